@@ -1,0 +1,32 @@
+// Setting up the engine the way the game runs: project settings, asset
+// folders, component types, systems and preferences. Shared by the game's
+// executable, the tests and the benchmarks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Result.h"
+
+namespace grimhold {
+
+struct RuntimeOptions {
+    bool headless = true;
+    std::string dataDir;            // empty: preferences in memory only
+    std::string assetsDir;          // empty: the source tree's assets/
+    uint64_t seed = 0;
+    bool seeded = false;
+    std::string inputScript;        // a file of scripted input, or empty
+};
+
+// The built-in asset folders: the source tree's and the generated ones of the build.
+std::string DefaultAssetsDir();
+std::string GeneratedAssetsDir();
+std::string DefaultDataDir();
+std::string VersionString();
+
+// Registers everything and installs the systems into a fresh engine.
+gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& options);
+
+} // namespace grimhold

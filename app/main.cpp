@@ -1,0 +1,106 @@
+// Grimhold's executable: the game in a window, or headless for tests and scripted runs.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/Runtime.h"
+#include "engine/core/Log.h"
+#include "engine/scene/SceneManager.h"
+
+namespace {
+
+const char* kUsage =
+    "Usage: grimhold [options]\n"
+    "  --headless         no window and no audio device; frames at a fixed 60 Hz, as fast as the machine goes\n"
+    "  --frames N         exit after N frames\n"
+    "  --scene NAME|INDEX start in this scene of the build (by name or index), or a scene file path\n"
+    "  --data-dir DIR     preferences and caches (default: $XDG_DATA_HOME/grimhold)\n"
+    "  --assets DIR       the assets folder (default: the source tree's assets/)\n"
+    "  --seed N           seed of the random source\n"
+    "  --input FILE       scripted input timeline (see README)\n"
+    "  --log FILE         also write the log to FILE\n"
+    "  --version          print the version and exit\n"
+    "  --help             this text\n";
+
+bool ParseU64(const char* s, uint64_t& out)
+{
+    auto r = std::from_chars(s, s + std::strlen(s), out);
+    return r.ec == std::errc() && *r.ptr == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    grimhold::RuntimeOptions options;
+    options.headless = false;
+    options.dataDir = grimhold::DefaultDataDir();
+    uint64_t frames = 0;
+    bool framesSet = false;
+    std::string scene, logFile;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "grimhold: %s needs %s\n%s", a.c_str(), what, kUsage);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); return 0; }
+        else if (a == "--version") { std::printf("Grimhold %s\n", grimhold::VersionString().c_str()); return 0; }
+        else if (a == "--headless") options.headless = true;
+        else if (a == "--frames") {
+            if (!ParseU64(next("a number"), frames)) { std::fprintf(stderr, "grimhold: --frames takes a number\n"); return 2; }
+            framesSet = true;
+        }
+        else if (a == "--scene") scene = next("a scene");
+        else if (a == "--data-dir") options.dataDir = next("a directory");
+        else if (a == "--assets") options.assetsDir = next("a directory");
+        else if (a == "--seed") {
+            if (!ParseU64(next("a number"), options.seed)) { std::fprintf(stderr, "grimhold: --seed takes a number\n"); return 2; }
+            options.seeded = true;
+        }
+        else if (a == "--input") options.inputScript = next("a file");
+        else if (a == "--log") logFile = next("a file");
+        else { std::fprintf(stderr, "grimhold: unknown option %s\n%s", a.c_str(), kUsage); return 2; }
+    }
+
+    if (!logFile.empty() && !gh::Log::OpenFile(logFile)) {
+        std::fprintf(stderr, "grimhold: cannot open the log file %s\n", logFile.c_str());
+        return 2;
+    }
+    if (!options.headless) {
+        gh::Log::Warning("This build has no window yet; running headless");
+        options.headless = true;
+    }
+
+    gh::Engine engine;
+    gh::Status s = grimhold::SetUpRuntime(engine, options);
+    if (!s) {
+        gh::Log::Error(s.error());
+        return 1;
+    }
+
+    gh::Status loaded = gh::Ok{};
+    if (scene.empty()) {
+        loaded = gh::SceneManager::LoadSceneNow(0);
+    } else {
+        uint64_t index = 0;
+        int byName = gh::SceneManager::BuildIndexByName(scene);
+        if (ParseU64(scene.c_str(), index)) loaded = gh::SceneManager::LoadSceneNow(int(index));
+        else if (byName >= 0) loaded = gh::SceneManager::LoadSceneNow(byName);
+        else loaded = gh::SceneManager::LoadSceneFileNow(scene);
+    }
+    if (!loaded) {
+        gh::Log::Error("Scene load failed: " + loaded.error());
+        return 1;
+    }
+
+    const float dt = 1.0f / 60.0f;
+    for (uint64_t f = 0; (!framesSet || f < frames) && !engine.quitRequested(); ++f) engine.Step(dt);
+    engine.Shutdown();
+    gh::Log::OpenFile("");
+    return 0;
+}

@@ -1,0 +1,173 @@
+// The engine: owns every scene object, drives the frame's moments in a fixed
+// order, keeps time, routines, loaded scenes, systems and preferences.
+//
+// One frame (Step):
+//   systems' frame begin (input) -> Start of new components -> physics steps
+//   [FixedUpdate, systems' fixed step (physics, triggers), physics-step waits]
+//   -> Start -> Update -> routines' frame waits -> systems' update (tweens,
+//   animation, navigation, audio) -> LateUpdate -> systems' late update ->
+//   render -> GUI pass (OnGUI) -> end-of-frame waits -> destruction sweep ->
+//   end-of-frame actions (scene activation) -> preferences write -> systems' frame end.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "EngineSystem.h"
+#include "GameObject.h"
+#include "Preferences.h"
+#include "RoutineScheduler.h"
+#include "Time.h"
+
+namespace gh {
+
+// A loaded scene. The persistent scene holds objects that survive scene loads.
+struct SceneInfo {
+    int handle = 0;
+    std::string name;
+    std::string path;
+    int buildIndex = -1;
+    bool persistent = false;
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this process; exactly one exists at a time.
+    static Engine& Get();
+    static Engine* Current();
+
+    TimeState& time() { return m_time; }
+    Preferences& prefs() { return m_prefs; }
+    RoutineScheduler& routines() { return m_routines; }
+    std::string dataDir;   // preferences and caches; empty keeps everything in memory
+    bool isEditor = false; // the focus rule does not apply inside the editor
+    bool headless = true;
+
+    // Objects.
+    GameObject* CreateGameObject(std::string name = "GameObject", SceneInfo* scene = nullptr);
+    void Destroy(GameObject* go);          // at the end of the frame, with its children
+    void Destroy(Component* c);            // at the end of the frame
+    void DontDestroyOnLoad(GameObject* go);
+    GameObject* FindWithTag(const std::string& tag) const;                   // active objects only
+    std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    GameObject* Find(const std::string& name) const;                         // active objects only
+    template <class T> T* FindObjectOfType(bool includeInactive = false) const
+    {
+        for (GameObject* go : m_objects) {
+            if (go->destroyRequested() || (!includeInactive && !go->activeInHierarchy())) continue;
+            if (T* t = go->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const
+    {
+        std::vector<T*> out;
+        for (GameObject* go : m_objects) {
+            if (go->destroyRequested() || (!includeInactive && !go->activeInHierarchy())) continue;
+            for (T* t : go->GetComponents<T>()) out.push_back(t);
+        }
+        return out;
+    }
+    const std::vector<GameObject*>& objects() const { return m_objects; }
+
+    // Scenes.
+    SceneInfo* CreateScene(const std::string& name, const std::string& path, int buildIndex);
+    SceneInfo* activeScene() const { return m_activeScene; }
+    void SetActiveScene(SceneInfo* s) { m_activeScene = s; }
+    SceneInfo* persistentScene() { return m_persistent.get(); }
+    // Destroys, at once, every object of every scene but the persistent one.
+    void UnloadScenes();
+    // Runs the destruction sweep now. Only from top-level code, never from inside a moment.
+    void FlushDestroyed() { sweep(); }
+    // Forgets the records of scenes other than `keep` (and the persistent one); their objects must be gone.
+    void DropScenesExcept(SceneInfo* keep);
+    const std::vector<std::unique_ptr<SceneInfo>>& scenes() const { return m_scenes; }
+
+    // While a batch is open, new components wait for Awake until it closes,
+    // so a scene's fields and references are all set before any Awake runs.
+    void BeginBatch();
+    void EndBatch();
+
+    // Systems.
+    template <class T> T* AddSystem(std::unique_ptr<T> s, int order)
+    {
+        T* raw = s.get();
+        addSystem(std::move(s), order, typeid(T));
+        return raw;
+    }
+    template <class T> T* GetSystem() const
+    {
+        auto it = m_systemsByType.find(typeid(T));
+        return it == m_systemsByType.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // The frame.
+    void Step(float unscaledDeltaTime);
+    void AtEndOfFrame(std::function<void()> action) { m_endOfFrame.push_back(std::move(action)); }
+    void SetFocus(bool focused);
+    void Quit() { m_quitRequested = true; }
+    bool quitRequested() const { return m_quitRequested; }
+    // Runs OnApplicationQuit, writes preferences and destroys everything.
+    void Shutdown();
+
+    // Moments for the physics system's events.
+    static void SendTriggerEnter(GameObject& go, Collider* other);
+    static void SendTriggerStay(GameObject& go, Collider* other);
+    static void SendTriggerExit(GameObject& go, Collider* other);
+    static void SendCollisionEnter(GameObject& go, const Collision& c);
+
+    // Component lifecycle, used by GameObject.
+    void onComponentAdded(Component* c);
+    void refreshActive(GameObject* go);   // after SetActive or a parent change
+    void refreshComponent(Component* c);
+
+private:
+    void addSystem(std::unique_ptr<EngineSystem> s, int order, std::type_index type);
+    void runStarts();
+    void runMoment(std::vector<Component*>& list, void (*ComponentMoments::*fn)(Component*));
+    void sweep();
+    void destroyNow(GameObject* go);
+    void destroyComponentNow(Component* c);
+    void compactLists();
+
+    TimeState m_time;
+    Preferences m_prefs;
+    RoutineScheduler m_routines;
+    std::vector<std::unique_ptr<GameObject>> m_owned;
+    std::vector<GameObject*> m_objects; // creation order
+    std::vector<std::unique_ptr<SceneInfo>> m_scenes;
+    std::unique_ptr<SceneInfo> m_persistent;
+    SceneInfo* m_activeScene = nullptr;
+    int m_nextSceneHandle = 1;
+
+    std::vector<Component*> m_fixedUpdate, m_update, m_lateUpdate, m_onGUI, m_startQueue;
+    std::vector<Component*> m_pendingAwake;
+    int m_batchDepth = 0;
+    bool m_pendingDestroy = false;
+    bool m_listsDirty = false;
+
+    struct SystemEntry {
+        int order;
+        std::unique_ptr<EngineSystem> system;
+    };
+    std::vector<SystemEntry> m_systems;
+    std::unordered_map<std::type_index, EngineSystem*> m_systemsByType;
+    std::vector<std::function<void()>> m_endOfFrame;
+    bool m_quitRequested = false;
+    bool m_shutDown = false;
+};
+
+// Shorthands for game code.
+inline void Destroy(GameObject* go) { Engine::Get().Destroy(go); }
+inline void Destroy(Component* c) { Engine::Get().Destroy(c); }
+
+} // namespace gh

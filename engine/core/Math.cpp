@@ -1,0 +1,230 @@
+// Quaternion and matrix routines that are too long to sit inline.
+#include "Math.h"
+
+namespace gh {
+
+Quat Quat::Euler(float xDeg, float yDeg, float zDeg)
+{
+    Quat qx = AngleAxis(xDeg, Vec3::right());
+    Quat qy = AngleAxis(yDeg, Vec3::up());
+    Quat qz = AngleAxis(zDeg, Vec3::forward());
+    return (qy * qx * qz).normalized();
+}
+
+static float Wrap360(float deg)
+{
+    float r = std::fmod(deg, 360.0f);
+    if (r < 0) r += 360.0f;
+    if (r >= 360.0f - 1e-4f) r = 0.0f;
+    return r;
+}
+
+Vec3 Quat::eulerAngles() const
+{
+    // Rotation matrix elements of R = Ry * Rx * Rz.
+    Quat q = normalized();
+    float m00 = 1 - 2 * (q.y * q.y + q.z * q.z);
+    float m02 = 2 * (q.x * q.z + q.w * q.y);
+    float m10 = 2 * (q.x * q.y + q.w * q.z);
+    float m11 = 1 - 2 * (q.x * q.x + q.z * q.z);
+    float m12 = 2 * (q.y * q.z - q.w * q.x);
+    float m20 = 2 * (q.x * q.z - q.w * q.y);
+    float m22 = 1 - 2 * (q.x * q.x + q.y * q.y);
+    float sx = std::clamp(-m12, -1.0f, 1.0f);
+    float ex = std::asin(sx);
+    float ey, ez;
+    if (std::fabs(sx) < 0.9999f) {
+        ey = std::atan2(m02, m22);
+        ez = std::atan2(m10, m11);
+    } else {
+        // Looking straight up or down: fold the roll into the yaw.
+        ey = std::atan2(-m20, m00);
+        ez = 0.0f;
+    }
+    return {Wrap360(ex * kRad2Deg), Wrap360(ey * kRad2Deg), Wrap360(ez * kRad2Deg)};
+}
+
+Quat Quat::LookRotation(Vec3 forward, Vec3 up)
+{
+    Vec3 f = forward.normalized();
+    if (f.sqrLength() < 1e-12f) return {};
+    Vec3 r = Cross(up, f);
+    if (r.sqrLength() < 1e-12f) {
+        // Forward is parallel to up: pick any perpendicular right.
+        r = Cross(std::fabs(f.y) < 0.9f ? Vec3::up() : Vec3::right(), f);
+    }
+    r = r.normalized();
+    Vec3 u = Cross(f, r);
+    // Columns of the rotation matrix are r, u, f.
+    float m00 = r.x, m01 = u.x, m02 = f.x;
+    float m10 = r.y, m11 = u.y, m12 = f.y;
+    float m20 = r.z, m21 = u.z, m22 = f.z;
+    float tr = m00 + m11 + m22;
+    Quat q;
+    if (tr > 0) {
+        float s = std::sqrt(tr + 1.0f) * 2;
+        q = {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, 0.25f * s};
+    } else if (m00 > m11 && m00 > m22) {
+        float s = std::sqrt(1.0f + m00 - m11 - m22) * 2;
+        q = {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
+    } else if (m11 > m22) {
+        float s = std::sqrt(1.0f + m11 - m00 - m22) * 2;
+        q = {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
+    } else {
+        float s = std::sqrt(1.0f + m22 - m00 - m11) * 2;
+        q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
+    }
+    return q.normalized();
+}
+
+Quat Quat::FromToRotation(Vec3 from, Vec3 to)
+{
+    Vec3 a = from.normalized(), b = to.normalized();
+    float d = Dot(a, b);
+    if (d > 0.999999f) return {};
+    if (d < -0.999999f) {
+        Vec3 axis = Cross(Vec3::right(), a);
+        if (axis.sqrLength() < 1e-6f) axis = Cross(Vec3::up(), a);
+        return AngleAxis(180.0f, axis);
+    }
+    Vec3 c = Cross(a, b);
+    return Quat{c.x, c.y, c.z, 1 + d}.normalized();
+}
+
+Quat Quat::Slerp(Quat a, Quat b, float t)
+{
+    t = Clamp01(t);
+    float d = DotQ(a, b);
+    if (d < 0) { b = {-b.x, -b.y, -b.z, -b.w}; d = -d; }
+    if (d > 0.9995f) {
+        return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}.normalized();
+    }
+    float th = std::acos(d);
+    float s = std::sin(th);
+    float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
+    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
+}
+
+float Quat::Angle(Quat a, Quat b)
+{
+    float d = std::min(std::fabs(DotQ(a.normalized(), b.normalized())), 1.0f);
+    return d > 1.0f - 1e-6f ? 0.0f : std::acos(d) * 2.0f * kRad2Deg;
+}
+
+Quat Quat::RotateTowards(Quat from, Quat to, float maxDegrees)
+{
+    float angle = Angle(from, to);
+    if (angle < 1e-4f) return to;
+    return Slerp(from, to, std::min(1.0f, maxDegrees / angle));
+}
+
+Mat4 Mat4::TRS(Vec3 t, Quat q, Vec3 s)
+{
+    q = q.normalized();
+    float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    Mat4 r;
+    r.at(0, 0) = (1 - 2 * (yy + zz)) * s.x; r.at(0, 1) = 2 * (xy - wz) * s.y;       r.at(0, 2) = 2 * (xz + wy) * s.z;       r.at(0, 3) = t.x;
+    r.at(1, 0) = 2 * (xy + wz) * s.x;       r.at(1, 1) = (1 - 2 * (xx + zz)) * s.y; r.at(1, 2) = 2 * (yz - wx) * s.z;       r.at(1, 3) = t.y;
+    r.at(2, 0) = 2 * (xz - wy) * s.x;       r.at(2, 1) = 2 * (yz + wx) * s.y;       r.at(2, 2) = (1 - 2 * (xx + yy)) * s.z; r.at(2, 3) = t.z;
+    r.at(3, 0) = 0; r.at(3, 1) = 0; r.at(3, 2) = 0; r.at(3, 3) = 1;
+    return r;
+}
+
+Mat4 Mat4::Translate(Vec3 t)
+{
+    Mat4 r;
+    r.at(0, 3) = t.x; r.at(1, 3) = t.y; r.at(2, 3) = t.z;
+    return r;
+}
+
+Mat4 Mat4::Perspective(float fovYDeg, float aspect, float n, float f)
+{
+    float ty = 1.0f / std::tan(fovYDeg * kDeg2Rad * 0.5f);
+    Mat4 r;
+    for (float& v : r.m) v = 0;
+    r.at(0, 0) = ty / aspect;
+    r.at(1, 1) = ty;
+    // View space looks down +Z, so w = +z.
+    r.at(2, 2) = (f + n) / (f - n);
+    r.at(2, 3) = -2.0f * f * n / (f - n);
+    r.at(3, 2) = 1.0f;
+    return r;
+}
+
+Mat4 Mat4::Ortho(float l, float rt, float b, float t, float n, float f)
+{
+    Mat4 r;
+    r.at(0, 0) = 2 / (rt - l); r.at(0, 3) = -(rt + l) / (rt - l);
+    r.at(1, 1) = 2 / (t - b);  r.at(1, 3) = -(t + b) / (t - b);
+    r.at(2, 2) = 2 / (f - n);  r.at(2, 3) = -(f + n) / (f - n);
+    return r;
+}
+
+Mat4 Mat4::operator*(const Mat4& o) const
+{
+    Mat4 r;
+    for (int c = 0; c < 4; ++c)
+        for (int rw = 0; rw < 4; ++rw) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += at(rw, k) * o.at(k, c);
+            r.at(rw, c) = s;
+        }
+    return r;
+}
+
+Vec3 Mat4::MultiplyPoint(Vec3 p) const
+{
+    float x = at(0, 0) * p.x + at(0, 1) * p.y + at(0, 2) * p.z + at(0, 3);
+    float y = at(1, 0) * p.x + at(1, 1) * p.y + at(1, 2) * p.z + at(1, 3);
+    float z = at(2, 0) * p.x + at(2, 1) * p.y + at(2, 2) * p.z + at(2, 3);
+    float w = at(3, 0) * p.x + at(3, 1) * p.y + at(3, 2) * p.z + at(3, 3);
+    if (std::fabs(w) > 1e-12f && w != 1.0f) return {x / w, y / w, z / w};
+    return {x, y, z};
+}
+
+Vec3 Mat4::MultiplyVector(Vec3 v) const
+{
+    return {at(0, 0) * v.x + at(0, 1) * v.y + at(0, 2) * v.z,
+            at(1, 0) * v.x + at(1, 1) * v.y + at(1, 2) * v.z,
+            at(2, 0) * v.x + at(2, 1) * v.y + at(2, 2) * v.z};
+}
+
+Mat4 Mat4::transposed() const
+{
+    Mat4 r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) r.at(i, j) = at(j, i);
+    return r;
+}
+
+Mat4 Mat4::inverse() const
+{
+    const float* a = m;
+    float inv[16];
+    inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] + a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
+    inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] - a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
+    inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] + a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
+    inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] - a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
+    inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] - a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
+    inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] + a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
+    inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] - a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
+    inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] + a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
+    inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] + a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+    inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] - a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
+    inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] + a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
+    inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] - a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
+    inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] - a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
+    inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] + a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+    inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] - a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] + a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+    Mat4 r;
+    if (std::fabs(det) < 1e-20f) return r;
+    det = 1.0f / det;
+    for (int i = 0; i < 16; ++i) r.m[i] = inv[i] * det;
+    return r;
+}
+
+} // namespace gh

@@ -1,0 +1,115 @@
+// Reading and atomically writing the preferences file.
+#include "Preferences.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "Log.h"
+
+namespace gh {
+
+namespace fs = std::filesystem;
+
+void Preferences::Open(const std::string& filePath)
+{
+    m_path = filePath;
+    m_values.clear();
+    m_dirty = false;
+    if (!m_path.empty()) load();
+}
+
+void Preferences::load()
+{
+    std::error_code ec;
+    if (!fs::exists(m_path, ec)) return;
+    std::ifstream in(m_path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    std::string problem;
+    if (!in.good() && !in.eof()) {
+        problem = "it cannot be read";
+    } else {
+        nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) {
+            problem = "it is not a JSON object";
+        } else {
+            for (auto& [k, v] : doc.items()) {
+                if (v.is_string())
+                    m_values[k] = v.get<std::string>();
+                else
+                    Log::Warning(Str("Preferences: entry \"", k, "\" in ", m_path, " is not a string; ignored"));
+            }
+            return;
+        }
+    }
+    // Keep the damaged file beside the new one so nothing the player had is lost.
+    std::string backup = m_path + ".damaged";
+    for (int n = 1; fs::exists(backup, ec); ++n) backup = m_path + ".damaged." + std::to_string(n);
+    fs::rename(m_path, backup, ec);
+    Log::Warning(Str("Preferences file ", m_path, " is damaged (", problem, "); kept as ", backup,
+                     " and starting with empty preferences"));
+}
+
+std::string Preferences::GetString(const std::string& key, const std::string& fallback) const
+{
+    auto it = m_values.find(key);
+    return it == m_values.end() ? fallback : it->second;
+}
+
+void Preferences::SetString(const std::string& key, const std::string& value)
+{
+    auto it = m_values.find(key);
+    if (it != m_values.end() && it->second == value) return;
+    m_values[key] = value;
+    m_dirty = true;
+}
+
+void Preferences::DeleteKey(const std::string& key)
+{
+    if (m_values.erase(key)) m_dirty = true;
+}
+
+void Preferences::DeleteAll()
+{
+    if (!m_values.empty()) m_dirty = true;
+    m_values.clear();
+}
+
+bool Preferences::Flush()
+{
+    if (!m_dirty) return true;
+    if (m_path.empty()) {
+        m_dirty = false;
+        return true;
+    }
+    nlohmann::json doc = nlohmann::json::object();
+    for (auto& [k, v] : m_values) doc[k] = v;
+    std::string text = doc.dump(2);
+    std::error_code ec;
+    fs::path p(m_path);
+    if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+    std::string tmp = m_path + ".tmp";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    bool ok = f != nullptr;
+    if (ok) ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (ok) ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+    if (f) ok = (std::fclose(f) == 0) && ok;
+    if (ok) ok = std::rename(tmp.c_str(), m_path.c_str()) == 0;
+    if (!ok) {
+        Log::Error(Str("Preferences: could not write ", m_path, ": ", std::strerror(errno)));
+        std::remove(tmp.c_str());
+        return false;
+    }
+    m_dirty = false;
+    return true;
+}
+
+} // namespace gh

@@ -1,0 +1,25 @@
+// The one seedable random source of the game. Every random choice goes
+// through it, so a run with a fixed seed plays the same every time.
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+#include "Math.h"
+
+namespace gh {
+
+class Random {
+public:
+    static void Seed(uint64_t seed);
+    // Integer in [minInclusive, maxExclusive); returns minInclusive when the range is empty.
+    static int Range(int minInclusive, int maxExclusive);
+    // Float in [minInclusive, maxInclusive].
+    static float Range(float minInclusive, float maxInclusive);
+    static float value(); // [0, 1]
+    static Vec3 insideUnitSphere();
+    static Vec3 onUnitSphere();
+    static std::mt19937_64& engine();
+};
+
+} // namespace gh

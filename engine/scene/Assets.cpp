@@ -1,0 +1,63 @@
+// Asset search paths, loaders and the shared cache.
+#include "Assets.h"
+
+#include <filesystem>
+
+namespace gh {
+
+static std::vector<std::string>& Paths()
+{
+    static std::vector<std::string> p;
+    return p;
+}
+
+void Assets::AddSearchPath(const std::string& dir)
+{
+    for (auto& p : Paths())
+        if (p == dir) return;
+    Paths().push_back(dir);
+}
+void Assets::ClearSearchPaths() { Paths().clear(); }
+const std::vector<std::string>& Assets::searchPaths() { return Paths(); }
+
+std::string Assets::FindFile(const std::string& subdir, const std::string& name,
+                             std::initializer_list<const char*> extensions)
+{
+    // Names are plain: no way out of the asset folders.
+    if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') return {};
+    std::error_code ec;
+    for (auto& dir : Paths())
+        for (const char* ext : extensions) {
+            std::filesystem::path p = std::filesystem::path(dir) / subdir / (name + ext);
+            if (std::filesystem::is_regular_file(p, ec)) return p.string();
+        }
+    return {};
+}
+
+std::map<std::type_index, Assets::ErasedLoader>& Assets::loaders()
+{
+    static std::map<std::type_index, ErasedLoader> l;
+    return l;
+}
+
+std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Assets::cache()
+{
+    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> c;
+    return c;
+}
+
+void Assets::ClearCache() { cache().clear(); }
+
+Result<std::shared_ptr<void>> Assets::loadErased(std::type_index type, const std::string& name)
+{
+    auto key = std::make_pair(type, name);
+    auto it = cache().find(key);
+    if (it != cache().end()) return it->second;
+    auto l = loaders().find(type);
+    if (l == loaders().end()) return Result<std::shared_ptr<void>>::Fail("no loader for this kind of asset");
+    auto r = l->second(name);
+    if (r) cache()[key] = r.value();
+    return r;
+}
+
+} // namespace gh

@@ -1,0 +1,426 @@
+// Building objects from scene data, and dumping them back.
+#include "SceneBuilder.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/scene/ComponentRegistry.h"
+
+namespace gh {
+
+namespace {
+
+std::map<std::string, SceneBuilder::SettingsHandler>& SettingsHandlers()
+{
+    static std::map<std::string, SceneBuilder::SettingsHandler> h;
+    return h;
+}
+
+const std::set<std::string> kObjectKeys = {"id", "name", "tag", "layer", "active", "position", "rotation",
+                                           "scale", "components", "children", "template", "overrides"};
+
+struct BuildState {
+    ReadContext ctx;
+    std::map<std::string, GameObject*> ids;
+    std::vector<GameObject*> roots;
+    SceneInfo* scene = nullptr;
+    // Component data read after all objects exist is not needed: fields read at once,
+    // references are resolved by the fixups.
+};
+
+GameObject* BuildObject(const json& j, Transform* parent, BuildState& st, const std::string& prefix, int depth);
+
+bool ApplyOverrides(const json& overrides, BuildState& st, const std::string& prefix)
+{
+    ReadContext& c = st.ctx;
+    if (!overrides.is_object()) return c.Fail("\"overrides\" must be an object");
+    for (auto& [localId, comps] : overrides.items()) {
+        std::string id = prefix + localId;
+        auto it = st.ids.find(id);
+        if (it == st.ids.end()) return c.Fail("override for unknown template object \"" + localId + "\"");
+        if (!comps.is_object()) return c.Fail("override of \"" + localId + "\" must be an object");
+        for (auto& [typeName, fields] : comps.items()) {
+            const ComponentType* t = ComponentRegistry::Get().Find(typeName);
+            if (!t) return c.Fail("unknown component type \"" + typeName + "\"");
+            Component* comp = t->find(*it->second);
+            if (!comp) return c.Fail("template object \"" + localId + "\" has no " + typeName);
+            std::string savedObj = c.object, savedComp = c.component;
+            c.object = id;
+            c.component = typeName;
+            if (fields.contains("enabled")) {
+                if (!fields["enabled"].is_boolean()) return c.Fail("\"enabled\" must be true or false");
+                comp->setEnabled(fields["enabled"].get<bool>());
+            }
+            if (!t->read(*comp, fields, c)) return false;
+            c.object = savedObj;
+            c.component = savedComp;
+        }
+    }
+    return true;
+}
+
+bool ReadLayer(const json& j, int& layer, ReadContext& c)
+{
+    if (j.is_number_integer()) {
+        layer = j.get<int>();
+        if (layer < 0 || layer >= Layers::kCount) return c.Fail("layer out of range");
+        return true;
+    }
+    if (j.is_string()) {
+        layer = Layers::NameToLayer(j.get<std::string>());
+        if (layer < 0) return c.Fail("unknown layer \"" + j.get<std::string>() + "\"");
+        return true;
+    }
+    return c.Fail("a layer is a name or a number");
+}
+
+GameObject* BuildObject(const json& j, Transform* parent, BuildState& st, const std::string& prefix, int depth)
+{
+    ReadContext& c = st.ctx;
+    if (depth > 64) { c.Fail("objects nested too deep (a template that includes itself?)"); return nullptr; }
+    if (!j.is_object()) { c.Fail("an object entry must be a JSON object"); return nullptr; }
+    for (auto& [k, _] : j.items())
+        if (!kObjectKeys.count(k)) { c.Fail("unknown key \"" + k + "\""); return nullptr; }
+
+    std::string name = j.value("name", std::string());
+    std::string localId = j.contains("id") && j["id"].is_string() ? j["id"].get<std::string>() : std::string();
+    std::string id = localId.empty() ? std::string() : prefix + localId;
+    std::string savedObject = c.object;
+    c.object = !id.empty() ? id : (name.empty() ? std::string("(unnamed)") : (savedObject.empty() ? name : savedObject + "/" + name));
+    c.component.clear();
+    c.field.clear();
+
+    // A template entry builds the template's tree, then applies this entry on top.
+    if (j.contains("template")) {
+        if (!j["template"].is_string()) { c.Fail("\"template\" must be a name"); return nullptr; }
+        std::string tname = j["template"].get<std::string>();
+        auto t = Assets::Load<Template>(tname);
+        if (!t) { c.Fail("template \"" + tname + "\": " + t.error()); return nullptr; }
+        std::string savedFile = c.file, savedPrefix = c.idPrefix;
+        std::string childPrefix = id.empty() ? prefix + tname + "#" + std::to_string(st.ids.size()) + "/" : id + "/";
+        c.file = t.value()->file;
+        c.idPrefix = childPrefix;
+        GameObject* go = BuildObject(t.value()->root, parent, st, childPrefix, depth + 1);
+        c.file = savedFile;
+        c.idPrefix = savedPrefix;
+        if (!go) return nullptr;
+        c.object = id.empty() ? go->name : id;
+        if (!id.empty()) {
+            if (st.ids.count(id)) { c.Fail("duplicate id \"" + id + "\""); return nullptr; }
+            st.ids[id] = go;
+        }
+        json rest = j;
+        rest.erase("template");
+        rest.erase("id");
+        json overrides = rest.contains("overrides") ? rest["overrides"] : json();
+        rest.erase("overrides");
+        // The entry's own keys: name, transform, tag, layer, extra components and children.
+        if (rest.contains("name") && rest["name"].is_string()) go->name = rest["name"].get<std::string>();
+        if (rest.contains("tag") && rest["tag"].is_string()) go->tag = rest["tag"].get<std::string>();
+        if (rest.contains("layer") && !ReadLayer(rest["layer"], go->layer, c)) return nullptr;
+        Vec3 v;
+        if (rest.contains("position")) { if (!FieldTraits<Vec3>::Read(rest["position"], v, c)) return nullptr; go->transform().setLocalPosition(v); }
+        if (rest.contains("rotation")) { if (!FieldTraits<Vec3>::Read(rest["rotation"], v, c)) return nullptr; go->transform().setLocalEulerAngles(v); }
+        if (rest.contains("scale")) { if (!FieldTraits<Vec3>::Read(rest["scale"], v, c)) return nullptr; go->transform().setLocalScale(v); }
+        if (rest.contains("active")) {
+            if (!rest["active"].is_boolean()) { c.Fail("\"active\" must be true or false"); return nullptr; }
+            go->SetActive(rest["active"].get<bool>());
+        }
+        if (!overrides.is_null() && !ApplyOverrides(overrides, st, childPrefix)) return nullptr;
+        json extra = json::object();
+        if (rest.contains("components")) extra["components"] = rest["components"];
+        if (rest.contains("children")) extra["children"] = rest["children"];
+        if (!extra.empty()) {
+            // Extra components and children of the entry itself, with the scene's prefix.
+            for (auto& cj : extra.value("components", json::array())) {
+                const ComponentType* ct = cj.is_object() && cj.contains("type") && cj["type"].is_string()
+                                              ? ComponentRegistry::Get().Find(cj["type"].get<std::string>()) : nullptr;
+                if (!ct) { c.Fail("component without a known \"type\""); return nullptr; }
+                c.component = ct->name;
+                Component* comp = ct->add(*go);
+                if (cj.contains("enabled") && cj["enabled"].is_boolean()) comp->setEnabled(cj["enabled"].get<bool>());
+                if (!ct->read(*comp, cj, c)) return nullptr;
+                c.component.clear();
+            }
+            for (auto& ch : extra.value("children", json::array()))
+                if (!BuildObject(ch, &go->transform(), st, prefix, depth + 1)) return nullptr;
+        }
+        c.object = savedObject;
+        return go;
+    }
+
+    GameObject* go = Engine::Get().CreateGameObject(name.empty() ? "GameObject" : name, st.scene);
+    if (!parent) st.roots.push_back(go);
+    else go->transform().SetParent(parent, false);
+    if (!id.empty()) {
+        if (st.ids.count(id)) { c.Fail("duplicate id \"" + id + "\""); return nullptr; }
+        st.ids[id] = go;
+    }
+    if (j.contains("tag")) {
+        if (!j["tag"].is_string()) { c.Fail("\"tag\" must be a string"); return nullptr; }
+        go->tag = j["tag"].get<std::string>();
+    }
+    if (j.contains("layer") && !ReadLayer(j["layer"], go->layer, c)) return nullptr;
+    if (j.contains("active")) {
+        if (!j["active"].is_boolean()) { c.Fail("\"active\" must be true or false"); return nullptr; }
+        go->SetActive(j["active"].get<bool>());
+    }
+    Vec3 v;
+    c.field = "position";
+    if (j.contains("position")) { if (!FieldTraits<Vec3>::Read(j["position"], v, c)) return nullptr; go->transform().setLocalPosition(v); }
+    c.field = "rotation";
+    if (j.contains("rotation")) { if (!FieldTraits<Vec3>::Read(j["rotation"], v, c)) return nullptr; go->transform().setLocalEulerAngles(v); }
+    c.field = "scale";
+    if (j.contains("scale")) { if (!FieldTraits<Vec3>::Read(j["scale"], v, c)) return nullptr; go->transform().setLocalScale(v); }
+    c.field.clear();
+
+    if (j.contains("components")) {
+        if (!j["components"].is_array()) { c.Fail("\"components\" must be an array"); return nullptr; }
+        for (auto& cj : j["components"]) {
+            if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+                c.Fail("a component needs a \"type\"");
+                return nullptr;
+            }
+            std::string typeName = cj["type"].get<std::string>();
+            const ComponentType* t = ComponentRegistry::Get().Find(typeName);
+            if (!t) { c.Fail("unknown component type \"" + typeName + "\""); return nullptr; }
+            c.component = typeName;
+            Component* comp = t->add(*go);
+            if (cj.contains("enabled")) {
+                if (!cj["enabled"].is_boolean()) { c.Fail("\"enabled\" must be true or false"); return nullptr; }
+                comp->setEnabled(cj["enabled"].get<bool>());
+            }
+            if (!t->read(*comp, cj, c)) return nullptr;
+            c.component.clear();
+        }
+    }
+    if (j.contains("children")) {
+        if (!j["children"].is_array()) { c.Fail("\"children\" must be an array"); return nullptr; }
+        for (auto& ch : j["children"])
+            if (!BuildObject(ch, &go->transform(), st, prefix, depth + 1)) return nullptr;
+    }
+    c.object = savedObject;
+    return go;
+}
+
+bool RunFixups(BuildState& st)
+{
+    st.ctx.ids = &st.ids;
+    for (auto& f : st.ctx.fixups)
+        if (!f(st.ctx)) return false;
+    st.ctx.fixups.clear();
+    return true;
+}
+
+void DiscardBuilt(BuildState& st)
+{
+    for (GameObject* go : st.roots) Engine::Get().Destroy(go);
+}
+
+} // namespace
+
+Result<json> SceneBuilder::ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Result<json>::Fail(path + ": cannot be opened");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        return json::parse(ss.str());
+    } catch (const json::parse_error& e) {
+        return Result<json>::Fail(path + ": not valid JSON (" + e.what() + ")");
+    }
+}
+
+Status SceneBuilder::Build(const json& doc, const std::string& file, SceneInfo* scene, const std::function<void()>& beforeAwake)
+{
+    BuildState st;
+    st.ctx.file = file;
+    st.scene = scene;
+    if (!doc.is_object()) return Status::Fail(file + ": a scene is a JSON object");
+    for (auto& [k, _] : doc.items())
+        if (k != "settings" && k != "objects") return Status::Fail(file + ": unknown key \"" + k + "\"");
+
+    Engine& engine = Engine::Get();
+    engine.BeginBatch();
+    bool ok = true;
+    if (doc.contains("objects")) {
+        if (!doc["objects"].is_array()) {
+            st.ctx.Fail("\"objects\" must be an array");
+            ok = false;
+        } else {
+            for (auto& o : doc["objects"]) {
+                st.ctx.object.clear();
+                if (!BuildObject(o, nullptr, st, "", 0)) { ok = false; break; }
+            }
+        }
+    }
+    if (ok) ok = RunFixups(st);
+    if (ok && doc.contains("settings")) {
+        const json& s = doc["settings"];
+        if (!s.is_object()) {
+            st.ctx.Fail("\"settings\" must be an object");
+            ok = false;
+        } else {
+            for (auto& [section, value] : s.items()) {
+                auto h = SettingsHandlers().find(section);
+                st.ctx.object = "settings";
+                st.ctx.component.clear();
+                st.ctx.field = section;
+                if (h == SettingsHandlers().end()) { st.ctx.Fail("unknown settings section"); ok = false; break; }
+                if (!h->second(value, st.ctx)) { ok = false; break; }
+            }
+        }
+    }
+    if (!ok) {
+        DiscardBuilt(st);
+        engine.EndBatch();
+        if (st.ctx.error.empty()) st.ctx.error = file + ": scene could not be built";
+        return Status::Fail(st.ctx.error);
+    }
+    if (beforeAwake) beforeAwake();
+    engine.EndBatch();
+    return Ok{};
+}
+
+Result<GameObject*> SceneBuilder::Instantiate(const json& object, const std::string& file, Transform* parent)
+{
+    BuildState st;
+    st.ctx.file = file;
+    st.scene = parent ? parent->gameObject().scene() : Engine::Get().activeScene();
+    Engine& engine = Engine::Get();
+    engine.BeginBatch();
+    GameObject* go = BuildObject(object, parent, st, "", 0);
+    if (go && parent && st.roots.empty()) st.roots.push_back(go);
+    bool ok = go && RunFixups(st);
+    if (!ok) {
+        if (go && parent) engine.Destroy(go);
+        DiscardBuilt(st);
+        engine.EndBatch();
+        return Result<GameObject*>::Fail(st.ctx.error.empty() ? file + ": object could not be built" : st.ctx.error);
+    }
+    engine.EndBatch();
+    return go;
+}
+
+Result<GameObject*> SceneBuilder::Instantiate(const Template& t, Transform* parent)
+{
+    return Instantiate(t.root, t.file, parent);
+}
+
+Result<GameObject*> SceneBuilder::Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent)
+{
+    json root = t.root;
+    root.erase("position");
+    root.erase("rotation");
+    auto r = Instantiate(root, t.file, parent);
+    if (r) {
+        r.value()->transform().setPosition(position);
+        r.value()->transform().setRotation(rotation);
+    }
+    return r;
+}
+
+namespace {
+void CollectIds(const GameObject& go, std::map<const GameObject*, std::string>& ids, std::set<std::string>& used)
+{
+    std::string base = go.name.empty() ? "object" : go.name;
+    std::string id = base;
+    for (int n = 2; used.count(id); ++n) id = base + "#" + std::to_string(n);
+    used.insert(id);
+    ids[&go] = id;
+    for (Transform* t : go.transform().children()) CollectIds(t->gameObject(), ids, used);
+}
+
+json DumpObject(const GameObject& go, const std::map<const GameObject*, std::string>& ids, WriteContext& wc)
+{
+    json j;
+    j["id"] = ids.at(&go);
+    j["name"] = go.name;
+    if (go.tag != "Untagged") j["tag"] = go.tag;
+    if (go.layer != 0) j["layer"] = Layers::LayerToName(go.layer).empty() ? json(go.layer) : json(Layers::LayerToName(go.layer));
+    if (!go.activeSelf()) j["active"] = false;
+    const Transform& t = go.transform();
+    j["position"] = FieldTraits<Vec3>::Write(t.localPosition(), wc);
+    j["rotation"] = FieldTraits<Quat>::Write(t.localRotation(), wc);
+    if (t.localScale() != Vec3::one()) j["scale"] = FieldTraits<Vec3>::Write(t.localScale(), wc);
+    json comps = json::array();
+    for (auto& c : go.components()) {
+        if (c->destroyRequested()) continue;
+        const ComponentType* type = ComponentRegistry::Get().TypeOf(*c);
+        if (!type) continue; // not a scene type (made by code): not part of the data
+        json cj = type->write(*c, wc);
+        cj["type"] = type->name;
+        if (!c->enabled()) cj["enabled"] = false;
+        comps.push_back(std::move(cj));
+    }
+    if (!comps.empty()) j["components"] = std::move(comps);
+    json children = json::array();
+    for (Transform* ch : t.children())
+        if (!ch->gameObject().destroyRequested()) children.push_back(DumpObject(ch->gameObject(), ids, wc));
+    if (!children.empty()) j["children"] = std::move(children);
+    return j;
+}
+} // namespace
+
+json SceneBuilder::Dump(const GameObject& root)
+{
+    std::map<const GameObject*, std::string> ids;
+    std::set<std::string> used;
+    CollectIds(root, ids, used);
+    WriteContext wc;
+    wc.idOf = [&ids](const GameObject* go) {
+        auto it = ids.find(go);
+        return it == ids.end() ? std::string() : it->second;
+    };
+    return DumpObject(root, ids, wc);
+}
+
+GameObject* SceneBuilder::Clone(const GameObject& original, Transform* parent)
+{
+    // References that leave the tree keep pointing at the same outside objects.
+    std::map<const GameObject*, std::string> ids;
+    std::set<std::string> used;
+    CollectIds(original, ids, used);
+    std::map<std::string, GameObject*> outside;
+    WriteContext wc;
+    wc.idOf = [&](const GameObject* go) -> std::string {
+        auto it = ids.find(go);
+        if (it != ids.end()) return it->second;
+        std::string id = "/outside#" + std::to_string(go->id().index) + "." + std::to_string(go->id().generation);
+        outside[id] = const_cast<GameObject*>(go);
+        return id;
+    };
+    json data = DumpObject(original, ids, wc);
+    BuildState st;
+    st.ctx.file = "(copy of " + original.name + ")";
+    st.scene = parent ? parent->gameObject().scene() : original.scene();
+    for (auto& [id, go] : outside) st.ids[id] = go;
+    Engine& engine = Engine::Get();
+    engine.BeginBatch();
+    GameObject* go = BuildObject(data, parent, st, "", 0);
+    bool ok = go && RunFixups(st);
+    if (!ok) {
+        Log::Error("Copying " + original.name + " failed: " + st.ctx.error);
+        if (go) engine.Destroy(go);
+        engine.EndBatch();
+        return nullptr;
+    }
+    if (!parent) {
+        go->transform().setPosition(original.transform().position());
+        go->transform().setRotation(original.transform().rotation());
+    }
+    go->name = original.name + "(Clone)";
+    engine.EndBatch();
+    return go;
+}
+
+void SceneBuilder::RegisterSettings(const std::string& section, SettingsHandler handler)
+{
+    SettingsHandlers()[section] = std::move(handler);
+}
+
+} // namespace gh

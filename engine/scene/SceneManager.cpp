@@ -1,0 +1,209 @@
+// Scene switching, immediate and asynchronous.
+#include "SceneManager.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/SceneBuilder.h"
+
+namespace gh {
+
+namespace {
+
+std::vector<std::string>& Build()
+{
+    static std::vector<std::string> b;
+    return b;
+}
+
+Status Activate(const json& doc, const std::string& path, int buildIndex)
+{
+    Engine& e = Engine::Get();
+    SceneInfo* scene = e.CreateScene(SceneManager::NameOfPath(path), path, buildIndex);
+    SceneInfo* previousActive = e.activeScene();
+    e.SetActiveScene(scene);
+    Status s = SceneBuilder::Build(doc, path, scene, [&] {
+        // The new scene is complete: the old ones go before its first Awake.
+        for (GameObject* go : e.objects()) {
+            if (go->transform().parent()) continue;
+            SceneInfo* sc = go->scene();
+            if (sc && sc != scene && !sc->persistent) e.Destroy(go);
+        }
+        e.FlushDestroyed();
+        e.DropScenesExcept(scene);
+    });
+    if (!s) {
+        e.SetActiveScene(previousActive);
+        return s;
+    }
+    return Ok{};
+}
+
+// Advances asynchronous loads at the end of each frame.
+class SceneLoadSystem : public EngineSystem {
+public:
+    struct Pending {
+        std::shared_ptr<AsyncOperation> op;
+        int buildIndex = -1;
+        std::string path;
+        int stage = 0; // 0 requested, 1 text read, 2 parsed
+        std::string text;
+        json doc;
+    };
+    std::vector<Pending> pending;
+
+    void OnFrameEnd() override
+    {
+        for (size_t i = 0; i < pending.size();) {
+            Pending& p = pending[i];
+            bool finished = false;
+            if (p.stage == 0) {
+                std::ifstream in(p.path, std::ios::binary);
+                if (!in) {
+                    fail(p, p.path + ": cannot be opened");
+                    finished = true;
+                } else {
+                    std::stringstream ss;
+                    ss << in.rdbuf();
+                    p.text = ss.str();
+                    p.stage = 1;
+                    p.op->progress = 0.45f;
+                }
+            } else if (p.stage == 1) {
+                p.doc = json::parse(p.text, nullptr, false);
+                p.text.clear();
+                if (p.doc.is_discarded()) {
+                    fail(p, p.path + ": not valid JSON");
+                    finished = true;
+                } else {
+                    p.stage = 2;
+                    p.op->progress = 0.9f;
+                }
+            } else if (p.op->allowSceneActivation) {
+                Status s = Activate(p.doc, p.path, p.buildIndex);
+                if (!s) fail(p, s.error());
+                else {
+                    p.op->progress = 1.0f;
+                    p.op->isDone = true;
+                }
+                finished = true;
+            }
+            if (finished) pending.erase(pending.begin() + long(i));
+            else ++i;
+        }
+    }
+
+    static void fail(Pending& p, const std::string& error)
+    {
+        Log::Error("Scene load failed: " + error);
+        p.op->error = error;
+        p.op->isDone = true;
+    }
+};
+
+SceneLoadSystem& System()
+{
+    Engine& e = Engine::Get();
+    if (auto* s = e.GetSystem<SceneLoadSystem>()) return *s;
+    return *e.AddSystem(std::make_unique<SceneLoadSystem>(), 1000);
+}
+
+} // namespace
+
+void SceneManager::SetBuildList(std::vector<std::string> paths) { Build() = std::move(paths); }
+const std::vector<std::string>& SceneManager::buildList() { return Build(); }
+int SceneManager::sceneCountInBuildSettings() { return int(Build().size()); }
+
+std::string SceneManager::GetScenePathByBuildIndex(int index)
+{
+    return index >= 0 && index < int(Build().size()) ? Build()[size_t(index)] : std::string();
+}
+
+std::string SceneManager::NameOfPath(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = file.find_last_of('.');
+    return dot == std::string::npos ? file : file.substr(0, dot);
+}
+
+int SceneManager::BuildIndexByName(const std::string& name)
+{
+    for (size_t i = 0; i < Build().size(); ++i)
+        if (NameOfPath(Build()[i]) == name) return int(i);
+    return -1;
+}
+
+SceneInfo* SceneManager::GetActiveScene() { return Engine::Get().activeScene(); }
+
+Status SceneManager::LoadSceneFileNow(const std::string& path, int buildIndex)
+{
+    auto doc = SceneBuilder::ReadFile(path);
+    if (!doc) return Status::Fail(doc.error());
+    return Activate(doc.value(), path, buildIndex);
+}
+
+Status SceneManager::LoadSceneNow(int buildIndex)
+{
+    std::string path = GetScenePathByBuildIndex(buildIndex);
+    if (path.empty()) return Status::Fail("no scene at build index " + std::to_string(buildIndex));
+    return LoadSceneFileNow(path, buildIndex);
+}
+
+void SceneManager::LoadScene(int buildIndex)
+{
+    Engine::Get().AtEndOfFrame([buildIndex] {
+        Status s = LoadSceneNow(buildIndex);
+        if (!s) Log::Error("Scene load failed: " + s.error());
+    });
+}
+
+void SceneManager::LoadScene(const std::string& name)
+{
+    int index = BuildIndexByName(name);
+    if (index < 0) {
+        Log::Error("Scene load failed: no scene named \"" + name + "\" in the build");
+        return;
+    }
+    LoadScene(index);
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex)
+{
+    auto op = std::make_shared<AsyncOperation>();
+    std::string path = GetScenePathByBuildIndex(buildIndex);
+    if (path.empty()) {
+        op->error = "no scene at build index " + std::to_string(buildIndex);
+        op->isDone = true;
+        Log::Error("Scene load failed: " + op->error);
+        return op;
+    }
+    SceneLoadSystem::Pending p;
+    p.op = op;
+    p.buildIndex = buildIndex;
+    p.path = path;
+    System().pending.push_back(std::move(p));
+    return op;
+}
+
+void SceneManager::Install(Engine&)
+{
+    System();
+    if (!Assets::HasLoader<Template>()) {
+        Assets::RegisterLoader<Template>([](const std::string& name) -> Result<std::shared_ptr<Template>> {
+            std::string file = Assets::FindFile("templates", name, {".json"});
+            if (file.empty()) return Result<std::shared_ptr<Template>>::Fail("no template file templates/" + name + ".json");
+            auto doc = SceneBuilder::ReadFile(file);
+            if (!doc) return Result<std::shared_ptr<Template>>::Fail(doc.error());
+            auto t = std::make_shared<Template>();
+            t->name = name;
+            t->file = file;
+            t->root = doc.value();
+            return t;
+        });
+    }
+}
+
+} // namespace gh

@@ -1,0 +1,55 @@
+// The test world: an engine with the game's runtime, stepped by hand.
+#include "TestWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace grimhold::test {
+
+TestWorld::TestWorld(RuntimeOptions options)
+{
+    gh::Log::SetStderr(std::getenv("GRIMHOLD_TEST_LOG") != nullptr);
+    m_engine = std::make_unique<gh::Engine>();
+    gh::Status s = SetUpRuntime(*m_engine, options);
+    EXPECT_TRUE(s.ok()) << s.error();
+}
+
+TestWorld::~TestWorld()
+{
+    m_engine.reset();
+    gh::Log::SetStderr(true);
+}
+
+gh::Status TestWorld::LoadSceneText(const std::string& text, const std::string& name)
+{
+    gh::json doc = gh::json::parse(text, nullptr, false);
+    if (doc.is_discarded()) return gh::Status::Fail(name + ": not valid JSON");
+    gh::SceneInfo* scene = m_engine->CreateScene(name, name + ".json", -1);
+    m_engine->SetActiveScene(scene);
+    return gh::SceneBuilder::Build(doc, name + ".json", scene);
+}
+
+gh::Status TestWorld::LoadSceneFile(const std::string& path) { return gh::SceneManager::LoadSceneFileNow(path); }
+
+gh::Status TestWorld::LoadBuildScene(int index) { return gh::SceneManager::LoadSceneNow(index); }
+
+gh::GameObject* TestWorld::Find(const std::string& name) const
+{
+    for (gh::GameObject* go : m_engine->objects())
+        if (go->name == name && !go->destroyRequested()) return go;
+    return nullptr;
+}
+
+void TestWorld::Step(float dt) { m_engine->Step(dt); }
+
+void TestWorld::StepFrames(int n, float dt)
+{
+    for (int i = 0; i < n; ++i) m_engine->Step(dt);
+}
+
+void TestWorld::StepSeconds(float seconds, float dt)
+{
+    int n = int(seconds / dt + 0.5f);
+    StepFrames(n, dt);
+}
+
+} // namespace grimhold::test
