@@ -50,8 +50,10 @@ double PinkNoise::next() {
 }
 
 double BrownNoise::next() {
+    // Leaky integration keeps the walk bounded; the output is scaled rather
+    // than clamped because clipping the walk would put clicks in the rumble.
     y_ = y_ * 0.998 + rng_.bipolar() * 0.06;
-    return clamp(y_ * 0.6, -1.0, 1.0);
+    return y_ * 0.3;
 }
 
 void OnePoleLowpass::setCutoff(double hz) {

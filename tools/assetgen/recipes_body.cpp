@@ -101,6 +101,7 @@ Buffer breathing(Rng& rng) {
                 const double w = rng.bipolar();
                 b[i] = (tract.process(w) + 0.15 * hiss.process(w)) * env.at(t);
             }
+            voices::filterWith(b, BT::Lowpass, 4000.0);
             dsp::mixWrapped(loop, normalized(b), at(start), rng.range(0.55, 0.7));
         }
         // Exhale: lower and heavier, with a touch of voice in it.
@@ -117,6 +118,7 @@ Buffer breathing(Rng& rng) {
                 const double src = rng.bipolar() + 0.6 * voiceLp.process(voice.saw(pitch * (1.0 - 0.1 * t)));
                 b[i] = tract.process(src) * env.at(t);
             }
+            voices::filterWith(b, BT::Lowpass, 3000.0);
             dsp::mixWrapped(loop, normalized(b), at(start + inLen + 0.12), rng.range(0.85, 1.0));
         }
     }
@@ -250,6 +252,7 @@ Buffer killPlayer(Rng& rng) {
             stab[i] += lp.process(stack.process(hz)) * dsp::attackDecay(t, 0.01, 0.9);
         }
     }
+    dsp::fadeOut(stab, 1.0);
     mixInto(out, normalized(stab), 0, 0.5);
     // The shriek: a wildly vibrating cluster forced through vowel-like resonances.
     Formants vowel(850.0, 1250.0, 2900.0, 5.0, 1.0, 0.8, 0.5);

@@ -185,7 +185,8 @@ Buffer fanHum(Rng& rng) {
     Buffer rattle(n, 0.0);
     const int revolutions = static_cast<int>(std::lround(blade * loopSeconds / 3.0));
     for (int k = 0; k < revolutions; ++k) {
-        const double t = k * loopSeconds / revolutions + rng.range(-0.004, 0.004);
+        // Offset by half a turn so no tick lands right on the loop point.
+        const double t = (k + 0.5) * loopSeconds / revolutions + rng.range(-0.004, 0.004);
         dsp::mixWrapped(rattle, metalClick(rng, rng.range(1700.0, 2100.0), 0.004), at(t),
                         rng.range(0.04, 0.08));
     }
@@ -309,6 +310,7 @@ Buffer electric(Rng& rng) {
             ph += (180.0 + 3000.0 * std::exp(-t / 0.012)) / kSampleRate;
             chirp[i] = std::sin(kTwoPi * ph) * dsp::attackDecay(t, 0.0005, 0.018);
         }
+        dsp::fadeOut(chirp, 0.02);
         mixInto(out, chirp, at(zt), 0.6);
     }
     roomify(out, 0.8, 0.5, 0.15, 5000.0, 0.2);

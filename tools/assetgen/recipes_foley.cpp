@@ -165,8 +165,9 @@ Buffer doorOpen(Rng& rng) {
         [&](double t) { return amp.at(t); }, kPanelModes, 0.3);
     normalized(hinge);
     normalized(panel);
-    Buffer body(hinge.size(), 0.0);
-    for (std::size_t i = 0; i < body.size(); ++i) body[i] = 0.55 * hinge[i] + 0.7 * panel[i];
+    Buffer body;
+    mixInto(body, hinge, 0, 0.55);
+    mixInto(body, panel, 0, 0.7);
     hollowBody(body, 310.0, 0.55);
     mixInto(out, body, at(0.22), 0.8);
 
@@ -240,8 +241,9 @@ Buffer drawerSlide(Rng& rng, double seconds, const std::function<double(double)>
         0.4);
     normalized(rub);
     normalized(chatter);
-    Buffer body(rub.size(), 0.0);
-    for (std::size_t i = 0; i < body.size(); ++i) body[i] = 0.6 * rub[i] + 0.5 * chatter[i];
+    Buffer body;
+    mixInto(body, rub, 0, 0.6);
+    mixInto(body, chatter, 0, 0.5);
     hollowBody(body, 240.0, 0.45);
     return body;
 }

@@ -1,8 +1,7 @@
 // Music loops: the menu's dark drone with a distant felt piano, the uneasy
 // in-game bed of drone, wind and a house settling, and the chase pulse.
-// Every loop is rendered circularly (see dsp::renderCircular): tones complete
-// whole cycles, events wrap around, and filters run two laps, so the last
-// sample leads straight back into the first.
+// All are rendered circularly (whole tone cycles, wrapped events, two-lap
+// filters; see dsp::renderCircular) so the end flows straight into the start.
 #include "recipes.hpp"
 #include "voices.hpp"
 
@@ -105,9 +104,9 @@ Buffer mainMenu(Rng& rng) {
     });
 
     Buffer mix(n, 0.0);
-    mixWrapped(mix, normalized(drone), 0, 0.55);
+    mixWrapped(mix, normalized(drone), 0, 0.45);
     mixWrapped(mix, normalized(air), 0, 0.1);
-    mixWrapped(mix, normalized(piano), 0, 0.5);
+    mixWrapped(mix, normalized(piano), 0, 0.75);
     mixWrapped(mix, normalized(shimmer), 0, 0.04);
     addReverbCircular(mix, 1.6, 3.5, 2500.0, 0.45);
     dsp::finishLoop(mix, 0.7, 1.1);

@@ -8,6 +8,16 @@ using dsp::Biquad;
 using dsp::kSampleRate;
 using dsp::toSamples;
 
+namespace {
+// Raised-cosine fade over the last `fraction` of a layer, so a layer that is
+// cut before it has fully died away never ends in a click.
+void taper(Buffer& b, double fraction) {
+    const std::size_t n = static_cast<std::size_t>(static_cast<double>(b.size()) * fraction);
+    for (std::size_t i = 0; i < n; ++i)
+        b[b.size() - 1 - i] *= 0.5 - 0.5 * std::cos(dsp::kPi * static_cast<double>(i) / static_cast<double>(n));
+}
+}  // namespace
+
 Buffer& normalized(Buffer& b, double level) {
     const double p = dsp::peak(b);
     if (p > 0.0) dsp::scale(b, level / p);
@@ -22,6 +32,7 @@ Buffer noiseBurst(Rng& rng, double seconds, double attack, double tau, Biquad::T
         const double t = dsp::toSeconds(i);
         out[i] = f.process(rng.bipolar()) * dsp::attackDecay(t, attack, tau);
     }
+    taper(out, 0.2);
     return out;
 }
 
@@ -43,6 +54,7 @@ Buffer modalStrike(Rng& rng, const std::vector<Mode>& modes, double strikeTau, d
         for (std::size_t k = 0; k < bank.size(); ++k) y += modes[k].amp * bank[k].process(e);
         out[i] = y;
     }
+    taper(out, 0.2);
     return out;
 }
 
@@ -55,6 +67,7 @@ Buffer thump(double hz, double sweep, double sweepTau, double tau, double second
         phase += f / kSampleRate;
         out[i] = std::sin(dsp::kTwoPi * phase) * dsp::attackDecay(t, 0.0015, tau);
     }
+    taper(out, 0.2);
     return out;
 }
 
@@ -99,7 +112,11 @@ Buffer woodImpact(Rng& rng, double weight, double tone) {
 Buffer creak(Rng& rng, double seconds, const std::function<double(double)>& rateHz,
              const std::function<double(double)>& amp, const std::vector<Mode>& body,
              double jitter) {
-    Buffer out(toSamples(seconds));
+    // Let the body modes ring out after the last slip instead of cutting them.
+    double longest = 0.0;
+    for (const Mode& m : body) longest = std::max(longest, m.tau);
+    const double tail = 5.0 * longest;
+    Buffer out(toSamples(seconds + tail));
     std::vector<dsp::Resonator> bank;
     bank.reserve(body.size());
     for (const Mode& m : body) bank.emplace_back(m.hz, m.tau);
@@ -119,11 +136,12 @@ Buffer creak(Rng& rng, double seconds, const std::function<double(double)>& rate
             e = 0.65 + 0.35 * rng.uniform();
         }
         e += hiss.process(rng.bipolar()) * 0.03;
-        e *= amp(t);
+        e *= t < seconds ? amp(t) : 0.0;
         double y = 0.0;
         for (std::size_t k = 0; k < bank.size(); ++k) y += body[k].amp * bank[k].process(e);
         out[i] = y;
     }
+    taper(out, tail / (seconds + tail));
     return out;
 }
 
@@ -205,6 +223,7 @@ Buffer sweptNoise(Rng& rng, double seconds, Biquad::Type type, double q,
         if (i % 16 == 0) f.set(type, hz(t), q);
         out[i] = f.process(rng.bipolar()) * amp(t);
     }
+    taper(out, 0.1);
     return out;
 }
 
