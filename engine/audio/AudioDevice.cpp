@@ -1,0 +1,125 @@
+// Opening OpenAL Soft devices and owning its objects.
+#include "engine/audio/AudioDevice.h"
+
+#include <AL/alext.h>
+
+#include "engine/core/Log.h"
+
+namespace gh {
+
+bool AudioDevice::makeContext(const ALCint* attrs)
+{
+    m_context = alcCreateContext(m_device, attrs);
+    if (!m_context || !alcMakeContextCurrent(m_context)) return false;
+    // Attenuation is worked out by the sources themselves (it must match the clock-only mode).
+    alDistanceModel(AL_NONE);
+    return true;
+}
+
+std::shared_ptr<AudioDevice> AudioDevice::OpenDefault()
+{
+    std::shared_ptr<AudioDevice> d(new AudioDevice());
+    d->m_device = alcOpenDevice(nullptr);
+    if (!d->m_device) return nullptr;
+    if (!d->makeContext(nullptr)) return nullptr;
+    const ALCchar* n = alcGetString(d->m_device, ALC_DEVICE_SPECIFIER);
+    d->m_name = n ? n : "";
+    return d;
+}
+
+std::shared_ptr<AudioDevice> AudioDevice::OpenLoopback(int frequency, int channels)
+{
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!open || !render) return nullptr;
+    std::shared_ptr<AudioDevice> d(new AudioDevice());
+    d->m_device = open(nullptr);
+    if (!d->m_device) return nullptr;
+    d->m_loopback = true;
+    d->m_render = render;
+    d->m_name = "loopback";
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, frequency, 0};
+    if (!d->makeContext(attrs)) return nullptr;
+    return d;
+}
+
+AudioDevice::~AudioDevice()
+{
+    if (m_context) alcMakeContextCurrent(m_context);
+    for (auto& [_, b] : m_buffers) alDeleteBuffers(1, &b.id);
+    m_buffers.clear();
+    if (m_context) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(m_context);
+    }
+    if (m_device) alcCloseDevice(m_device);
+}
+
+ALuint AudioDevice::BufferFor(const std::shared_ptr<AudioClip>& clip)
+{
+    auto it = m_buffers.find(clip.get());
+    if (it != m_buffers.end()) {
+        if (it->second.clip.lock() == clip) return it->second.id;
+        alDeleteBuffers(1, &it->second.id); // a new clip at a freed clip's address
+        m_buffers.erase(it);
+    }
+    // Buffers of clips that are gone are dropped here; sources never hold them past their clip.
+    for (auto i = m_buffers.begin(); i != m_buffers.end();) {
+        if (i->second.clip.expired()) {
+            alDeleteBuffers(1, &i->second.id);
+            i = m_buffers.erase(i);
+        } else {
+            ++i;
+        }
+    }
+    ALuint id = 0;
+    alGenBuffers(1, &id);
+    alBufferData(id, clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip->samples.data(),
+                 ALsizei(clip->samples.size() * sizeof(int16_t)), clip->frequency);
+    if (alGetError() != AL_NO_ERROR) Log::Warning("OpenAL could not take the samples of sound " + clip->name);
+    m_buffers[clip.get()] = {clip, id};
+    return id;
+}
+
+bool AudioDevice::Render(int16_t* out, int frames)
+{
+    if (!m_render) return false;
+    m_render(m_device, out, frames);
+    return true;
+}
+
+AlSource::AlSource(std::shared_ptr<AudioDevice> device) : m_device(std::move(device))
+{
+    alGenSources(1, &m_id);
+    if (alGetError() != AL_NO_ERROR) m_id = 0;
+}
+
+AlSource::~AlSource() { release(); }
+
+AlSource::AlSource(AlSource&& o) noexcept : m_device(std::move(o.m_device)), m_id(o.m_id) { o.m_id = 0; }
+
+AlSource& AlSource::operator=(AlSource&& o) noexcept
+{
+    if (this != &o) {
+        release();
+        m_device = std::move(o.m_device);
+        m_id = o.m_id;
+        o.m_id = 0;
+    }
+    return *this;
+}
+
+void AlSource::release()
+{
+    if (m_id) {
+        alSourceStop(m_id);
+        alSourcei(m_id, AL_BUFFER, 0);
+        alDeleteSources(1, &m_id);
+    }
+    m_id = 0;
+    m_device.reset();
+}
+
+} // namespace gh

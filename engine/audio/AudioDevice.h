@@ -1,0 +1,72 @@
+// The OpenAL side of audio: the device and context, clip buffers and sources as
+// move-only owners. Sources keep the device alive, so teardown order cannot
+// leave a source without its context. Only one device is open at a time.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include "engine/audio/AudioClip.h"
+
+namespace gh {
+
+class AudioDevice {
+public:
+    // The system's default output, or null when there is none (no sound card).
+    static std::shared_ptr<AudioDevice> OpenDefault();
+    // A device that renders only when asked (ALC_SOFT_loopback), or null without the extension.
+    static std::shared_ptr<AudioDevice> OpenLoopback(int frequency, int channels);
+    ~AudioDevice();
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+    // The buffer holding a clip's samples, made on first use and kept while the device lives.
+    ALuint BufferFor(const std::shared_ptr<AudioClip>& clip);
+    // Loopback devices: mixes `frames` sample frames of 16-bit output.
+    bool Render(int16_t* out, int frames);
+    bool loopback() const { return m_loopback; }
+    const std::string& name() const { return m_name; }
+
+private:
+    AudioDevice() = default;
+    bool makeContext(const ALCint* attrs);
+
+    ALCdevice* m_device = nullptr;
+    ALCcontext* m_context = nullptr;
+    bool m_loopback = false;
+    std::string m_name;
+    struct Buffer {
+        std::weak_ptr<AudioClip> clip;
+        ALuint id = 0;
+    };
+    std::map<const AudioClip*, Buffer> m_buffers;
+    void (*m_render)(ALCdevice*, ALCvoid*, ALCsizei) = nullptr;
+};
+
+// One OpenAL source, owned.
+class AlSource {
+public:
+    AlSource() = default;
+    explicit AlSource(std::shared_ptr<AudioDevice> device);
+    ~AlSource();
+    AlSource(AlSource&& o) noexcept;
+    AlSource& operator=(AlSource&& o) noexcept;
+    AlSource(const AlSource&) = delete;
+    AlSource& operator=(const AlSource&) = delete;
+
+    explicit operator bool() const { return m_id != 0; }
+    ALuint id() const { return m_id; }
+    AudioDevice* device() const { return m_device.get(); }
+
+private:
+    void release();
+    std::shared_ptr<AudioDevice> m_device;
+    ALuint m_id = 0;
+};
+
+} // namespace gh

@@ -1,0 +1,102 @@
+// AudioSource: plays a clip on its object: Play restarts the main clip,
+// PlayOneShot overlaps extra clips, with volume, pitch, looping, mute, a mixer
+// group, and a 2D/3D blend with distance attenuation from the listener.
+// Playback time is kept by the source itself, so headless runs (no device)
+// report isPlaying, time and clip ends exactly as a run with sound does.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Component.h"
+#include "engine/scene/Fields.h"
+
+namespace gh {
+
+enum class AudioRolloff { Logarithmic, Linear };
+template <> struct EnumNames<AudioRolloff> {
+    static constexpr const char* names[] = {"Logarithmic", "Linear"};
+};
+
+class AudioSource : public Component {
+public:
+    AssetRef<AudioClip> clip;          // the main clip that Play starts
+    float volume = 1;                  // 0..1
+    float pitch = 1;                   // playback speed factor, also on the clock
+    bool loop = false;
+    bool playOnAwake = true;           // starts the main clip whenever the source is enabled
+    float spatialBlend = 0;            // 0: 2D, 1: fully 3D (attenuated and placed)
+    float minDistance = 1;             // units within which a 3D sound is at full volume
+    float maxDistance = 500;           // units beyond which it attenuates no further (linear: silent)
+    AudioRolloff rolloffMode = AudioRolloff::Logarithmic;
+    bool mute = false;
+    bool ignoreListenerPause = false;  // keeps playing while AudioListener::pause is set
+    std::string outputAudioMixerGroup; // a mixer group's name; "" plays past the mixer
+
+    static void Fields(auto& f)
+    {
+        f("clip", &AudioSource::clip);
+        f("volume", &AudioSource::volume);
+        f("pitch", &AudioSource::pitch);
+        f("loop", &AudioSource::loop);
+        f("playOnAwake", &AudioSource::playOnAwake);
+        f("spatialBlend", &AudioSource::spatialBlend);
+        f("minDistance", &AudioSource::minDistance);
+        f("maxDistance", &AudioSource::maxDistance);
+        f("rolloffMode", &AudioSource::rolloffMode);
+        f("mute", &AudioSource::mute);
+        f("ignoreListenerPause", &AudioSource::ignoreListenerPause);
+        f("outputAudioMixerGroup", &AudioSource::outputAudioMixerGroup);
+    }
+
+    void OnEnable();
+    void OnDisable();
+
+    void setClip(std::shared_ptr<AudioClip> c) { clip.asset = c; clip.name = c ? c->name : std::string(); }
+    // Starts the main clip from its beginning (a playing one restarts).
+    void Play();
+    // Plays a clip once alongside whatever plays, at volume × volumeScale.
+    void PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale = 1);
+    void PlayOneShot(const AssetRef<AudioClip>& c, float volumeScale = 1) { PlayOneShot(c.asset, volumeScale); }
+    // Stops the main clip and every one-shot.
+    void Stop();
+    // Pause holds the main clip where it is; UnPause goes on from there.
+    void Pause();
+    void UnPause();
+    // True while the main clip or a one-shot plays (also while the listener pause holds it).
+    bool isPlaying() const;
+    // Seconds into the main clip.
+    float time() const;
+    void setTime(float seconds);
+    // The gain the source plays at after the last audio update: volume, mixer, listener, distance, mute.
+    float currentGain() const { return m_gain; }
+
+    // Called by the audio system once per frame.
+    void Advance(float dt);
+
+private:
+    friend class AudioSystem;
+    struct Voice {
+        std::shared_ptr<AudioClip> clip;
+        double position = 0;  // seconds
+        float volumeScale = 1;
+        bool loop = false;
+        bool paused = false;  // by Pause, not by the listener
+        AlSource al;
+        bool alPlaying = false;
+    };
+    void startVoice(Voice& v);
+    void syncVoice(Voice& v, float gain, bool heldByListener);
+    void listInSystem();
+
+    Voice m_main;
+    bool m_mainActive = false;
+    std::vector<Voice> m_oneShots;
+    float m_gain = 0;
+    bool m_listed = false;
+};
+
+} // namespace gh
