@@ -1,0 +1,203 @@
+// The physics world behind the components: one Bullet world per engine, the
+// records tying colliders, bodies and the capsule mover to Bullet objects, the
+// pose sync with transforms, contact tracking and the queries. Engine-internal:
+// game code uses Physics.h and the components.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/EngineSystem.h"
+#include "engine/core/Object.h"
+#include "engine/physics/BulletObject.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Colliders.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace gh {
+
+// The values a collider's Bullet shape was built from; a change rebuilds it.
+struct ShapeParams {
+    ColliderShape shape = ColliderShape::Box;
+    Vec3 center, size;          // size: box size, or (radius, height, direction)
+    size_t meshVertices = 0, meshIndices = 0;
+    bool trigger = false;
+    float friction = 0, bounciness = 0;
+    bool operator==(const ShapeParams&) const = default;
+};
+
+// One Bullet object: a static collider, a trigger, a rigid body with all its
+// colliders, or the capsule mover.
+struct PhysicsUnit {
+    enum class Kind { Static, Trigger, Body, Controller };
+    Kind kind = Kind::Static;
+    int index = -1;
+    // Shapes first: they must outlive the object that uses them.
+    std::vector<std::unique_ptr<btTriangleMesh>> meshes;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;   // children, then the compound for bodies
+    btCollisionShape* rootShape = nullptr;
+    bool compound = false;                  // bodies: rootShape is a btCompoundShape
+    BulletObject object;
+
+    std::vector<Collider*> colliders;       // compound child i is colliders[i]; entries may be null until rebuilt
+    std::vector<ShapeParams> params;        // as built
+    std::vector<Vec3> scales;               // lossy scale each collider was built with
+    std::vector<btTransform> childRel;      // bodies: each collider's pose in the body's frame
+    Rigidbody* body = nullptr;              // Kind::Body
+    ObjectId bodyId;                        // the body this unit moves with (triggers on a body too)
+    bool hasBody = false;                   // a body or the capsule mover on this side of a contact
+    bool rebuild = true;
+    int layer = 0;
+
+    struct BodyState {
+        bool kinematic = false;
+        float mass = 0, drag = -1, angularDrag = -1;
+        bool useGravity = true;
+        CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
+        int constraints = 0;
+        Vec3 gravity;
+        bool operator==(const BodyState&) const = default;
+    } state;
+    bool stateApplied = false;
+    Vec3 preStepVelocity;
+    float minExtent = 0.1f;                 // smallest half extent, for continuous collision
+    // An unrotated box is exactly its bounds: rays test those directly (Bullet's btRayAabb)
+    // instead of the general convex cast.
+    bool exactBox = false;
+    btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
+
+    Collider* colliderAt(int childIndex) const
+    {
+        if (kind != Kind::Body || !compound) return colliders.empty() ? nullptr : colliders[0];
+        if (childIndex < 0 || childIndex >= int(colliders.size())) return colliders.size() == 1 ? colliders[0] : nullptr;
+        return colliders[size_t(childIndex)];
+    }
+};
+
+class PhysicsWorld {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The world of the current engine, or null when physics is not installed.
+    static PhysicsWorld* Current();
+
+    // Component notifications.
+    void ColliderEnabled(Collider* c);
+    void ColliderDisabled(Collider* c);
+    void BodyEnabled(Rigidbody* rb);
+    void BodyDisabled(Rigidbody* rb);
+    void BodyWake(Rigidbody* rb, bool wake);
+    void BodySetVelocity(Rigidbody* rb, Vec3 v, bool angular);
+
+    // Brings new and removed components into the world (queries see new colliders at once).
+    void FlushStructure();
+    // Reads hand-moved transforms and changed settings.
+    void SyncTransforms();
+    void Step(float dt);
+
+    // Queries; masks are already resolved.
+    bool Raycast(Vec3 origin, Vec3 dir, float maxDistance, RaycastHit* hit, uint32_t mask, bool triggers,
+                 std::vector<RaycastHit>* all);
+    bool SphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance, RaycastHit& hit, uint32_t mask, bool triggers);
+    std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t mask, bool triggers);
+
+    uint32_t Move(CharacterController& cc, Vec3 motion);
+
+    btDiscreteDynamicsWorld& bullet() { return *m_world; }
+    static PhysicsUnit* UnitOf(const btCollisionObject* o) { return static_cast<PhysicsUnit*>(o->getUserPointer()); }
+    bool PairAllowed(const PhysicsUnit& a, const PhysicsUnit& b) const;
+
+private:
+    struct Sweep {
+        bool hit = false;
+        float fraction = 1;
+        Vec3 normal, point;
+    };
+    struct TriggerPair {
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        ObjectId ida, idb;
+    };
+    struct ContactAcc {
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        PhysicsUnit* ua = nullptr;
+        PhysicsUnit* ub = nullptr;
+        std::vector<ContactPoint> points;   // normals from b towards a
+        Vec3 impulse;                       // on a
+    };
+
+    PhysicsUnit* newUnit(PhysicsUnit::Kind kind);
+    void destroyUnit(PhysicsUnit* u);
+    void place(Collider* c);
+    void detach(Collider* c);
+    void purgePairs(Collider* c, bool sendExits);
+    void rebuildUnit(PhysicsUnit& u);
+    void applyBodyState(PhysicsUnit& u, bool force);
+    void setUnitPose(PhysicsUnit& u, bool teleport);
+    void syncPoses();
+    void readAll(bool structureOnly);
+    void refilterAll();
+    void writeBack();
+    void processContacts();
+    Sweep sweepCapsule(const btConvexShape& shape, const btCollisionObject* self, int layer, Vec3 from, Vec3 to);
+    Vec3 slide(const btConvexShape& shape, const btCollisionObject* self, int layer, Vec3 pos, Vec3 move,
+               float skin, uint32_t& flags);
+    Vec3 recover(const btCollisionObject& self, int layer, Vec3 pos);
+    bool walkableAt(Vec3 point, Vec3 awayFrom, float cosLimit, const btCollisionObject* self, int layer);
+
+    // Destruction runs bottom-up: records leave the world, then the world goes,
+    // then what it was built on, and the pair filter last.
+    std::unique_ptr<btOverlapFilterCallback> m_filter;
+    std::unique_ptr<btDefaultCollisionConfiguration> m_config;
+    std::unique_ptr<btCollisionDispatcher> m_dispatcher;
+    std::unique_ptr<btDbvtBroadphase> m_broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_world;
+    std::vector<std::unique_ptr<PhysicsUnit>> m_units;
+    std::vector<int> m_freeUnits;
+
+    // Components register while enabled and leave in OnDisable/OnDestroy, before
+    // they are freed, so these pointers (and those in units and pairs) never dangle.
+    std::vector<Collider*> m_liveColliders;
+    std::vector<Rigidbody*> m_liveBodies;
+    bool m_structureDirty = false;
+    uint32_t m_matrixVersion = 0;
+    Vec3 m_gravity;
+
+    std::unordered_map<uint64_t, TriggerPair> m_triggerPairs;
+    std::unordered_map<uint64_t, TriggerPair> m_collisionPairs;
+    std::unordered_map<uint64_t, ContactAcc> m_contacts;   // scratch of one step
+    std::unordered_map<uint64_t, TriggerPair> m_scratchTriggers, m_scratchTouching;
+};
+
+// The engine system that runs the physics step.
+class PhysicsSystem : public EngineSystem {
+public:
+    void OnFixedStep(float dt) override { world.Step(dt); }
+    PhysicsWorld world;
+};
+
+namespace physics_detail {
+// Process-wide settings (the project's "physics" section).
+struct Settings {
+    Vec3 gravity{0, -9.81f, 0};
+    uint32_t collides[32];      // bit j of collides[i]: layers i and j collide
+    bool queriesHitTriggers = false;
+    uint32_t queryIgnore = 1u << 2;   // layers default queries skip besides those that ignore "Default"
+    uint32_t version = 1;
+    Settings() { for (uint32_t& m : collides) m = 0xffffffffu; }
+};
+Settings& GetSettings();
+uint32_t ResolveMask(uint32_t mask);
+} // namespace physics_detail
+
+} // namespace gh
