@@ -6,9 +6,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavSystem.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/QualitySettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Ui.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/ProjectSettings.h"
 #include "engine/scene/SceneManager.h"
@@ -33,6 +42,11 @@ static void RegisterAllComponents()
     static bool done = false;
     if (done) return;
     done = true;
+    gh::RegisterPhysicsComponents();
+    gh::RegisterNavComponents();
+    gh::RegisterAudioComponents();
+    gh::RegisterAnimComponents();
+    gh::RegisterRenderComponents();
     gh::RegisterUiComponents();
     game::RegisterGameComponents();
 }
@@ -60,8 +74,17 @@ gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
         engine.prefs().Open((fs::path(o.dataDir) / "preferences.json").string());
     }
 
+    gh::Application::SetVersion(VersionString());
+    gh::QualitySettings::LoadFromProject();
     gh::SceneManager::Install(engine);
     auto* input = engine.AddSystem(std::make_unique<gh::InputSystem>(), -100);
+    gh::InstallPhysics(engine, 0);
+    gh::InstallNav(engine);
+    gh::InstallTween(engine);
+    gh::InstallAnim(engine);
+    gh::InstallAudio(engine, !o.headless);
+    gh::InstallRender(engine, o.headless);
+    gh::InstallUi(engine, o.headless);
     gh::Input::Reset();
     if (!o.inputScript.empty()) {
         std::ifstream in(o.inputScript);

@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/Runtime.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/RunWindowed.h"
 #include "engine/scene/SceneManager.h"
 
 namespace {
@@ -20,6 +23,9 @@ const char* kUsage =
     "  --seed N           seed of the random source\n"
     "  --input FILE       scripted input timeline (see README)\n"
     "  --log FILE         also write the log to FILE\n"
+    "  --screenshot FILE  with --frames N: write the last frame to FILE (PNG); needs a window\n"
+    "  --fullscreen       fill the screen\n"
+    "  --trace NAME       log the pose of the object NAME once a second (scripted runs; repeatable)\n"
     "  --version          print the version and exit\n"
     "  --help             this text\n";
 
@@ -27,6 +33,17 @@ bool ParseU64(const char* s, uint64_t& out)
 {
     auto r = std::from_chars(s, s + std::strlen(s), out);
     return r.ec == std::errc() && *r.ptr == 0;
+}
+
+void TracePose(gh::Engine& engine, const std::string& name)
+{
+    for (gh::GameObject* go : engine.objects()) {
+        if (go->name != name || go->destroyRequested()) continue;
+        gh::Vec3 p = go->transform().position(), e = go->transform().eulerAngles();
+        gh::Log::Info(gh::Str("trace ", name, " frame ", engine.time().frameCount, " at (", p.x, ", ", p.y, ", ", p.z,
+                              ") facing (", e.x, ", ", e.y, ", ", e.z, ")", go->activeInHierarchy() ? "" : " inactive"));
+        return;
+    }
 }
 
 } // namespace
@@ -38,7 +55,9 @@ int main(int argc, char** argv)
     options.dataDir = grimhold::DefaultDataDir();
     uint64_t frames = 0;
     bool framesSet = false;
-    std::string scene, logFile;
+    std::string scene, logFile, screenshot;
+    bool fullscreen = false;
+    std::vector<std::string> traces;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](const char* what) -> const char* {
@@ -64,6 +83,9 @@ int main(int argc, char** argv)
         }
         else if (a == "--input") options.inputScript = next("a file");
         else if (a == "--log") logFile = next("a file");
+        else if (a == "--screenshot") screenshot = next("a file");
+        else if (a == "--fullscreen") fullscreen = true;
+        else if (a == "--trace") traces.push_back(next("an object name"));
         else { std::fprintf(stderr, "grimhold: unknown option %s\n%s", a.c_str(), kUsage); return 2; }
     }
 
@@ -71,12 +93,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "grimhold: cannot open the log file %s\n", logFile.c_str());
         return 2;
     }
-    if (!options.headless) {
-        gh::Log::Warning("This build has no window yet; running headless");
-        options.headless = true;
+    if (!screenshot.empty() && (options.headless || !framesSet)) {
+        std::fprintf(stderr, "grimhold: --screenshot needs a window and --frames N\n");
+        return 2;
     }
 
     gh::Engine engine;
+    if (!options.headless) {
+        // The window and its GL context come first: the renderer and the UI build on them.
+        gh::PlatformOptions p;
+        p.version = grimhold::VersionString();
+        p.fullscreen = fullscreen;
+        gh::Status opened = gh::InstallPlatform(engine, p);
+        if (!opened) {
+            gh::Log::Error("Cannot open the game's window: " + opened.error() + " (use --headless without a display)");
+            return 1;
+        }
+    }
     gh::Status s = grimhold::SetUpRuntime(engine, options);
     if (!s) {
         gh::Log::Error(s.error());
@@ -98,9 +131,21 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const float dt = 1.0f / 60.0f;
-    for (uint64_t f = 0; (!framesSet || f < frames) && !engine.quitRequested(); ++f) engine.Step(dt);
+    if (options.headless) {
+        const float dt = 1.0f / 60.0f;
+        for (uint64_t f = 0; (!framesSet || f < frames) && !engine.quitRequested(); ++f) {
+            engine.Step(dt);
+            if (engine.time().frameCount % 60 == 0)
+                for (const std::string& t : traces) TracePose(engine, t);
+        }
+    } else {
+        gh::WindowedRunOptions run;
+        run.frames = framesSet ? frames : 0;
+        run.screenshotPath = screenshot;
+        gh::RunWindowed(engine, run);
+    }
     engine.Shutdown();
+    if (!options.headless) gh::Platform::Shutdown();
     gh::Log::OpenFile("");
     return 0;
 }

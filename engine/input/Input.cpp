@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/Gamepad.h"
 
 namespace gh {
 
@@ -15,8 +16,14 @@ namespace {
 
 constexpr size_t kKeys = size_t(KeyCode::Count);
 
+// Edges are stamped with the frame epoch in which they happened and become
+// visible at the next frame-fixing read; an edge nobody read for a whole frame
+// is dropped rather than showing up late.
 struct ButtonState {
-    bool held = false, wasHeld = false, down = false, up = false;
+    uint32_t sources = 0;           // one bit per InputSource holding it
+    uint64_t pendingDown = 0, pendingUp = 0;
+    bool held = false, down = false, up = false; // the frame's view
+    bool raw() const { return sources != 0; }
 };
 
 struct State {
@@ -24,6 +31,7 @@ struct State {
     std::map<std::string, ButtonState> buttons;
     std::map<std::string, std::map<int, float>> axes; // name -> source -> value
     Vec2 mouse;
+    uint64_t epoch = 1, fixedEpoch = 0;
 };
 
 State& S()
@@ -32,14 +40,58 @@ State& S()
     return s;
 }
 
-void SetButtonState(ButtonState& b, bool held)
+uint32_t Bit(int source) { return 1u << (unsigned(source) & 31u); }
+
+void Edge(ButtonState& b, bool before)
 {
-    if (held && !b.held) b.down = true;
-    if (!held && b.held) b.up = true;
-    b.held = held;
+    bool after = b.raw();
+    if (after && !before) b.pendingDown = S().epoch;
+    if (!after && before) b.pendingUp = S().epoch;
 }
 
-const char* kNames[] = {
+void FixOne(ButtonState& b, uint64_t epoch)
+{
+    auto fresh = [epoch](uint64_t stamp) { return stamp != 0 && stamp + 1 >= epoch; };
+    b.down = fresh(b.pendingDown);
+    b.up = fresh(b.pendingUp);
+    b.held = b.raw() || b.down;
+    b.pendingDown = b.pendingUp = 0;
+}
+
+// Keys that also hold a named button.
+struct KeyBinding {
+    const char* button;
+    KeyCode key;
+};
+constexpr KeyBinding kBindings[] = {{"Jump", KeyCode::Space}};
+
+bool ButtonRaw(State& s, const std::string& name)
+{
+    auto it = s.buttons.find(name);
+    if (it != s.buttons.end() && it->second.raw()) return true;
+    for (auto& bind : kBindings)
+        if (name == bind.button && s.keys[size_t(bind.key)].raw()) return true;
+    return false;
+}
+
+// The frame's view, fixed at its first read.
+State& Fixed()
+{
+    State& s = S();
+    if (s.fixedEpoch != s.epoch) {
+        for (auto& k : s.keys) FixOne(k, s.epoch);
+        for (auto& [name, b] : s.buttons) {
+            FixOne(b, s.epoch);
+            b.held = ButtonRaw(s, name) || b.down;
+        }
+        s.fixedEpoch = s.epoch;
+    }
+    return s;
+}
+
+} // namespace
+
+const char* const kKeyCodeNames[kKeys] = {
     "None",
     "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
     "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6", "Alpha7", "Alpha8", "Alpha9",
@@ -48,50 +100,88 @@ const char* kNames[] = {
     "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
     "Mouse0", "Mouse1", "Mouse2",
 };
-static_assert(std::size(kNames) == kKeys, "one name per key code");
-
-} // namespace
 
 const char* KeyCodeName(KeyCode k)
 {
     size_t i = size_t(k);
-    return i < kKeys ? kNames[i] : "None";
+    return i < kKeys ? kKeyCodeNames[i] : "None";
 }
 
 KeyCode KeyCodeFromName(const std::string& name)
 {
     for (size_t i = 1; i < kKeys; ++i)
-        if (name == kNames[i]) return KeyCode(i);
+        if (name == kKeyCodeNames[i]) return KeyCode(i);
     return KeyCode::None;
 }
 
-bool Input::GetKey(KeyCode k) { return size_t(k) < kKeys && S().keys[size_t(k)].held; }
-bool Input::GetKeyDown(KeyCode k) { return size_t(k) < kKeys && S().keys[size_t(k)].down; }
-bool Input::GetKeyUp(KeyCode k) { return size_t(k) < kKeys && S().keys[size_t(k)].up; }
+bool Input::GetKey(KeyCode k) { return size_t(k) < kKeys && Fixed().keys[size_t(k)].held; }
+bool Input::GetKeyDown(KeyCode k) { return size_t(k) < kKeys && Fixed().keys[size_t(k)].down; }
+bool Input::GetKeyUp(KeyCode k) { return size_t(k) < kKeys && Fixed().keys[size_t(k)].up; }
 
 float Input::GetAxis(const std::string& name)
 {
-    auto it = S().axes.find(name);
-    if (it == S().axes.end()) return 0;
+    State& s = Fixed();
     float sum = 0;
-    for (auto& [_, v] : it->second) sum += v;
+    if (auto it = s.axes.find(name); it != s.axes.end())
+        for (auto& [_, v] : it->second) sum += v;
+    auto key = [&](KeyCode a, KeyCode b) { return s.keys[size_t(a)].held || s.keys[size_t(b)].held ? 1.0f : 0.0f; };
+    if (name == "Horizontal") sum += key(KeyCode::D, KeyCode::RightArrow) - key(KeyCode::A, KeyCode::LeftArrow);
+    else if (name == "Vertical") sum += key(KeyCode::W, KeyCode::UpArrow) - key(KeyCode::S, KeyCode::DownArrow);
     bool look = name == "Mouse X" || name == "Mouse Y";
+    if (!std::isfinite(sum)) return 0;
     return look ? sum : std::clamp(sum, -1.0f, 1.0f);
 }
 
-bool Input::GetButton(const std::string& n) { auto it = S().buttons.find(n); return it != S().buttons.end() && it->second.held; }
-bool Input::GetButtonDown(const std::string& n) { auto it = S().buttons.find(n); return it != S().buttons.end() && it->second.down; }
-bool Input::GetButtonUp(const std::string& n) { auto it = S().buttons.find(n); return it != S().buttons.end() && it->second.up; }
+bool Input::GetButton(const std::string& n) { State& s = Fixed(); auto it = s.buttons.find(n); return it != s.buttons.end() && it->second.held; }
+bool Input::GetButtonDown(const std::string& n) { State& s = Fixed(); auto it = s.buttons.find(n); return it != s.buttons.end() && it->second.down; }
+bool Input::GetButtonUp(const std::string& n) { State& s = Fixed(); auto it = s.buttons.find(n); return it != s.buttons.end() && it->second.up; }
 Vec2 Input::mousePosition() { return S().mouse; }
 
-void Input::SetKey(KeyCode k, bool held)
+void Input::SetKey(KeyCode k, bool held, int source)
 {
-    if (size_t(k) < kKeys && k != KeyCode::None) SetButtonState(S().keys[size_t(k)], held);
+    if (size_t(k) >= kKeys || k == KeyCode::None) return;
+    State& s = S();
+    // A bound button changes with its key: note the buttons' state before the key moves.
+    bool boundBefore[std::size(kBindings)];
+    for (size_t i = 0; i < std::size(kBindings); ++i)
+        boundBefore[i] = kBindings[i].key == k && ButtonRaw(s, kBindings[i].button);
+    ButtonState& b = s.keys[size_t(k)];
+    bool before = b.raw();
+    if (held) b.sources |= Bit(source);
+    else b.sources &= ~Bit(source);
+    Edge(b, before);
+    for (size_t i = 0; i < std::size(kBindings); ++i) {
+        if (kBindings[i].key != k) continue;
+        ButtonState& button = s.buttons[kBindings[i].button];
+        bool after = ButtonRaw(s, kBindings[i].button);
+        if (after && !boundBefore[i]) button.pendingDown = s.epoch;
+        if (!after && boundBefore[i]) button.pendingUp = s.epoch;
+    }
 }
 
-void Input::SetAxis(const std::string& name, float value, int source) { S().axes[name][source] = value; }
-void Input::SetButton(const std::string& name, bool held) { SetButtonState(S().buttons[name], held); }
+void Input::SetAxis(const std::string& name, float value, int source)
+{
+    S().axes[name][source] = std::isfinite(value) ? value : 0.0f;
+}
+
+void Input::SetButton(const std::string& name, bool held, int source)
+{
+    State& s = S();
+    bool before = ButtonRaw(s, name);
+    ButtonState& b = s.buttons[name];
+    if (held) b.sources |= Bit(source);
+    else b.sources &= ~Bit(source);
+    bool after = ButtonRaw(s, name);
+    if (after && !before) b.pendingDown = s.epoch;
+    if (!after && before) b.pendingUp = s.epoch;
+}
+
 void Input::SetMousePosition(Vec2 p) { S().mouse = p; }
+
+bool Input::IsKeyHeldBy(KeyCode k, int source)
+{
+    return size_t(k) < kKeys && (S().keys[size_t(k)].sources & Bit(source)) != 0;
+}
 
 void Input::Reset()
 {
@@ -99,14 +189,20 @@ void Input::Reset()
     for (auto& k : s.keys) k = {};
     s.buttons.clear();
     s.axes.clear();
+    s.fixedEpoch = 0;
 }
 
-void Input::BeginFrame()
+void Input::ReleaseSource(int source)
 {
     State& s = S();
-    for (auto& k : s.keys) k.down = k.up = false;
-    for (auto& [_, b] : s.buttons) b.down = b.up = false;
+    for (size_t i = 1; i < kKeys; ++i)
+        if (s.keys[i].sources & Bit(source)) SetKey(KeyCode(i), false, source);
+    for (auto& [name, b] : s.buttons)
+        if (b.sources & Bit(source)) SetButton(name, false, source);
+    for (auto& [_, sources] : s.axes) sources.erase(source);
 }
+
+void Input::BeginFrame() { ++S().epoch; }
 
 // ---- scripts ----------------------------------------------------------------
 
@@ -180,17 +276,16 @@ void InputSystem::SetScript(std::vector<InputEvent> events)
     m_next = 0;
 }
 
-static constexpr int kScriptSource = 100; // axis source id of scripted values
-
 void InputSystem::OnFrameBegin()
 {
     Input::BeginFrame();
+    Gamepad::Update(Engine::Get().time().unscaledDeltaTime);
     uint64_t frame = Engine::Get().time().frameCount;
     for (auto it = m_releases.begin(); it != m_releases.end();) {
         if (it->first <= frame) {
             const InputEvent& e = it->second;
-            if (e.kind == InputEvent::KeyPress) Input::SetKey(e.key, false);
-            else Input::SetButton(e.name, false);
+            if (e.kind == InputEvent::KeyPress) Input::SetKey(e.key, false, InputSource::Script);
+            else Input::SetButton(e.name, false, InputSource::Script);
             it = m_releases.erase(it);
         } else {
             ++it;
@@ -199,20 +294,23 @@ void InputSystem::OnFrameBegin()
     while (m_next < m_events.size() && m_events[m_next].frame <= frame) {
         const InputEvent& e = m_events[m_next++];
         switch (e.kind) {
-        case InputEvent::KeyDown: Input::SetKey(e.key, true); break;
-        case InputEvent::KeyUp: Input::SetKey(e.key, false); break;
-        case InputEvent::KeyPress: Input::SetKey(e.key, true); m_releases.push_back({frame + 1, e}); break;
-        case InputEvent::ButtonDown: Input::SetButton(e.name, true); break;
-        case InputEvent::ButtonUp: Input::SetButton(e.name, false); break;
-        case InputEvent::ButtonPress: Input::SetButton(e.name, true); m_releases.push_back({frame + 1, e}); break;
-        case InputEvent::Axis: Input::SetAxis(e.name, e.value, kScriptSource); break;
+        case InputEvent::KeyDown: Input::SetKey(e.key, true, InputSource::Script); break;
+        case InputEvent::KeyUp: Input::SetKey(e.key, false, InputSource::Script); break;
+        case InputEvent::KeyPress: Input::SetKey(e.key, true, InputSource::Script); m_releases.push_back({frame + 1, e}); break;
+        case InputEvent::ButtonDown: Input::SetButton(e.name, true, InputSource::Script); break;
+        case InputEvent::ButtonUp: Input::SetButton(e.name, false, InputSource::Script); break;
+        case InputEvent::ButtonPress: Input::SetButton(e.name, true, InputSource::Script); m_releases.push_back({frame + 1, e}); break;
+        case InputEvent::Axis: Input::SetAxis(e.name, e.value, InputSource::Script); break;
         }
     }
 }
 
 void InputSystem::OnFocus(bool focused)
 {
-    if (!focused) Input::Reset();
+    if (!focused) {
+        Input::Reset();
+        Gamepad::Reset();
+    }
 }
 
 } // namespace gh

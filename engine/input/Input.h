@@ -4,6 +4,7 @@
 // press is seen by every reader during the one frame in which it happened.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Math.h"
 #include "engine/core/Result.h"
+#include "engine/scene/Fields.h"
 
 namespace gh {
 
@@ -25,30 +27,60 @@ enum class KeyCode {
     Count
 };
 
+// The names scenes and scripts use for key codes, indexed by KeyCode.
+extern const char* const kKeyCodeNames[size_t(KeyCode::Count)];
 const char* KeyCodeName(KeyCode k);
 KeyCode KeyCodeFromName(const std::string& name); // None when unknown
 
+// Key codes in scene files by name ("F", "Mouse0", "Escape"). Declared with the
+// enumeration so that every field of this type reads the same way.
+template <> struct EnumNames<KeyCode> {
+    static constexpr auto& names = kKeyCodeNames;
+};
+
+// Who holds a key, button or axis. A control is held while any source holds it,
+// and axes add up their sources, so a finger and a gamepad never fight.
+namespace InputSource {
+constexpr int Device = 0;  // the window's keyboard and mouse
+constexpr int Touch = 1;   // the on-screen touch controls
+constexpr int Gamepad = 2;
+constexpr int Script = 3;  // the --input timeline
+} // namespace InputSource
+
 class Input {
 public:
+    // What readers see is fixed for a frame at its first read: a press is
+    // visible to every reader of that frame (and only that frame), also when
+    // the control went down and up again before the frame began. Changes made
+    // after the first read of a frame show in the next frame.
     static bool GetKey(KeyCode k);
     static bool GetKeyDown(KeyCode k);
     static bool GetKeyUp(KeyCode k);
     // Axes are the sum of their sources, clamped to [-1, 1] except the look axes (deltas).
+    // "Horizontal" and "Vertical" also follow WASD and the arrow keys (-1, 0 or 1).
     static float GetAxis(const std::string& name);
+    // "Jump" is also held by the Space key.
     static bool GetButton(const std::string& name);
     static bool GetButtonDown(const std::string& name);
     static bool GetButtonUp(const std::string& name);
+    // Pointer position in drawable pixels, x right, y up from the bottom-left corner.
     static Vec2 mousePosition();
 
     // Feeding, from the platform layer, the touch controls and scripts.
-    static void SetKey(KeyCode k, bool held);
-    static void SetAxis(const std::string& name, float value, int source = 0);
-    static void SetButton(const std::string& name, bool held);
+    static void SetKey(KeyCode k, bool held, int source = InputSource::Device);
+    static void SetAxis(const std::string& name, float value, int source = InputSource::Device);
+    static void SetButton(const std::string& name, bool held, int source = InputSource::Device);
     static void SetMousePosition(Vec2 p);
+    // Whether one source holds the key right now (not frame-fixed): the UI
+    // reads the device's own mouse button this way.
+    static bool IsKeyHeldBy(KeyCode k, int source);
     // Forgets everything held (focus lost, tests).
     static void Reset();
+    // Releases every key, button and axis one source holds (touch controls hidden, pad unplugged).
+    static void ReleaseSource(int source);
 
-    // Called once at the start of each frame: this frame's presses become last frame's.
+    // Called once at the start of each frame: last frame's presses end, and
+    // the next read fixes this frame's view.
     static void BeginFrame();
 };
 
@@ -68,7 +100,7 @@ struct InputEvent {
 // Names with spaces are quoted ("Mouse X"); '#' starts a comment.
 Result<std::vector<InputEvent>> ParseInputScript(const std::string& text);
 
-// Starts each frame: Input::BeginFrame, then the script's events for that frame.
+// Starts each frame: Input::BeginFrame, the gamepad's look rate, then the script's events for that frame.
 class InputSystem : public EngineSystem {
 public:
     void SetScript(std::vector<InputEvent> events);

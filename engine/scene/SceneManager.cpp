@@ -38,6 +38,7 @@ Status Activate(const json& doc, const std::string& path, int buildIndex)
         e.SetActiveScene(previousActive);
         return s;
     }
+    Log::Info("Scene " + scene->name + " loaded");
     return Ok{};
 }
 

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioListener.h"
+
 namespace grimhold::test {
 
 TestWorld::TestWorld(RuntimeOptions options)
 {
     gh::Log::SetStderr(std::getenv("GRIMHOLD_TEST_LOG") != nullptr);
+    // Process-wide switches a previous test may have left set.
+    gh::AudioListener::pause = false;
+    gh::AudioListener::volume = 1;
     m_engine = std::make_unique<gh::Engine>();
     gh::Status s = SetUpRuntime(*m_engine, options);
     EXPECT_TRUE(s.ok()) << s.error();

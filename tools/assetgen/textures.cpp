@@ -434,12 +434,49 @@ Image fabric(std::uint32_t seed) {
     shadeFromHeight(img, hm, 0.3);
     return img;
 }
+// ------------------------------------------------------------------ reticles
+// The two crosshair pictures, drawn at their own small size in the screen's centre:
+// a soft dot for looking around, and a ring with four ticks over something usable.
+constexpr int kReticle = 32;
+
+double ringCoverage(double d, double radius, double halfWidth) {
+    return clamp01(1.0 - std::abs(d - radius) / halfWidth);
+}
+
+Image crosshair(std::uint32_t) {
+    Image img(kReticle, kReticle);
+    for (int y = 0; y < kReticle; ++y)
+        for (int x = 0; x < kReticle; ++x) {
+            const double dx = x + 0.5 - kReticle / 2.0, dy = y + 0.5 - kReticle / 2.0;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            const double dot = clamp01(2.6 - d);
+            const double halo = 0.35 * clamp01(1.0 - std::abs(d - 2.6) / 1.2);
+            img.at(x, y) = Color{0.86, 0.84, 0.8, std::max(dot, halo)};
+        }
+    return img;
+}
+
+Image crosshairUse(std::uint32_t) {
+    Image img(kReticle, kReticle);
+    for (int y = 0; y < kReticle; ++y)
+        for (int x = 0; x < kReticle; ++x) {
+            const double dx = x + 0.5 - kReticle / 2.0, dy = y + 0.5 - kReticle / 2.0;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            double a = ringCoverage(d, 9.0, 1.3);
+            const bool onAxis = std::abs(dx) < 1.0 || std::abs(dy) < 1.0;
+            if (onAxis && d > 11.0 && d < 15.0) a = std::max(a, 0.9);
+            a = std::max(a, clamp01(1.8 - d));
+            img.at(x, y) = Color{0.95, 0.88, 0.62, a};
+        }
+    return img;
+}
 }  // namespace
 
 const std::vector<TextureRecipe>& catalog() {
     static const std::vector<TextureRecipe> table = {
         {"wood", wood},       {"wallpaper", wallpaper}, {"concrete", concrete}, {"metal", metal},
         {"paper", paper},     {"blood", blood},         {"ceiling", ceiling},   {"fabric", fabric},
+        {"crosshair", crosshair}, {"crosshair_use", crosshairUse},
     };
     return table;
 }

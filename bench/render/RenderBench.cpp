@@ -1,0 +1,226 @@
+// Renders a house-sized scene (150 boxes, 6 point lights, fog) at 1280x720 for
+// 600 frames and reports the median frame time, the draw calls per frame and
+// the renderer's own CPU time per frame. Targets: frame <= 12 ms, <= 150 draws,
+// renderer CPU <= 1 ms, with llvmpipe held to two threads (LP_NUM_THREADS=2)
+// and the SDL offscreen driver (SDL_VIDEODRIVER may choose another, e.g. x11 under Xvfb).
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include "engine/platform/Platform.h"
+#include "engine/platform/QualitySettings.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Assets.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+bool OpenWindow()
+{
+    static bool ok = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("LP_NUM_THREADS", "2", 0);
+        gh::PlatformOptions o;
+        o.width = 1280;
+        o.height = 720;
+        o.hidden = true;
+        o.title = "Grimhold render bench";
+        gh::Status s = gh::Platform::Init(o);
+        if (!s) std::fprintf(stderr, "bench_render: %s\n", s.error().c_str());
+        std::atexit([] { gh::Platform::Shutdown(); });
+        return s.ok();
+    }();
+    return ok;
+}
+
+std::shared_ptr<gh::Material> TexturedMaterial(const char* texture, gh::Vec2 tiling)
+{
+    auto m = std::make_shared<gh::Material>();
+    m->name = texture;
+    auto t = gh::Assets::Load<gh::Texture>(texture);
+    if (t) m->texture.asset = t.value();
+    m->tiling = tiling;
+    return m;
+}
+
+gh::GameObject* Box(grimhold::test::TestWorld& w, gh::Vec3 pos, gh::Vec3 scale, std::shared_ptr<gh::Material> m)
+{
+    gh::GameObject* go = w.Create("box");
+    go->transform().setPosition(pos);
+    go->transform().setLocalScale(scale);
+    go->AddComponent<gh::MeshFilter>()->SetMesh(gh::Mesh::Cube());
+    go->AddComponent<gh::MeshRenderer>()->setSharedMaterial(std::move(m));
+    return go;
+}
+
+// A 24 x 16 unit house: floor, ceiling, outer and inner walls, and furniture, 150 boxes in all.
+void BuildHouse(grimhold::test::TestWorld& w)
+{
+    auto wood = TexturedMaterial("wood", {4, 4});
+    auto wallpaper = TexturedMaterial("wallpaper", {3, 1});
+    auto concrete = TexturedMaterial("concrete", {6, 6});
+    auto metal = TexturedMaterial("metal", {1, 1});
+    auto fabric = TexturedMaterial("fabric", {1, 1});
+    auto ceiling = TexturedMaterial("ceiling", {6, 6});
+    int boxes = 0;
+    auto add = [&](gh::Vec3 p, gh::Vec3 s, std::shared_ptr<gh::Material> m) { Box(w, p, s, std::move(m)); ++boxes; };
+    add({0, -0.05f, 0}, {24, 0.1f, 16}, concrete);
+    add({0, 3.05f, 0}, {24, 0.1f, 16}, ceiling);
+    add({0, 1.5f, 8}, {24, 3, 0.2f}, wallpaper);
+    add({0, 1.5f, -8}, {24, 3, 0.2f}, wallpaper);
+    add({12, 1.5f, 0}, {0.2f, 3, 16}, wallpaper);
+    add({-12, 1.5f, 0}, {0.2f, 3, 16}, wallpaper);
+    // Inner walls with door gaps: a 3 x 2 grid of rooms.
+    for (int i = -1; i <= 1; i += 2)
+        for (int seg = 0; seg < 3; ++seg) {
+            add({float(i) * 4, 1.5f, -8 + 2.0f + float(seg) * 6}, {0.2f, 3, 4}, wallpaper);
+        }
+    for (int seg = 0; seg < 4; ++seg) add({-12 + 1.5f + float(seg) * 7, 1.5f, 0}, {4, 3, 0.2f}, wallpaper);
+    // Furniture: tables, shelves, crates, chairs, until 150.
+    uint32_t seed = 12345;
+    auto rnd = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    std::shared_ptr<gh::Material> furn[] = {wood, metal, fabric, wood};
+    while (boxes < 150) {
+        gh::Vec3 s{0.4f + rnd() * 1.2f, 0.3f + rnd() * 1.5f, 0.4f + rnd() * 1.0f};
+        gh::Vec3 p{-11 + rnd() * 22, s.y / 2, -7.5f + rnd() * 15};
+        add(p, s, furn[boxes % 4]);
+    }
+    const gh::Vec3 lamps[6] = {{-8, 2.7f, -4}, {0, 2.7f, -4}, {8, 2.7f, -4}, {-8, 2.7f, 4}, {0, 2.7f, 4}, {8, 2.7f, 4}};
+    for (gh::Vec3 p : lamps) {
+        gh::GameObject* go = w.Create("lamp");
+        go->transform().setPosition(p);
+        auto* l = go->AddComponent<gh::Light>();
+        l->color = {1.0f, 0.85f, 0.6f};
+        l->intensity = 1.6f;
+        l->range = 7;
+    }
+    gh::RenderSettings::Reset();
+    gh::RenderSettings::fogEndDistance = 11; // the "normal" darkness
+    gh::RenderSettings::ambientLight = {0.08f, 0.08f, 0.1f};
+}
+
+// Frames per run: 600, or GRIMHOLD_BENCH_FRAMES (the quick run with the tests uses a few).
+int Frames(int normal)
+{
+    const char* e = std::getenv("GRIMHOLD_BENCH_FRAMES");
+    int n = e ? std::atoi(e) : 0;
+    return n > 0 ? n : normal;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_HouseFrame(benchmark::State& state)
+{
+    if (!OpenWindow()) {
+        state.SkipWithError("no GL context (SDL offscreen driver)");
+        return;
+    }
+    grimhold::test::TestWorld w;
+    gh::InstallRender(w.engine(), false);
+    gh::QualitySettings::Configure(nullptr);
+    gh::QualitySettings::SetQualityLevel(int(state.range(0)), true);
+    BuildHouse(w);
+    gh::GameObject* cam = w.Create("player camera");
+    cam->AddComponent<gh::Camera>();
+    cam->transform().setPosition({-6, 1.6f, -4});
+
+    std::vector<double> frames, cpu, build, draws;
+    frames.reserve(600);
+    float yaw = 0;
+    const char* png = std::getenv("GRIMHOLD_BENCH_PNG"); // a picture of the house from frame 100
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        if (png && frames.size() == 100) gh::Renderer::RequestScreenshot(png + std::string("_") + gh::QualitySettings::current().name + ".png");
+        yaw += 0.6f; // the player looks around the room
+        cam->transform().setEulerAngles({5, yaw, 0});
+        w.Step();
+        gh::Platform::SwapWindow();
+        glFinish(); // the frame counts until llvmpipe finished its pixels
+        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        cpu.push_back(gh::Renderer::stats().cpuMilliseconds);
+        build.push_back(gh::Renderer::stats().buildMilliseconds);
+        draws.push_back(gh::Renderer::stats().drawCalls);
+    }
+    state.counters["median_frame_ms"] = Median(frames);
+    state.counters["renderer_cpu_ms"] = Median(cpu);
+    state.counters["renderer_build_ms"] = Median(build);
+    state.counters["draw_calls"] = *std::max_element(draws.begin(), draws.end());
+    state.counters["frames"] = double(frames.size());
+    state.SetLabel(gh::QualitySettings::current().name);
+}
+
+// Clear and present only: the machine's floor, to read the other figures against.
+void BM_EmptyFrame(benchmark::State& state)
+{
+    if (!OpenWindow()) {
+        state.SkipWithError("no GL context (SDL offscreen driver)");
+        return;
+    }
+    grimhold::test::TestWorld w;
+    gh::InstallRender(w.engine(), false);
+    gh::QualitySettings::Configure(nullptr);
+    gh::QualitySettings::SetQualityLevel(1, true);
+    w.Create("cam")->AddComponent<gh::Camera>();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        w.Step();
+        gh::Platform::SwapWindow();
+        glFinish();
+        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["median_frame_ms"] = Median(frames);
+}
+
+// The cost of one screen of lit, fogged, textured pixels: the unit the house frame is made of.
+void BM_FullScreenOfPixels(benchmark::State& state)
+{
+    if (!OpenWindow()) {
+        state.SkipWithError("no GL context (SDL offscreen driver)");
+        return;
+    }
+    grimhold::test::TestWorld w;
+    gh::InstallRender(w.engine(), false);
+    gh::QualitySettings::Configure(nullptr);
+    gh::QualitySettings::SetQualityLevel(1, true);
+    gh::RenderSettings::Reset();
+    gh::RenderSettings::fogEndDistance = 11;
+    w.Create("cam")->AddComponent<gh::Camera>();
+    Box(w, {0, 0, 2}, {8, 8, 0.1f}, TexturedMaterial("wallpaper", {3, 3}));
+    for (int i = 0; i < 4; ++i) {
+        gh::GameObject* go = w.Create("lamp");
+        go->transform().setPosition({float(i) - 1.5f, 0.5f, 1});
+        go->AddComponent<gh::Light>()->range = 7;
+    }
+    std::vector<double> frames;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        w.Step();
+        gh::Platform::SwapWindow();
+        glFinish();
+        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["median_frame_ms"] = Median(frames);
+}
+
+} // namespace
+
+BENCHMARK(BM_EmptyFrame)->Iterations(Frames(100))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScreenOfPixels)->Iterations(Frames(100))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HouseFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(Frames(600))->Unit(benchmark::kMillisecond);

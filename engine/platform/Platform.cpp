@@ -1,0 +1,307 @@
+// SDL window, GL context and event pump.
+#include "Platform.h"
+
+#include "engine/input/Screen.h"
+
+#include <map>
+#include <vector>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "Application.h"
+#include "QualitySettings.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+
+namespace gh {
+
+namespace {
+
+struct State {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool sdlStarted = false;
+    bool fullscreen = false;
+    bool focused = true;
+    int appliedSwapInterval = -2;  // none applied yet
+    bool swapIntervalWarned = false;
+    int headlessWidth = 1280, headlessHeight = 720;
+    int nextId = 1;
+    std::vector<std::pair<int, Platform::EventListener>> listeners;
+    std::map<int, std::function<void()>> contextHooks;
+};
+
+State& S()
+{
+    static State s;
+    return s;
+}
+
+KeyCode FromSdl(SDL_Keycode k)
+{
+    if (k >= SDLK_a && k <= SDLK_z) return KeyCode(int(KeyCode::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return KeyCode(int(KeyCode::Alpha0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12) return KeyCode(int(KeyCode::F1) + (k - SDLK_F1));
+    switch (k) {
+    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return KeyCode::Return;
+    case SDLK_ESCAPE: case SDLK_AC_BACK: return KeyCode::Escape; // Android's back key acts as Escape
+    case SDLK_TAB: return KeyCode::Tab;
+    case SDLK_BACKSPACE: return KeyCode::Backspace;
+    case SDLK_LSHIFT: return KeyCode::LeftShift;
+    case SDLK_RSHIFT: return KeyCode::RightShift;
+    case SDLK_LCTRL: return KeyCode::LeftControl;
+    case SDLK_RCTRL: return KeyCode::RightControl;
+    case SDLK_LALT: return KeyCode::LeftAlt;
+    case SDLK_UP: return KeyCode::UpArrow;
+    case SDLK_DOWN: return KeyCode::DownArrow;
+    case SDLK_LEFT: return KeyCode::LeftArrow;
+    case SDLK_RIGHT: return KeyCode::RightArrow;
+    default: return KeyCode::None;
+    }
+}
+
+KeyCode FromSdlButton(uint8_t b)
+{
+    switch (b) {
+    case SDL_BUTTON_LEFT: return KeyCode::Mouse0;
+    case SDL_BUTTON_RIGHT: return KeyCode::Mouse1;
+    case SDL_BUTTON_MIDDLE: return KeyCode::Mouse2;
+    default: return KeyCode::None;
+    }
+}
+
+bool IsInputEvent(uint32_t type)
+{
+    // Keyboard, text, mouse, joystick, controller, touch and gesture events.
+    return type >= SDL_KEYDOWN && type < SDL_CLIPBOARDUPDATE;
+}
+
+} // namespace
+
+Status Platform::Init(const PlatformOptions& o)
+{
+    State& s = S();
+    if (s.window) return Ok{};
+    if (!o.version.empty()) Application::SetVersion(o.version);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
+        return Status::Fail(std::string("the video system did not start: ") + SDL_GetError());
+    s.sdlStarted = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    s.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    if (!s.window) {
+        std::string err = std::string("the window could not be created: ") + SDL_GetError();
+        Shutdown();
+        return Status::Fail(err);
+    }
+    s.context = SDL_GL_CreateContext(s.window);
+    if (!s.context) {
+        std::string err = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        Shutdown();
+        return Status::Fail(err);
+    }
+    SDL_GL_MakeCurrent(s.window, s.context);
+    s.fullscreen = o.fullscreen;
+    s.focused = true;
+    s.appliedSwapInterval = -2;
+    Log::Info(Str("Window ", o.width, "x", o.height, " with OpenGL ", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                  " on ", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), " (video driver ",
+                  SDL_GetCurrentVideoDriver(), ")"));
+    return Ok{};
+}
+
+void Platform::Shutdown()
+{
+    State& s = S();
+    if (s.context) {
+        auto hooks = s.contextHooks; // a hook may remove itself
+        for (auto& [_, h] : hooks) h();
+        SDL_GL_DeleteContext(s.context);
+        s.context = nullptr;
+    }
+    if (s.window) {
+        SDL_DestroyWindow(s.window);
+        s.window = nullptr;
+    }
+    if (s.sdlStarted) {
+        SDL_Quit();
+        s.sdlStarted = false;
+    }
+}
+
+bool Platform::initialised() { return S().window != nullptr; }
+SDL_Window* Platform::window() { return S().window; }
+void* Platform::glContext() { return S().context; }
+
+int Platform::AddEventListener(EventListener listener)
+{
+    int id = S().nextId++;
+    S().listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Platform::RemoveEventListener(int id)
+{
+    auto& l = S().listeners;
+    std::erase_if(l, [id](auto& p) { return p.first == id; });
+}
+
+int Platform::AddContextLossHook(std::function<void()> hook)
+{
+    int id = S().nextId++;
+    S().contextHooks[id] = std::move(hook);
+    return id;
+}
+
+void Platform::RemoveContextLossHook(int id) { S().contextHooks.erase(id); }
+
+void Platform::PumpEvents(Engine& engine)
+{
+    State& s = S();
+    if (!s.sdlStarted) return;
+    float dx = 0, dy = 0;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        bool consumed = false;
+        if (IsInputEvent(e.type)) {
+            auto listeners = s.listeners; // a listener may add or remove listeners
+            for (auto& [_, l] : listeners)
+                if (l(e)) { consumed = true; break; }
+        } else {
+            auto listeners = s.listeners;
+            for (auto& [_, l] : listeners) l(e);
+        }
+        switch (e.type) {
+        case SDL_QUIT: engine.Quit(); break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) engine.Quit();
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !s.focused) { s.focused = true; engine.SetFocus(true); }
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && s.focused) { s.focused = false; engine.SetFocus(false); }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (s.focused) { s.focused = false; engine.SetFocus(false); }
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (!s.focused) { s.focused = true; engine.SetFocus(true); }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (!consumed && !e.key.repeat) Input::SetKey(FromSdl(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+            break;
+        case SDL_MOUSEMOTION:
+            if (!consumed) {
+                dx += float(e.motion.xrel);
+                dy += float(e.motion.yrel);
+                // Screen positions count from the bottom left, in drawable pixels.
+                int w = 0, h = 0, pw = 0, ph = 0;
+                SDL_GetWindowSize(s.window, &w, &h);
+                SDL_GL_GetDrawableSize(s.window, &pw, &ph);
+                float sx = w > 0 ? float(pw) / float(w) : 1.0f, sy = h > 0 ? float(ph) / float(h) : 1.0f;
+                Input::SetMousePosition({float(e.motion.x) * sx, float(ph) - float(e.motion.y) * sy});
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (!consumed) Input::SetKey(FromSdlButton(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        default: break;
+        }
+    }
+    // Look axes are this frame's motion only: zero when the mouse did not move.
+    Input::SetAxis("Mouse X", dx * mouseAxisScale, kPlatformAxisSource);
+    Input::SetAxis("Mouse Y", -dy * mouseAxisScale, kPlatformAxisSource);
+}
+
+void Platform::SwapWindow()
+{
+    State& s = S();
+    if (!s.window) return;
+    int want = QualitySettings::vSyncCount > 0 ? 1 : 0;
+    if (want != s.appliedSwapInterval) {
+        if (SDL_GL_SetSwapInterval(want) != 0 && !s.swapIntervalWarned) {
+            s.swapIntervalWarned = true;
+            Log::Warning(std::string("The display does not take a vertical-sync setting: ") + SDL_GetError());
+        }
+        s.appliedSwapInterval = want;
+    }
+    SDL_GL_SwapWindow(s.window);
+}
+
+int Platform::drawableWidth()
+{
+    if (!S().window) return S().headlessWidth;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(S().window, &w, &h);
+    return w;
+}
+
+int Platform::drawableHeight()
+{
+    if (!S().window) return S().headlessHeight;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(S().window, &w, &h);
+    return h;
+}
+
+void Platform::SetHeadlessScreenSize(int width, int height)
+{
+    S().headlessWidth = width > 0 ? width : 1;
+    S().headlessHeight = height > 0 ? height : 1;
+    Screen::SetSize(S().headlessWidth, S().headlessHeight); // cameras and the UI agree on the size
+}
+
+void Platform::SetFullscreen(bool fullscreen)
+{
+    State& s = S();
+    s.fullscreen = fullscreen;
+    if (s.window && SDL_SetWindowFullscreen(s.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        Log::Warning(std::string("Fullscreen could not be switched: ") + SDL_GetError());
+}
+
+bool Platform::fullscreen() { return S().fullscreen; }
+
+void Platform::SetRelativeMouseMode(bool captured)
+{
+    if (!S().sdlStarted) return;
+    if (SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE) != 0)
+        Log::Warning(std::string("The mouse could not be captured: ") + SDL_GetError());
+}
+
+bool Platform::relativeMouseMode() { return S().sdlStarted && SDL_GetRelativeMouseMode() == SDL_TRUE; }
+bool Platform::focused() { return S().focused; }
+
+void Platform::SetClipboardText(const std::string& text)
+{
+    if (!S().sdlStarted || SDL_SetClipboardText(text.c_str()) != 0)
+        Log::Warning("The clipboard is not available; text not copied");
+}
+
+std::string Platform::clipboardText()
+{
+    if (!S().sdlStarted || !SDL_HasClipboardText()) return {};
+    char* t = SDL_GetClipboardText();
+    std::string out = t ? t : "";
+    SDL_free(t);
+    return out;
+}
+
+Status InstallPlatform(Engine& engine, const PlatformOptions& options)
+{
+    if (engine.GetSystem<PlatformSystem>()) return Ok{};
+    Status s = Platform::Init(options);
+    if (!s) return s;
+    engine.AddSystem(std::make_unique<PlatformSystem>(engine), -90);
+    return Ok{};
+}
+
+} // namespace gh

@@ -1,0 +1,696 @@
+// The OpenGL 3.3 core back end. Shaders stay within what OpenGL ES 3.0 accepts
+// (only the version line differs), so the phone build can share them.
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+#include <stb_image_write.h>
+
+#include "GlResources.h"
+#include "RenderFrame.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+
+namespace gh::detail {
+
+namespace {
+
+const char* kLitVertex = R"(#version 330 core
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+uniform mat4 uViewProjection;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform vec4 uTilingOffset;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUV;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorldPos = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUV = aUV * uTilingOffset.xy + uTilingOffset.zw;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// The lit fragment shader is compiled per variant: the number of lights, fog
+// and texturing are constants, so loops unroll and no branch is left for the
+// fragment to run. Software rasterisers (llvmpipe runs every side of a branch
+// under masks) and phone GPUs both pay dearly for runtime branches per pixel.
+// Lights arrive per draw, already chosen and packed: position and whether it
+// has one (w), colour times intensity and 1 / range (w), and the spot cone as a
+// scaled direction and offset (a light without a cone has a zero direction).
+const char* kLitFragmentBody = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUV;
+out vec4 fragColor;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform vec2 uFog;            // start, end
+uniform vec3 uFogColor;
+#if LIGHTS > 0
+uniform vec4 uLightPos[LIGHTS];
+uniform vec4 uLightColor[LIGHTS];
+uniform vec4 uLightSpot[LIGHTS];
+#endif
+void main() {
+#if TEXTURED
+    vec4 base = texture(uTexture, vUV) * uColor;
+#else
+    vec4 base = uColor;
+#endif
+    vec3 color = base.rgb;
+#if LIT
+    vec3 n = normalize(vNormal);
+    n = gl_FrontFacing ? n : -n;
+    vec3 light = uAmbient;
+#if LIGHTS > 0
+    for (int i = 0; i < LIGHTS; ++i) {
+        vec4 pr = uLightPos[i];
+        vec4 ct = uLightColor[i];
+        vec4 sp = uLightSpot[i];
+        vec3 d = pr.xyz - vWorldPos * pr.w;
+        float dd = max(dot(d, d), 1e-8);
+        vec3 L = d * inversesqrt(dd);
+        float x2 = dd * ct.w * ct.w;
+        float edge = max(1.0 - x2, 0.0);
+        float att = edge * edge * clamp(dot(-L, sp.xyz) - sp.w, 0.0, 1.0);
+        light += ct.rgb * (max(dot(n, L), 0.0) * att);
+    }
+#endif
+    color *= light;
+#endif
+    color += uEmission;
+#if FOG
+    float dist = length(vWorldPos - uCameraPos);
+    float f = clamp((uFog.y - dist) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+    color = mix(uFogColor, color, f);
+#endif
+    fragColor = vec4(color, base.a);
+}
+)";
+
+const char* kParticleVertex = R"(#version 330 core
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUV;
+out vec4 vColor;
+out vec3 vWorldPos;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    vWorldPos = aPosition;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(#version 330 core
+precision highp float;
+in vec2 vUV;
+in vec4 vColor;
+in vec3 vWorldPos;
+out vec4 fragColor;
+uniform sampler2D uTexture;
+uniform vec3 uCameraPos;
+uniform vec4 uFog;
+uniform vec3 uFogColor;
+void main() {
+    vec4 c = texture(uTexture, vUV) * vColor;
+    float f = 1.0;
+    if (uFog.z > 0.5) {
+        float dist = length(vWorldPos - uCameraPos);
+        f = clamp((uFog.y - dist) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+    }
+    if (uFog.w > 0.5) fragColor = vec4(c.rgb * c.a * f, 1.0);   // additive: fog fades it out
+    else fragColor = vec4(mix(uFogColor, c.rgb, f), c.a);
+}
+)";
+
+gl::Shader Compile(GLenum type, const char* src, std::string& err)
+{
+    gl::Shader s(glCreateShader(type));
+    glShaderSource(s.get(), 1, &src, nullptr);
+    glCompileShader(s.get());
+    GLint ok = 0;
+    glGetShaderiv(s.get(), GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s.get(), sizeof log, nullptr, log);
+        err = log;
+        return {};
+    }
+    return s;
+}
+
+gl::Program Link(const char* vs, const char* fs, const char* what)
+{
+    std::string err;
+    gl::Shader v = Compile(GL_VERTEX_SHADER, vs, err);
+    gl::Shader f = v ? Compile(GL_FRAGMENT_SHADER, fs, err) : gl::Shader();
+    if (!v || !f) {
+        Log::Error(std::string("The ") + what + " shader does not compile: " + err);
+        return {};
+    }
+    gl::Program p(glCreateProgram());
+    glAttachShader(p.get(), v.get());
+    glAttachShader(p.get(), f.get());
+    glLinkProgram(p.get());
+    GLint ok = 0;
+    glGetProgramiv(p.get(), GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p.get(), sizeof log, nullptr, log);
+        Log::Error(std::string("The ") + what + " shader does not link: " + log);
+        return {};
+    }
+    return p;
+}
+
+struct GpuMesh {
+    gl::VertexArray vao;
+    gl::Buffer vbo, ibo;
+    GLsizei indexCount = 0;
+    uint32_t version = 0;
+    uint64_t lastUsed = 0;
+};
+
+struct GpuTexture {
+    gl::Texture tex;
+    uint32_t version = 0;
+    uint64_t lastUsed = 0;
+};
+
+// Where the scene is drawn before it reaches the window, when the quality level
+// scales or multisamples; otherwise the window's own framebuffer.
+struct SceneTarget {
+    int width = 0, height = 0, samples = 0;
+    unsigned generation = 0;
+    bool direct = true;
+    gl::Framebuffer fbo, resolveFbo;
+    gl::Renderbuffer color, depth, resolveColor;
+};
+
+struct LitVariant {
+    gl::Program program;
+    bool failed = false;
+    uint64_t viewStamp = 0; // the view whose uniforms it holds
+    GLint viewProj = -1, model = -1, normal = -1, tiling = -1, color = -1, emission = -1, ambient = -1, cameraPos = -1;
+    GLint fog = -1, fogColor = -1, lightPos = -1, lightColor = -1, lightSpot = -1;
+};
+
+class GlBackend : public RenderBackend {
+public:
+    bool Init()
+    {
+        m_particle = Link(kParticleVertex, kParticleFragment, "particle");
+        // The most common variant, compiled now so that a broken shader shows at start-up.
+        if (!m_particle || !Variant(VariantKey(0, true, true, true))) return false;
+        auto loc = [](const gl::Program& p, const char* n) { return glGetUniformLocation(p.get(), n); };
+        pu.viewProj = loc(m_particle, "uViewProjection");
+        pu.cameraPos = loc(m_particle, "uCameraPos");
+        pu.fog = loc(m_particle, "uFog");
+        pu.fogColor = loc(m_particle, "uFogColor");
+        glUseProgram(m_particle.get());
+        glUniform1i(loc(m_particle, "uTexture"), 0);
+        glUseProgram(0);
+
+        m_white = MakeTexture(*Texture::Solid(Color::white(), 1));
+        m_dot = MakeTexture(*Dot());
+        m_particleVao = gl::MakeVertexArray();
+        m_particleVbo = gl::MakeBuffer();
+        glBindVertexArray(m_particleVao.get());
+        glBindBuffer(GL_ARRAY_BUFFER, m_particleVbo.get());
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), (void*)offsetof(ParticleVertex, position));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), (void*)offsetof(ParticleVertex, uv));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), (void*)offsetof(ParticleVertex, color));
+        glBindVertexArray(0);
+        m_hook = Platform::AddContextLossHook([this] { Release(); });
+        return true;
+    }
+
+    ~GlBackend() override
+    {
+        Platform::RemoveContextLossHook(m_hook);
+        if (Platform::glContext()) Release();
+        else Forget();
+    }
+
+    bool drawsPixels() const override { return true; }
+
+    void Draw(const RenderFrame& f, RenderStats& stats) override
+    {
+        if (!m_particle) return;
+        ++m_frame;
+        PrepareTarget(f);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_target.direct ? 0 : m_target.fbo.get());
+        glViewport(0, 0, m_target.width, m_target.height);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        if (f.viewCount == 0) {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        for (size_t i = 0; i < f.viewCount; ++i) DrawView(f, f.views[i], stats);
+        Present(f, stats);
+        if (m_frame % 600 == 0) Purge();
+    }
+
+    bool WriteScreenshot(const std::string& path) override
+    {
+        int w = Platform::drawableWidth(), h = Platform::drawableHeight();
+        std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        for (size_t i = 3; i < px.size(); i += 4) px[i] = 255; // the window has no meaningful alpha
+        stbi_flip_vertically_on_write(1);
+        int ok = stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4);
+        stbi_flip_vertically_on_write(0);
+        if (!ok) Log::Error("Screenshot " + path + " could not be written");
+        return ok != 0;
+    }
+
+private:
+    static std::shared_ptr<Texture> Dot()
+    {
+        auto t = std::make_shared<Texture>();
+        t->width = t->height = 32;
+        t->pixels.resize(32 * 32 * 4);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                float dx = (float(x) + 0.5f) / 16 - 1, dy = (float(y) + 0.5f) / 16 - 1;
+                float a = Clamp01(1 - std::sqrt(dx * dx + dy * dy));
+                uint8_t* p = &t->pixels[size_t(y * 32 + x) * 4];
+                p[0] = p[1] = p[2] = 255;
+                p[3] = uint8_t(a * a * 255);
+            }
+        t->repeat = false;
+        return t;
+    }
+
+    static gl::Texture MakeTexture(const Texture& t)
+    {
+        gl::Texture tex = gl::MakeTexture();
+        glBindTexture(GL_TEXTURE_2D, tex.get());
+        // Images are stored top row first; texture coordinates start at the bottom.
+        std::vector<uint8_t> flipped(t.pixels.size());
+        size_t row = size_t(t.width) * 4;
+        for (int y = 0; y < t.height; ++y)
+            std::copy_n(&t.pixels[size_t(y) * row], row, &flipped[size_t(t.height - 1 - y) * row]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+        GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        if (t.mipmaps) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        } else {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        }
+        return tex;
+    }
+
+    GLuint TextureFor(const Texture* t)
+    {
+        if (!t || t->pixels.empty() || t->width <= 0 || t->height <= 0 ||
+            t->pixels.size() < size_t(t->width) * size_t(t->height) * 4)
+            return 0;
+        GpuTexture& g = m_textures[t->serial()];
+        if (!g.tex || g.version != t->version()) {
+            g.tex = MakeTexture(*t);
+            g.version = t->version();
+        }
+        g.lastUsed = m_frame;
+        return g.tex.get();
+    }
+
+    GpuMesh& MeshFor(const Mesh* m)
+    {
+        GpuMesh& g = m_meshes[m->serial()];
+        if (!g.vao || g.version != m->version()) {
+            g.vao = gl::MakeVertexArray();
+            g.vbo = gl::MakeBuffer();
+            g.ibo = gl::MakeBuffer();
+            glBindVertexArray(g.vao.get());
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo.get());
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m->vertices.size() * sizeof(Vertex)), m->vertices.data(), GL_STATIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo.get());
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices.size() * sizeof(uint32_t)), m->indices.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, position));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, normal));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
+            glBindVertexArray(0);
+            g.indexCount = GLsizei(m->indices.size());
+            g.version = m->version();
+        }
+        g.lastUsed = m_frame;
+        return g;
+    }
+
+    void PrepareTarget(const RenderFrame& f)
+    {
+        float scale = f.quality.renderScale;
+        int samples = f.quality.msaa;
+        int w = std::max(1, int(float(f.width) * scale + 0.5f)), h = std::max(1, int(float(f.height) * scale + 0.5f));
+        bool direct = samples == 0 && w == f.width && h == f.height;
+        SceneTarget& t = m_target;
+        if (t.direct == direct && t.width == w && t.height == h && t.samples == samples && (direct || t.fbo)) return;
+        t = SceneTarget{};
+        t.width = w;
+        t.height = h;
+        t.samples = samples;
+        t.direct = direct;
+        if (direct) return;
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        t.samples = std::min(samples, int(maxSamples));
+        t.fbo = gl::MakeFramebuffer();
+        t.color = gl::MakeRenderbuffer();
+        t.depth = gl::MakeRenderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, t.color.get());
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, t.samples, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth.get());
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, t.samples, GL_DEPTH24_STENCIL8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo.get());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color.get());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth.get());
+        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (complete && t.samples > 0 && (w != f.width || h != f.height)) {
+            // A multisampled image resolves at its own size first, then scales.
+            t.resolveFbo = gl::MakeFramebuffer();
+            t.resolveColor = gl::MakeRenderbuffer();
+            glBindRenderbuffer(GL_RENDERBUFFER, t.resolveColor.get());
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glBindFramebuffer(GL_FRAMEBUFFER, t.resolveFbo.get());
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.resolveColor.get());
+            complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            Log::Warning(Str("The quality level's render target (", w, "x", h, ", ", samples,
+                             " samples) is not supported; drawing straight to the window"));
+            t = SceneTarget{};
+            t.width = f.width;
+            t.height = f.height;
+            t.samples = samples;
+            t.direct = true;
+        }
+    }
+
+    void Present(const RenderFrame& f, RenderStats& stats)
+    {
+        const SceneTarget& t = m_target;
+        if (!t.direct) {
+            GLuint src = t.fbo.get();
+            if (t.resolveFbo) {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.resolveFbo.get());
+                glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, t.width, t.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                src = t.resolveFbo.get();
+            }
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            bool same = t.width == f.width && t.height == f.height;
+            glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+            ++stats.drawCalls;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, f.width, f.height);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glBindVertexArray(0);
+        glUseProgram(0);
+    }
+
+    void SetFog(GLint fogLoc, GLint colorLoc, const RenderFrame& f, bool additive)
+    {
+        glUniform4f(fogLoc, f.fogStart, f.fogEnd, f.fog ? 1.0f : 0.0f, additive ? 1.0f : 0.0f);
+        glUniform3f(colorLoc, f.fogColor.r, f.fogColor.g, f.fogColor.b);
+    }
+
+    // The lit program for a draw, compiled on first use; null if it does not compile.
+    LitVariant* Variant(int key)
+    {
+        LitVariant& v = m_variants[size_t(key)];
+        if (v.program || v.failed) return v.failed ? nullptr : &v;
+        int lights = key / 4;
+        bool lit = lights <= kMaxDrawLights, fog = (key / 2) % 2, textured = key % 2;
+        std::string src = Str("#version 330 core\nprecision highp float;\nprecision highp int;\n#define LIGHTS ", lit ? lights : 0,
+                              "\n#define LIT ", lit ? 1 : 0, "\n#define FOG ", fog ? 1 : 0, "\n#define TEXTURED ", textured ? 1 : 0,
+                              "\n", kLitFragmentBody);
+        v.program = Link(kLitVertex, src.c_str(), "lit");
+        if (!v.program) {
+            v.failed = true;
+            return nullptr;
+        }
+        auto loc = [&](const char* n) { return glGetUniformLocation(v.program.get(), n); };
+        v.viewProj = loc("uViewProjection");
+        v.model = loc("uModel");
+        v.normal = loc("uNormalMatrix");
+        v.tiling = loc("uTilingOffset");
+        v.color = loc("uColor");
+        v.emission = loc("uEmission");
+        v.ambient = loc("uAmbient");
+        v.cameraPos = loc("uCameraPos");
+        v.fog = loc("uFog");
+        v.fogColor = loc("uFogColor");
+        v.lightPos = loc("uLightPos");
+        v.lightColor = loc("uLightColor");
+        v.lightSpot = loc("uLightSpot");
+        glUseProgram(v.program.get());
+        glUniform1i(loc("uTexture"), 0);
+        return &v;
+    }
+
+    void DrawView(const RenderFrame& f, const CameraView& v, RenderStats& stats)
+    {
+        GLbitfield clear = 0;
+        if (v.clearFlags == CameraClearFlags::SolidColor || v.clearFlags == CameraClearFlags::Skybox) {
+            glClearColor(v.background.r, v.background.g, v.background.b, 1);
+            clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+        } else if (v.clearFlags == CameraClearFlags::Depth) {
+            clear = GL_DEPTH_BUFFER_BIT;
+        }
+        glDepthMask(GL_TRUE);
+        if (clear) glClear(clear);
+        ++m_viewStamp;
+        PackLights(f);
+
+        glEnable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        DrawItems(f, v, v.opaque, stats);
+        if (!v.transparent.empty()) {
+            glDepthMask(GL_FALSE);
+            glEnable(GL_BLEND);
+            DrawItems(f, v, v.transparent, stats);
+        }
+        if (!v.particleBatches.empty()) DrawParticles(f, v, stats);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    // The frame's lights in the shader's layout, indexed by frame light.
+    void PackLights(const RenderFrame& f)
+    {
+        int nl = std::min(int(f.lights.size()), kMaxFrameLights);
+        for (int i = 0; i < nl; ++i) {
+            const FrameLight& l = f.lights[size_t(i)];
+            bool positional = l.type != LightType::Directional;
+            Vec3 p = positional ? l.position : -l.direction;
+            float* pp = &m_lightPos[i * 4];
+            pp[0] = p.x, pp[1] = p.y, pp[2] = p.z, pp[3] = positional ? 1.0f : 0.0f;
+            float* cc = &m_lightColor[i * 4];
+            cc[0] = l.color.r, cc[1] = l.color.g, cc[2] = l.color.b, cc[3] = positional ? 1.0f / l.range : 0.0f;
+            float* dd = &m_lightSpot[i * 4];
+            if (l.type == LightType::Spot) {
+                // Full light from a fifth of the way into the cone's edge.
+                float scale = 4.0f / std::max(1.0f - l.cosOuter, 1e-4f);
+                dd[0] = l.direction.x * scale, dd[1] = l.direction.y * scale, dd[2] = l.direction.z * scale;
+                dd[3] = l.cosOuter * scale;
+            } else {
+                dd[0] = dd[1] = dd[2] = 0, dd[3] = -1;
+            }
+        }
+    }
+
+    void DrawItems(const RenderFrame& f, const CameraView& view, const std::vector<DrawItem>& items, RenderStats& stats)
+    {
+        LitVariant* prog = nullptr;
+        int boundKey = -1;
+        const Material* bound = nullptr;
+        const Mesh* boundMesh = nullptr;
+        int boundLights[kMaxDrawLights + 1] = {-1};
+        GLsizei indexCount = 0;
+        for (const DrawItem& it : items) {
+            if (it.variant != boundKey) {
+                prog = Variant(it.variant);
+                boundKey = it.variant;
+                if (!prog) continue;
+                glUseProgram(prog->program.get());
+                if (prog->viewStamp != m_viewStamp) {
+                    prog->viewStamp = m_viewStamp;
+                    glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, view.viewProjection.m);
+                    glUniform3f(prog->cameraPos, view.position.x, view.position.y, view.position.z);
+                    glUniform3f(prog->ambient, f.ambient.r, f.ambient.g, f.ambient.b);
+                    glUniform2f(prog->fog, f.fogStart, f.fogEnd);
+                }
+                // Uniforms belong to the program: send material and lights again.
+                bound = nullptr;
+                boundLights[0] = -1;
+            }
+            if (!prog) continue;
+            if (it.material != bound) {
+                const Material& m = *it.material;
+                glUniform4f(prog->color, m.color.r, m.color.g, m.color.b, m.color.a);
+                glUniform3f(prog->emission, m.emission.r, m.emission.g, m.emission.b);
+                glUniform4f(prog->tiling, m.tiling.x, m.tiling.y, m.offset.x, m.offset.y);
+                bool additive = m.renderMode == RenderMode::Additive;
+                // Additive surfaces fade to nothing in the fog rather than to its colour.
+                Color fc = additive ? Color::black() : f.fogColor;
+                glUniform3f(prog->fogColor, fc.r, fc.g, fc.b);
+                if (m.renderMode == RenderMode::Transparent) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                else if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+                if (m.doubleSided) glDisable(GL_CULL_FACE);
+                else glEnable(GL_CULL_FACE);
+                GLuint tex = TextureFor(m.texture.get());
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, tex ? tex : m_white.get());
+                bound = it.material;
+            }
+            if (it.mesh != boundMesh) {
+                GpuMesh& g = MeshFor(it.mesh);
+                glBindVertexArray(g.vao.get());
+                indexCount = g.indexCount;
+                boundMesh = it.mesh;
+            }
+            glUniformMatrix4fv(prog->model, 1, GL_FALSE, it.model.m);
+            glUniformMatrix3fv(prog->normal, 1, GL_FALSE, it.normalMatrix);
+            // Neighbours in the sorted list often share their lights: upload only on change.
+            if (it.lightCount > 0 &&
+                (boundLights[0] != it.lightCount || !std::equal(it.lights, it.lights + it.lightCount, boundLights + 1))) {
+                float pos[kMaxDrawLights * 4], col[kMaxDrawLights * 4], spot[kMaxDrawLights * 4];
+                for (int k = 0; k < it.lightCount; ++k) {
+                    int li = it.lights[k];
+                    std::copy_n(&m_lightPos[li * 4], 4, &pos[k * 4]);
+                    std::copy_n(&m_lightColor[li * 4], 4, &col[k * 4]);
+                    std::copy_n(&m_lightSpot[li * 4], 4, &spot[k * 4]);
+                }
+                glUniform4fv(prog->lightPos, it.lightCount, pos);
+                glUniform4fv(prog->lightColor, it.lightCount, col);
+                glUniform4fv(prog->lightSpot, it.lightCount, spot);
+                boundLights[0] = it.lightCount;
+                std::copy_n(it.lights, it.lightCount, boundLights + 1);
+            }
+            glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+            ++stats.drawCalls;
+        }
+    }
+
+    void DrawParticles(const RenderFrame& f, const CameraView& v, RenderStats& stats)
+    {
+        glUseProgram(m_particle.get());
+        glUniformMatrix4fv(pu.viewProj, 1, GL_FALSE, v.viewProjection.m);
+        glUniform3f(pu.cameraPos, v.position.x, v.position.y, v.position.z);
+        glBindVertexArray(m_particleVao.get());
+        glBindBuffer(GL_ARRAY_BUFFER, m_particleVbo.get());
+        // Orphan and refill: the driver need not wait for last frame's draws.
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.particleVertices.size() * sizeof(ParticleVertex)), v.particleVertices.data(), GL_STREAM_DRAW);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glActiveTexture(GL_TEXTURE0);
+        for (const ParticleBatch& b : v.particleBatches) {
+            bool additive = b.blend == ParticleBlend::Additive;
+            if (additive) glBlendFunc(GL_ONE, GL_ONE);
+            else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            SetFog(pu.fog, pu.fogColor, f, additive);
+            GLuint tex = TextureFor(b.texture);
+            glBindTexture(GL_TEXTURE_2D, tex ? tex : m_dot.get());
+            glDrawArrays(GL_TRIANGLES, GLint(b.firstVertex), GLsizei(b.vertexCount));
+            ++stats.drawCalls;
+        }
+        glBindVertexArray(0);
+    }
+
+    // Meshes and textures unused for a while (their assets are likely gone) are freed.
+    void Purge()
+    {
+        std::erase_if(m_meshes, [&](auto& p) { return m_frame - p.second.lastUsed > 600; });
+        std::erase_if(m_textures, [&](auto& p) { return m_frame - p.second.lastUsed > 600; });
+    }
+
+    // Frees every GL object while the context still exists.
+    void Release()
+    {
+        m_meshes.clear();
+        m_textures.clear();
+        m_target = SceneTarget{};
+        for (auto& v : m_variants) v = LitVariant{};
+        m_particle.reset();
+        m_white.reset();
+        m_dot.reset();
+        m_particleVao.reset();
+        m_particleVbo.reset();
+    }
+
+    // The context is already gone: drop the names without calling GL.
+    void Forget()
+    {
+        auto drop = [](auto& h) { h.release(); };
+        for (auto& [_, g] : m_meshes) { drop(g.vao); drop(g.vbo); drop(g.ibo); }
+        for (auto& [_, g] : m_textures) drop(g.tex);
+        drop(m_target.fbo); drop(m_target.resolveFbo); drop(m_target.color); drop(m_target.depth); drop(m_target.resolveColor);
+        for (auto& v : m_variants) drop(v.program);
+        drop(m_particle); drop(m_white); drop(m_dot); drop(m_particleVao); drop(m_particleVbo);
+    }
+
+    struct {
+        GLint viewProj, cameraPos, fog, fogColor;
+    } pu{};
+    std::array<LitVariant, kLitVariants> m_variants;
+    uint64_t m_viewStamp = 0;
+    gl::Program m_particle;
+    gl::Texture m_white, m_dot;
+    gl::VertexArray m_particleVao;
+    gl::Buffer m_particleVbo;
+    std::unordered_map<uint64_t, GpuMesh> m_meshes;
+    std::unordered_map<uint64_t, GpuTexture> m_textures;
+    SceneTarget m_target;
+    uint64_t m_frame = 0;
+    int m_hook = 0;
+    float m_lightPos[kMaxFrameLights * 4] = {}, m_lightColor[kMaxFrameLights * 4] = {}, m_lightSpot[kMaxFrameLights * 4] = {};
+};
+
+} // namespace
+
+std::unique_ptr<RenderBackend> MakeGlBackend()
+{
+    auto b = std::make_unique<GlBackend>();
+    if (!b->Init()) return nullptr;
+    return b;
+}
+
+} // namespace gh::detail

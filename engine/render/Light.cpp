@@ -1,0 +1,17 @@
+// Lights join the frame while enabled.
+#include "Light.h"
+
+#include "RenderWorld.h"
+
+namespace gh {
+
+void Light::OnEnable() { RenderWorld::Add(RenderWorld::Get().lights, this); }
+void Light::OnDisable() { RenderWorld::Remove(RenderWorld::Get().lights, this); }
+
+RenderWorld& RenderWorld::Get()
+{
+    static RenderWorld w;
+    return w;
+}
+
+} // namespace gh

@@ -1,0 +1,36 @@
+// Lights of the lit shader: point and spot lights with a range, directional
+// lights everywhere. Disabling the component (a flickering lamp) turns it off.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/scene/Fields.h"
+
+namespace gh {
+
+enum class LightType { Spot, Directional, Point };
+template <> struct EnumNames<LightType> {
+    static constexpr const char* names[] = {"Spot", "Directional", "Point"};
+};
+
+class Light : public Component {
+public:
+    LightType type = LightType::Point;
+    Color color = Color::white();
+    float intensity = 1.0f;  // multiplies the colour; 0..8 is the useful span
+    float range = 10.0f;     // world units; point and spot lights reach nothing beyond it
+    float spotAngle = 30.0f; // degrees, the full cone of a spot light
+
+    void OnEnable();
+    void OnDisable();
+
+    static void Fields(auto& f)
+    {
+        f("lightType", &Light::type);
+        f("color", &Light::color);
+        f("intensity", &Light::intensity);
+        f("range", &Light::range);
+        f("spotAngle", &Light::spotAngle);
+    }
+};
+
+} // namespace gh

@@ -1,0 +1,60 @@
+// Meshes as the renderer draws them: triangles with normals and texture
+// coordinates, kept on the CPU (headless runs need nothing else); the GL
+// back end uploads each mesh once and again whenever its version changes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Result.h"
+
+namespace gh {
+
+struct Vertex {
+    Vec3 position;
+    Vec3 normal;
+    Vec2 uv;
+};
+
+class Mesh {
+public:
+    Mesh();
+    std::string name;
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices; // triangles, clockwise seen from the front (left-handed)
+
+    // Call after changing vertices or indices: recomputes bounds, asks for a new upload.
+    void MarkChanged();
+    Vec3 boundsCenter() const { return m_center; }
+    float boundsRadius() const { return m_radius; } // of a sphere around all vertices
+    Vec3 boundsMin() const { return m_min; }
+    Vec3 boundsMax() const { return m_max; }
+    uint64_t serial() const { return m_serial; }   // unique per mesh for the process
+    uint32_t version() const { return m_version; }
+
+    // Built-in shapes, all centred on the origin, unit sized like the usual primitives:
+    // Cube 1x1x1, Plane 10x10 facing up (Y), Quad 1x1 facing -Z (towards a camera looking +Z),
+    // Sphere diameter 1, Cylinder height 2 diameter 1, Capsule height 2 diameter 1.
+    static std::shared_ptr<Mesh> Cube();
+    static std::shared_ptr<Mesh> Plane();
+    static std::shared_ptr<Mesh> Quad();
+    static std::shared_ptr<Mesh> Sphere(int segments = 24, int rings = 16);
+    static std::shared_ptr<Mesh> Cylinder(int segments = 24);
+    static std::shared_ptr<Mesh> Capsule(int segments = 24, int rings = 8);
+    // A built-in shape by name ("Cube", "Plane", "Quad", "Sphere", "Cylinder", "Capsule"), or null.
+    static std::shared_ptr<Mesh> BuiltIn(const std::string& name);
+
+private:
+    uint64_t m_serial;
+    uint32_t m_version = 1;
+    Vec3 m_center, m_min, m_max;
+    float m_radius = 0;
+};
+
+// Registers the asset loader: built-in names first; other names are not supported yet.
+void RegisterMeshLoader();
+
+} // namespace gh

@@ -1,0 +1,57 @@
+// Fog and ambient light, and their section of scene settings.
+#include "RenderSettings.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/SceneBuilder.h"
+
+namespace gh {
+
+namespace {
+// The scene section as a record, so that it reads with the usual field errors.
+struct RenderSection {
+    bool fog = true;
+    Color fogColor = Color::black();
+    float fogStartDistance = 0.0f;
+    float fogEndDistance = 300.0f;
+    Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
+    static void Fields(auto& f)
+    {
+        f("fog", &RenderSection::fog);
+        f("fogColor", &RenderSection::fogColor);
+        f("fogStartDistance", &RenderSection::fogStartDistance);
+        f("fogEndDistance", &RenderSection::fogEndDistance);
+        f("ambientLight", &RenderSection::ambientLight);
+    }
+};
+} // namespace
+
+void RenderSettings::Reset()
+{
+    RenderSection d;
+    fog = d.fog;
+    fogColor = d.fogColor;
+    fogStartDistance = d.fogStartDistance;
+    fogEndDistance = d.fogEndDistance;
+    ambientLight = d.ambientLight;
+}
+
+void RenderSettings::RegisterSceneSettings()
+{
+    SceneBuilder::RegisterSettings("render", [](const json& section, ReadContext& ctx) {
+        RenderSection s;
+        if (!ReadFields(s, section, ctx)) return false;
+        if (s.fogEndDistance <= s.fogStartDistance) {
+            Log::Warning(Str(ctx.file, ": settings.render: fogEndDistance ", s.fogEndDistance, " is not beyond fogStartDistance ",
+                             s.fogStartDistance, "; the fog ends 1 unit after it starts"));
+            s.fogEndDistance = s.fogStartDistance + 1;
+        }
+        fog = s.fog;
+        fogColor = s.fogColor;
+        fogStartDistance = s.fogStartDistance;
+        fogEndDistance = s.fogEndDistance;
+        ambientLight = s.ambientLight;
+        return true;
+    });
+}
+
+} // namespace gh

@@ -1,0 +1,25 @@
+// The scene's look that is not tied to an object: linear fog and the ambient
+// light. A scene's "settings": {"render": {...}} sets them when it loads
+// (keys: "fog", "fogColor", "fogStartDistance", "fogEndDistance", "ambientLight";
+// keys left out take the defaults below); game code may change them at any time,
+// e.g. the difficulty's darkness is fogEndDistance.
+#pragma once
+
+#include "engine/core/Math.h"
+
+namespace gh {
+
+struct RenderSettings {
+    static inline bool fog = true;
+    static inline Color fogColor = Color::black();
+    static inline float fogStartDistance = 0.0f;   // world units from the camera, fog begins
+    static inline float fogEndDistance = 300.0f;   // world units: beyond it, only fog colour
+    static inline Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
+
+    // Back to the defaults above.
+    static void Reset();
+    // Registers the "render" section of scene settings.
+    static void RegisterSceneSettings();
+};
+
+} // namespace gh

@@ -1,0 +1,346 @@
+// Building the frame: cameras in depth order, culling, light selection and
+// sorting on the CPU; a back end turns it into pixels (or nothing, headless).
+#include "Renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+#include "Light.h"
+#include "MeshFilter.h"
+#include "MeshRenderer.h"
+#include "RenderFrame.h"
+#include "RenderSettings.h"
+#include "RenderWorld.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/scene/ComponentRegistry.h"
+
+namespace gh {
+
+namespace {
+
+struct Plane {
+    Vec3 n;
+    float d;
+};
+
+// The six planes of a view-projection matrix (Gribb and Hartmann), normals inward.
+void FrustumPlanes(const Mat4& m, Plane out[6])
+{
+    auto row = [&](int r) { return std::array<float, 4>{m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)}; };
+    auto r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    const std::array<float, 4>* rows[3] = {&r0, &r1, &r2};
+    for (int i = 0; i < 3; ++i)
+        for (int s = 0; s < 2; ++s) {
+            float sign = s ? -1.0f : 1.0f;
+            const auto& r = *rows[i];
+            Plane p{{r3[0] + sign * r[0], r3[1] + sign * r[1], r3[2] + sign * r[2]}, r3[3] + sign * r[3]};
+            float len = p.n.length();
+            if (len > 1e-9f) { p.n = p.n / len; p.d /= len; }
+            out[i * 2 + s] = p;
+        }
+}
+
+bool SphereVisible(const Plane planes[6], Vec3 c, float r)
+{
+    for (int i = 0; i < 6; ++i)
+        if (Dot(planes[i].n, c) + planes[i].d < -r) return false;
+    return true;
+}
+
+float MaxScale(const Mat4& m)
+{
+    auto col = [&](int c) { return Vec3{m.at(0, c), m.at(1, c), m.at(2, c)}.sqrLength(); };
+    return std::sqrt(std::max({col(0), col(1), col(2)}));
+}
+
+void NormalMatrix(const Mat4& model, float out[9])
+{
+    Mat4 it = model.inverse().transposed();
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) out[c * 3 + r] = it.at(r, c);
+}
+
+float Luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+// Picks the lights that matter most for one object: directional lights first,
+// then point and spot lights by their brightness at the object.
+int SelectLights(const std::vector<detail::FrameLight>& lights, Vec3 c, float r, int maxLights, int out[])
+{
+    struct Scored {
+        float score;
+        int index;
+    };
+    Scored best[detail::kMaxDrawLights];
+    int n = 0;
+    for (int i = 0; i < int(lights.size()); ++i) {
+        const auto& l = lights[size_t(i)];
+        float score;
+        if (l.type == LightType::Directional) {
+            score = 1e30f;
+        } else {
+            float d = Distance(l.position, c);
+            if (d > l.range + r) continue;
+            if (l.type == LightType::Spot && d > r) {
+                // Skip objects wholly behind or outside the cone (with the bounds as slack).
+                float cosToObj = Dot((c - l.position) / d, l.direction);
+                float slack = std::asin(std::min(r / d, 1.0f));
+                if (std::acos(Clamp(cosToObj, -1, 1)) - slack > std::acos(Clamp(l.cosOuter, -1, 1))) continue;
+            }
+            score = Luminance(l.color) / (1.0f + d * d);
+        }
+        if (n < maxLights) {
+            best[n++] = {score, i};
+        } else {
+            int worst = 0;
+            for (int k = 1; k < n; ++k)
+                if (best[k].score < best[worst].score) worst = k;
+            if (score > best[worst].score) best[worst] = {score, i};
+        }
+    }
+    for (int k = 0; k < n; ++k) out[k] = best[k].index;
+    return n;
+}
+
+class NullBackend : public detail::RenderBackend {
+public:
+    bool drawsPixels() const override { return false; }
+    void Draw(const detail::RenderFrame&, RenderStats&) override {}
+    bool WriteScreenshot(const std::string& path) override
+    {
+        Log::Warning("Screenshot " + path + " skipped: nothing is drawn without a window");
+        return false;
+    }
+};
+
+} // namespace
+
+namespace detail {
+std::unique_ptr<RenderBackend> MakeNullBackend() { return std::make_unique<NullBackend>(); }
+} // namespace detail
+
+RenderSystem::RenderSystem(bool headless) : m_headless(true), m_frame(std::make_unique<detail::RenderFrame>())
+{
+    if (!headless) AttachWindow();
+    if (!m_backend) m_backend = detail::MakeNullBackend();
+}
+
+bool RenderSystem::AttachWindow()
+{
+    if (!m_headless) return true;
+    std::unique_ptr<detail::RenderBackend> gl;
+    if (Platform::glContext()) gl = detail::MakeGlBackend();
+    if (!gl) {
+        Log::Error("The renderer has no OpenGL context (was the window opened first?); the scene is not drawn");
+        return false;
+    }
+    m_backend = std::move(gl);
+    m_headless = false;
+    return true;
+}
+
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::OnRender()
+{
+    auto t0 = std::chrono::steady_clock::now();
+    detail::RenderFrame& f = *m_frame;
+    const RenderWorld& world = RenderWorld::Get();
+    f.width = Platform::drawableWidth();
+    f.height = Platform::drawableHeight();
+    f.quality = QualitySettings::current();
+    f.qualityGeneration = QualitySettings::generation();
+    f.fog = RenderSettings::fog;
+    f.fogColor = RenderSettings::fogColor;
+    f.fogStart = RenderSettings::fogStartDistance;
+    f.fogEnd = std::max(RenderSettings::fogEndDistance, RenderSettings::fogStartDistance + 1e-3f);
+    f.ambient = RenderSettings::ambientLight;
+
+    std::vector<Camera*> cameras = Camera::allCameras();
+
+    // Lights: the brightest near the main view when there are more than a frame takes.
+    f.lights.clear();
+    Vec3 eye = cameras.empty() ? Vec3{} : cameras.back()->transform().position();
+    for (Light* l : world.lights) {
+        if (l->intensity <= 0) continue;
+        detail::FrameLight fl;
+        fl.type = l->type;
+        fl.position = l->transform().position();
+        fl.direction = l->transform().forward();
+        fl.color = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
+        fl.range = std::max(l->range, 1e-3f);
+        float half = Clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
+        fl.cosOuter = std::cos(half);
+        fl.cosInner = std::cos(half * 0.8f);
+        f.lights.push_back(fl);
+    }
+    if (f.lights.size() > size_t(detail::kMaxFrameLights)) {
+        std::stable_sort(f.lights.begin(), f.lights.end(), [&](const auto& a, const auto& b) {
+            float da = a.type == LightType::Directional ? -1 : Distance(a.position, eye) - a.range;
+            float db = b.type == LightType::Directional ? -1 : Distance(b.position, eye) - b.range;
+            return da < db;
+        });
+        f.lights.resize(size_t(detail::kMaxFrameLights));
+    }
+
+    m_stats.cameras = int(cameras.size());
+    m_stats.cameraOrder.clear();
+    m_stats.renderersVisible = 0;
+    m_stats.lights = int(f.lights.size());
+    m_stats.particles = 0;
+    m_stats.fog = f.fog;
+    m_stats.fogStart = f.fogStart;
+    m_stats.fogEnd = f.fogEnd;
+
+    for (ParticleSystem* ps : world.particles) m_stats.particles += ps->particleCount();
+
+    const int maxLights = std::clamp(f.quality.maxLights, 1, detail::kMaxDrawLights);
+    const bool buildParticles = m_backend->drawsPixels();
+    if (f.views.size() < cameras.size()) f.views.resize(cameras.size());
+    f.viewCount = cameras.size();
+    for (size_t ci = 0; ci < cameras.size(); ++ci) {
+        Camera* cam = cameras[ci];
+        detail::CameraView& v = f.views[ci];
+        m_stats.cameraOrder.push_back(cam->id());
+        v.camera = cam->id();
+        v.view = cam->worldToCameraMatrix();
+        v.projection = cam->projectionMatrix();
+        v.viewProjection = v.projection * v.view;
+        v.position = cam->transform().position();
+        v.clearFlags = cam->clearFlags;
+        v.background = cam->backgroundColor;
+        v.opaque.clear();
+        v.transparent.clear();
+        v.particleBatches.clear();
+        v.particleVertices.clear();
+
+        Plane planes[6];
+        FrustumPlanes(v.viewProjection, planes);
+        for (MeshRenderer* r : world.renderers) {
+            GameObject& go = r->gameObject();
+            if (!(cam->cullingMask & (1 << (go.layer & 31)))) continue;
+            MeshFilter* mf = go.GetComponent<MeshFilter>();
+            const Mesh* mesh = mf ? mf->mesh.get() : nullptr;
+            if (!mesh || mesh->indices.empty()) continue;
+            detail::DrawItem item;
+            item.model = go.transform().localToWorldMatrix();
+            Vec3 c = item.model.MultiplyPoint(mesh->boundsCenter());
+            float radius = mesh->boundsRadius() * MaxScale(item.model);
+            if (!SphereVisible(planes, c, radius)) continue;
+            item.mesh = mesh;
+            item.material = &r->drawnMaterial();
+            NormalMatrix(item.model, item.normalMatrix);
+            item.lightCount = item.material->lit ? SelectLights(f.lights, c, radius, maxLights, item.lights) : 0;
+            item.distance = Distance(c, v.position);
+            item.sortingOrder = r->sortingOrder;
+            const Texture* tex = item.material->texture.get();
+            item.variant = detail::VariantKey(item.lightCount, item.material->lit, f.fog, tex && !tex->pixels.empty());
+            (item.material->renderMode == RenderMode::Opaque ? v.opaque : v.transparent).push_back(item);
+        }
+        // Opaque: near to far in coarse distance bands, so the depth test spares the pixels
+        // of walls and floors behind furniture (fill rate is what software and phone GPUs
+        // lack); within a band, grouped by material then mesh so state changes are few.
+        for (auto& it : v.opaque) it.band = int(std::sqrt(std::max(it.distance, 0.0f)) * 2.0f);
+        std::sort(v.opaque.begin(), v.opaque.end(), [](const auto& a, const auto& b) {
+            if (a.band != b.band) return a.band < b.band;
+            if (a.variant != b.variant) return a.variant < b.variant;
+            if (a.material != b.material) return a.material < b.material;
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            return a.distance < b.distance;
+        });
+        // Blended: back to front.
+        std::stable_sort(v.transparent.begin(), v.transparent.end(), [](const auto& a, const auto& b) {
+            if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+            return a.distance > b.distance;
+        });
+        m_stats.renderersVisible += int(v.opaque.size() + v.transparent.size());
+
+        // Particles as quads facing the camera.
+        Mat4 camWorld = v.view.inverse();
+        Vec3 right{camWorld.at(0, 0), camWorld.at(1, 0), camWorld.at(2, 0)};
+        Vec3 up{camWorld.at(0, 1), camWorld.at(1, 1), camWorld.at(2, 1)};
+        for (ParticleSystem* ps : world.particles) {
+            if (ps->particles().empty()) continue;
+            if (!(cam->cullingMask & (1 << (ps->gameObject().layer & 31)))) continue;
+            if (!buildParticles) continue;
+            detail::ParticleBatch b;
+            b.texture = ps->texture.get();
+            b.blend = ps->blend;
+            b.firstVertex = uint32_t(v.particleVertices.size());
+            for (const Particle& p : ps->particles()) {
+                float t = Clamp01(p.age / p.lifetime);
+                float half = p.size * LerpF(1.0f, ps->endSizeFactor, t) * 0.5f;
+                Color col{LerpF(ps->startColor.r, ps->endColor.r, t), LerpF(ps->startColor.g, ps->endColor.g, t),
+                          LerpF(ps->startColor.b, ps->endColor.b, t), LerpF(ps->startColor.a, ps->endColor.a, t)};
+                Vec3 rx = right * half, uy = up * half;
+                detail::ParticleVertex q[4] = {{p.position - rx - uy, {0, 0}, col}, {p.position - rx + uy, {0, 1}, col},
+                                               {p.position + rx + uy, {1, 1}, col}, {p.position + rx - uy, {1, 0}, col}};
+                for (int k : {0, 1, 2, 0, 2, 3}) v.particleVertices.push_back(q[k]);
+            }
+            b.vertexCount = uint32_t(v.particleVertices.size()) - b.firstVertex;
+            v.particleBatches.push_back(b);
+        }
+    }
+
+    m_stats.drawCalls = 0;
+    m_stats.buildMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    m_backend->Draw(f, m_stats);
+    m_stats.cpuMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void RenderSystem::OnFrameEnd()
+{
+    if (m_screenshotPath.empty()) return;
+    std::string path = std::move(m_screenshotPath);
+    m_screenshotPath.clear();
+    if (m_backend->WriteScreenshot(path)) Log::Info("Screenshot written to " + path);
+}
+
+void Renderer::RequestScreenshot(const std::string& path)
+{
+    if (RenderSystem* r = Current()) r->RequestScreenshot(path);
+    else Log::Warning("Screenshot " + path + " skipped: the renderer is not installed");
+}
+
+RenderSystem* Renderer::Current()
+{
+    Engine* e = Engine::Current();
+    return e ? e->GetSystem<RenderSystem>() : nullptr;
+}
+
+const RenderStats& Renderer::stats()
+{
+    static const RenderStats none;
+    RenderSystem* r = Current();
+    return r ? r->stats() : none;
+}
+
+void RegisterRenderComponents()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterComponent<MeshFilter>("MeshFilter");
+    RegisterComponent<MeshRenderer>("MeshRenderer");
+    RegisterComponent<Light>("Light");
+    RegisterComponent<Camera>("Camera");
+    RegisterComponent<ParticleSystem>("ParticleSystem");
+    RegisterMeshLoader();
+    RegisterTextureLoader();
+    RegisterMaterialLoader();
+    RenderSettings::RegisterSceneSettings();
+}
+
+RenderSystem* InstallRender(Engine& engine, bool headless)
+{
+    RegisterRenderComponents();
+    if (RenderSystem* r = engine.GetSystem<RenderSystem>()) {
+        if (!headless) r->AttachWindow();
+        return r;
+    }
+    return engine.AddSystem(std::make_unique<RenderSystem>(headless), 100);
+}
+
+} // namespace gh

@@ -1,0 +1,94 @@
+// The renderer: draws every live camera's view of the scene, forward-lit with
+// fog, then the particles, into the window's back buffer.
+//
+// Frame contract with the rest of the engine (and the screen UI):
+//   OnRender (this system)   - the 3D scene is drawn and, when the quality level
+//                              scales or multisamples, resolved into the window's
+//                              default framebuffer, which is left bound with the
+//                              full window as viewport.
+//   OnGUIBegin / OnGUIEnd    - the UI draws on top, into the same framebuffer.
+//   OnFrameEnd (this system) - a requested screenshot reads the finished image.
+//   after Engine::Step       - the window loop (RunWindowed) swaps and paces.
+// So nothing in the engine swaps buffers: whoever steps the engine with a window
+// calls Platform::SwapWindow() after Step.
+//
+// Headless engines get a null back end: every component keeps its state and
+// updates (particles simulate, cameras order, lights select), nothing draws.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/EngineSystem.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace gh {
+
+class Camera;
+class Material;
+class Mesh;
+class ParticleSystem;
+
+// What the last frame did, for tests, benches and the frame-time overlay.
+struct RenderStats {
+    int cameras = 0;
+    int renderersVisible = 0;   // after culling, summed over cameras
+    int lights = 0;             // live lights of the frame
+    int drawCalls = 0;          // GL draws issued (0 in headless)
+    int particles = 0;
+    double cpuMilliseconds = 0;   // time in the renderer's OnRender on the CPU, GL calls included
+    double buildMilliseconds = 0; // of that, culling, light choice, sorting and particle quads
+    std::vector<ObjectId> cameraOrder; // cameras as drawn
+    float fogStart = 0, fogEnd = 0;    // the fog the frame used
+    bool fog = false;
+};
+
+namespace detail {
+class RenderBackend;
+struct RenderFrame;
+}
+
+class RenderSystem : public EngineSystem {
+public:
+    explicit RenderSystem(bool headless);
+    ~RenderSystem() override;
+
+    void OnRender() override;
+    void OnFrameEnd() override;
+
+    bool headless() const { return m_headless; }
+    // Switches a headless renderer to drawing once a window exists; false (and a log line) without a GL context.
+    bool AttachWindow();
+    const RenderStats& stats() const { return m_stats; }
+    void RequestScreenshot(std::string path) { m_screenshotPath = std::move(path); }
+
+private:
+    bool m_headless;
+    std::unique_ptr<detail::RenderBackend> m_backend;
+    std::unique_ptr<detail::RenderFrame> m_frame;
+    RenderStats m_stats;
+    std::string m_screenshotPath;
+};
+
+class Renderer {
+public:
+    // Writes the next finished frame to a PNG file (after the UI drew). Headless: a warning, no file.
+    static void RequestScreenshot(const std::string& path);
+    // The current engine's render system, or null before InstallRender.
+    static RenderSystem* Current();
+    static const RenderStats& stats();
+};
+
+// Registers MeshFilter, MeshRenderer, Light, Camera, ParticleSystem, the mesh,
+// texture and material loaders and the "render" scene settings. Once per process.
+void RegisterRenderComponents();
+// Adds the render system (order 100). A GL back end needs Platform::Init first;
+// without a GL context a windowed engine logs an error and draws nothing.
+// Idempotent per engine; asking again with headless false attaches a headless
+// renderer to the window opened since (tests, benches).
+RenderSystem* InstallRender(Engine& engine, bool headless);
+
+} // namespace gh

@@ -1,0 +1,23 @@
+// The windowed main loop: real frame times into Engine::Step, then the swap
+// and the frame pacing (vertical sync, or sleeping to the target frame rate).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Engine.h"
+
+namespace gh {
+
+struct WindowedRunOptions {
+    uint64_t frames = 0;        // stop after this many frames; 0: until the game quits
+    std::string screenshotPath; // with frames: the last frame is written to this PNG
+    bool pace = true;           // false: no sleeping (benches)
+};
+
+// Runs until the engine quits (window closed, Application::Quit) or the frame
+// count is reached. Needs Platform::Init (InstallPlatform) and InstallRender first.
+// Returns the number of frames run.
+uint64_t RunWindowed(Engine& engine, const WindowedRunOptions& options = {});
+
+} // namespace gh

@@ -1,0 +1,42 @@
+// Textures: RGBA8 images decoded from PNG (the generated house textures and
+// any others under textures/), kept on the CPU and uploaded by the GL back end.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Result.h"
+
+namespace gh {
+
+class Texture {
+public:
+    Texture();
+    std::string name;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels; // RGBA8, first row at the top of the image
+    bool repeat = true;          // wrap mode: repeat (tiling) or clamp to the edge
+    bool mipmaps = true;
+
+    // Decodes a PNG (or any format stb_image reads) from a file.
+    static Result<std::shared_ptr<Texture>> Load(const std::string& path);
+    // A texture of one colour (fallbacks, tests).
+    static std::shared_ptr<Texture> Solid(Color c, int size = 4);
+
+    void MarkChanged() { ++m_version; }
+    uint64_t serial() const { return m_serial; }
+    uint32_t version() const { return m_version; }
+
+private:
+    uint64_t m_serial;
+    uint32_t m_version = 1;
+};
+
+// Registers the loader: "textures/<name>.png" over the asset search paths.
+void RegisterTextureLoader();
+
+} // namespace gh

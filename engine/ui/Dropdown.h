@@ -1,0 +1,75 @@
+// A drop-down list: a tap opens the options below it, a tap on an option
+// chooses it and reports its index; a tap elsewhere closes the list.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiElement.h"
+
+namespace gh {
+
+class Dropdown : public Component, public UiElement, public PointerHandler {
+public:
+    std::vector<std::string> options;
+    int value = 0;                          // index into options
+    bool interactable = true;
+    std::vector<MethodCall> onValueChanged; // each gets the new index
+    Ref<Text> captionText;                  // shows the chosen option; none: the list draws its own caption
+    float fontSize = 32;                    // canvas units, of the own caption and the options
+    Color color{0.9f, 0.9f, 0.9f, 1};
+    Color textColor{0.1f, 0.1f, 0.1f, 1};
+    Color highlightColor{0.6f, 0.75f, 1, 1};
+
+    // Chooses an option (clamped) and reports it when it changed.
+    void SetValue(int index);
+    void SetValueWithoutNotify(int index);
+    // Puts the chosen option's text on the caption.
+    void RefreshShownValue();
+    void ClearOptions();
+    void AddOptions(const std::vector<std::string>& more);
+
+    bool expanded() const { return m_expanded; }
+    void Show();
+    void Hide() { m_expanded = false; }
+    // The open list's rect below the control, and the option under a point (-1 for none).
+    Rect ListRect() const;
+    int OptionAt(Vec2 p) const;
+
+    void DrawUi(const UiDrawContext& ctx) override;
+    // The open list, drawn over everything else of the UI.
+    void DrawList(ImDrawList* list) const;
+    bool BlocksPointer() const override { return true; }
+    bool IsInteractable() const override { return interactable; }
+    void OnPointerClick(const PointerEventData&) override;
+    void OnDisable() { m_expanded = false; }
+
+    static void Fields(auto& f)
+    {
+        f("options", &Dropdown::options);
+        f("value", &Dropdown::value);
+        f("interactable", &Dropdown::interactable);
+        f("onValueChanged", &Dropdown::onValueChanged);
+        f("captionText", &Dropdown::captionText);
+        f("fontSize", &Dropdown::fontSize);
+        f("color", &Dropdown::color);
+        f("textColor", &Dropdown::textColor);
+        f("highlightColor", &Dropdown::highlightColor);
+    }
+    static void Methods(auto& m)
+    {
+        m("SetValue", &Dropdown::SetValue);
+        m("RefreshShownValue", &Dropdown::RefreshShownValue);
+    }
+
+private:
+    int clampIndex(int i) const;
+    bool m_expanded = false;
+    Rect m_rect;       // latest layout, pixels
+    float m_scale = 1; // latest layout, pixels per unit
+    float m_alpha = 1;
+};
+
+} // namespace gh

@@ -1,0 +1,139 @@
+// The UI's ties to the window and the renderer, built when those modules are
+// part of the engine: SDL's finger and gamepad events, the drawable size, the
+// GL context's end, textures uploaded for the UI, and world labels projected
+// through the main camera.
+#include <map>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/input/InputSdl.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Assets.h"
+#include "engine/ui/GUI.h"
+#include "engine/ui/Ui.h"
+
+#if GH_UI_WITH_PLATFORM
+#include "engine/platform/Platform.h"
+#endif
+#if GH_UI_WITH_RENDER
+#include <epoxy/gl.h>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Texture.h"
+#endif
+
+namespace gh::ui {
+
+#if GH_UI_WITH_RENDER
+namespace {
+// A GL texture the UI uploaded from a texture asset; deleted with the cache.
+class GlTexture {
+public:
+    explicit GlTexture(const Texture& t)
+    {
+        glGenTextures(1, &m_id);
+        glBindTexture(GL_TEXTURE_2D, m_id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels.data());
+    }
+    ~GlTexture()
+    {
+        if (m_id) glDeleteTextures(1, &m_id);
+    }
+    GlTexture(const GlTexture&) = delete;
+    GlTexture& operator=(const GlTexture&) = delete;
+    GLuint id() const { return m_id; }
+
+private:
+    GLuint m_id = 0;
+};
+
+std::map<std::string, std::unique_ptr<GlTexture>>& Uploaded()
+{
+    static std::map<std::string, std::unique_ptr<GlTexture>> textures;
+    return textures;
+}
+
+UiTexture ResolveWithRenderer(const std::string& name)
+{
+    if (!Assets::HasLoader<Texture>()) return {};
+    auto r = Assets::Load<Texture>(name);
+    if (!r) {
+        Log::Warning("UI texture \"" + name + "\": " + r.error() + "; drawn as nothing");
+        return {};
+    }
+    const Texture& t = *r.value();
+    UiTexture out{0, t.width, t.height, false};
+    UiSystem* ui = UiSystem::Current();
+    bool pixelsOk = t.width > 0 && t.height > 0 && t.pixels.size() >= size_t(t.width) * size_t(t.height) * 4;
+    if (ui && ui->rendering() && pixelsOk) {
+        auto& slot = Uploaded()[name];
+        if (!slot) slot = std::make_unique<GlTexture>(t);
+        out.handle = slot->id();
+    }
+    return out;
+}
+} // namespace
+#endif
+
+// Called once per UI system at its start.
+void ConnectUiSystem(UiSystem& ui, int& contextHook)
+{
+    (void)ui;
+    (void)contextHook;
+#if GH_UI_WITH_PLATFORM
+    static bool listening = false;
+    if (!listening) {
+        listening = true;
+        Platform::AddEventListener([](const SDL_Event& e) { return HandleSdlInputEvent(e); });
+    }
+    UiSystem* self = &ui;
+    contextHook = Platform::AddContextLossHook([self] {
+#if GH_UI_WITH_RENDER
+        Uploaded().clear();
+        UiTextures::ClearCache();
+#endif
+        self->ReleaseGraphics();
+    });
+#endif
+#if GH_UI_WITH_RENDER
+    if (Assets::HasLoader<Texture>()) UiTextures::SetResolver(ResolveWithRenderer);
+    ui.SetWorldToScreen([](Vec3 world) -> std::optional<Vec2> {
+        Camera* cam = Camera::main();
+        if (!cam) return std::nullopt;
+        Vec3 p = cam->WorldToScreenPoint(world);
+        if (p.z <= 0) return std::nullopt;
+        return Vec2{p.x, float(Screen::height()) - p.y}; // the camera counts from the bottom
+    });
+#endif
+}
+
+void DisconnectUiSystem(int contextHook)
+{
+    (void)contextHook;
+#if GH_UI_WITH_PLATFORM
+    if (contextHook) Platform::RemoveContextLossHook(contextHook);
+#endif
+#if GH_UI_WITH_RENDER
+    Uploaded().clear();
+    UiTextures::ClearCache();
+#endif
+}
+
+// The drawable size, when there is a window.
+void SyncScreenSize()
+{
+#if GH_UI_WITH_PLATFORM
+    if (Platform::initialised()) Screen::SetSize(Platform::drawableWidth(), Platform::drawableHeight());
+#endif
+}
+
+} // namespace gh::ui
+
+#if GH_UI_WITH_RENDER
+void gh::GUI::DrawTexture(const Rect& rect, const Texture& texture) { DrawTexture(rect, texture.name); }
+#endif

@@ -1,0 +1,124 @@
+// Difficulty rows, their messages, and applying the stored levels.
+#include "Settings.h"
+
+#include "engine/core/Time.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/QualitySettings.h"
+#include "game/core/SaveManager.h"
+
+namespace game {
+
+namespace {
+struct DifficultyRow {
+    bool cameraWork, enemyCanHear, enemyWalkSound;
+    float enemyRunSpeed, sceneDarkness;
+    bool disableEnemy;
+};
+constexpr DifficultyRow kRows[5] = {
+    {false, false, true, 1.0f, 13, true},
+    {false, false, true, 0.5f, 13, false},
+    {false, true, true, 0.7f, 11, false},
+    {true, true, true, 1.1f, 9, false},
+    {true, true, false, 1.5f, 7, false},
+};
+const char* const kMessages[4] = {
+    "-You are free to explore!",
+    "-You can hear his footsteps.\n-Cameras will not work.\n-He runs a bit slower.\n-He hears nothing.\n-Darkness is low.",
+    "-You can hear his footsteps.\n-Cameras will not work.\n-He hears everything.\n-Darkness is normal.\n-He runs normal.",
+    "-You can hear his footsteps.\n-Cameras will be working.\n-He hears everything.\n-He runs a bit faster.\n-Darkness is high.",
+};
+const char* const kHardestMessage =
+    "-You cannot hear his footsteps.\n-Cameras will be working.\n-Darkness is very high.\n-He hears everything.\n-He runs really fast.";
+
+PlayerData* Record()
+{
+    SaveManager* s = SaveManager::Instance();
+    return s ? s->playerData.get() : nullptr;
+}
+void SaveRecord()
+{
+    if (SaveManager* s = SaveManager::Instance()) s->Save();
+}
+} // namespace
+
+void Settings::Start()
+{
+    if (gameVersion) gameVersion->SetText("v" + gh::Application::version());
+    PlatformQuality();
+    LoadQuality();
+    LoadDifficulty();
+}
+
+void Settings::PlatformQuality()
+{
+    gh::Application::targetFrameRate = 60;
+    gh::QualitySettings::vSyncCount = 0;
+    gh::Time::setFixedDeltaTime(0.02f);
+}
+
+void Settings::LoadQuality()
+{
+    PlayerData* r = Record();
+    if (!r) return;
+    int index = r->qualityIndex;
+    if (qualityDropDown) {
+        if (qualityDropDown->options.empty()) qualityDropDown->AddOptions(gh::QualitySettings::names());
+        qualityDropDown->SetValue(index);
+    }
+    SetQuality(index);
+}
+
+void Settings::LoadDifficulty()
+{
+    PlayerData* r = Record();
+    if (!r) return;
+    int index = r->difficultyIndex;
+    if (difficultyDropDown) difficultyDropDown->SetValue(index);
+    SetDifficulty(index);
+}
+
+void Settings::SetQuality(int qualityIndex)
+{
+    gh::QualitySettings::SetQualityLevel(qualityIndex, true);
+    if (PlayerData* r = Record()) {
+        r->qualityIndex = qualityIndex;
+        SaveRecord();
+    }
+}
+
+void Settings::SetDifficulty(int difficultyIndex)
+{
+    if (difficultyIndex >= 0 && difficultyIndex < 5) {
+        const DifficultyRow& row = kRows[difficultyIndex];
+        SetDifficultyValues(row.cameraWork, row.enemyCanHear, row.enemyWalkSound, row.enemyRunSpeed, row.sceneDarkness,
+                            row.disableEnemy);
+    }
+    if (difficultyMessage) difficultyMessage->SetText(GetDifficultMessage(difficultyIndex));
+    if (PlayerData* r = Record()) {
+        r->difficultyIndex = difficultyIndex;
+        SaveRecord();
+    }
+}
+
+void Settings::SetDifficultyValues(bool cameraWork, bool enemyCanHear, bool enemyWalkSound, float enemyRunSpeed,
+                                   float sceneDarkness, bool disableEnemy)
+{
+    PlayerData* r = Record();
+    if (!r) return;
+    r->cameraWillWork = cameraWork;
+    r->enemyCanHear = enemyCanHear;
+    r->enemyWalkSound = enemyWalkSound;
+    r->enemySpeedModifier = enemyRunSpeed;
+    r->sceneDarkness = sceneDarkness;
+    r->disableEnemy = disableEnemy;
+    SaveRecord();
+}
+
+std::string Settings::GetDifficultMessage(int index)
+{
+    if (index >= 0 && index < 4) return kMessages[index];
+    if (index == 4) return kHardestMessage;
+    return {};
+}
+
+} // namespace game

@@ -1,0 +1,50 @@
+// The settings controls of the menu: quality and difficulty lists, the
+// difficulty's description and the version label. Each change is written to
+// the settings record and saved at once; a difficulty level expands into the
+// six values the enemy, the cameras and the fog read when the game starts.
+#pragma once
+
+#include <string>
+
+#include "engine/scene/Fields.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Text.h"
+
+namespace game {
+
+class Settings : public gh::Component {
+public:
+    gh::Ref<gh::Dropdown> qualityDropDown;
+    gh::Ref<gh::Dropdown> difficultyDropDown;
+    gh::Ref<gh::Text> difficultyMessage;
+    gh::Ref<gh::WorldText> gameVersion;
+
+    void Start();
+    void SetQuality(int qualityIndex);
+    void SetDifficulty(int difficultyIndex);
+
+    // The description of a level; empty outside 0..4.
+    static std::string GetDifficultMessage(int index);
+
+    static void Fields(auto& f)
+    {
+        f("qualityDropDown", &Settings::qualityDropDown);
+        f("difficultyDropDown", &Settings::difficultyDropDown);
+        f("difficultyMessage", &Settings::difficultyMessage);
+        f("gameVersion", &Settings::gameVersion);
+    }
+    static void Methods(auto& m)
+    {
+        m("SetQuality", &Settings::SetQuality);
+        m("SetDifficulty", &Settings::SetDifficulty);
+    }
+
+private:
+    void PlatformQuality();
+    void LoadQuality();
+    void LoadDifficulty();
+    void SetDifficultyValues(bool cameraWork, bool enemyCanHear, bool enemyWalkSound, float enemyRunSpeed,
+                             float sceneDarkness, bool disableEnemy);
+};
+
+} // namespace game

@@ -1,0 +1,378 @@
+// The enemy's set-up, routine switch, patrol, reactions and death.
+#include "Enemy.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
+#include "game/core/SaveManager.h"
+#include "game/player/PlayerManager.h"
+#include "game/ui/AudioManager.h"
+#include "game/ui/FadingText.h"
+
+namespace game {
+
+namespace {
+PlayerData* Record()
+{
+    SaveManager* s = SaveManager::Instance();
+    return s ? s->playerData.get() : nullptr;
+}
+bool EnemyDisabled()
+{
+    PlayerData* r = Record();
+    return r && r->disableEnemy;
+}
+AudioManager* Sounds() { return AudioManager::Instance(); }
+} // namespace
+
+void Enemy::Awake() { Instance = this; }
+
+void Enemy::OnDestroy()
+{
+    if (inspectVector) gh::Destroy(inspectVector.get());
+}
+
+void Enemy::Start()
+{
+    if (EnemyDisabled()) {
+        gameObject().SetActive(false);
+        return;
+    }
+    if (meshRenderer && meshForMobile) meshRenderer->mesh = meshForMobile;
+    gh::GameObject* player = gh::Engine::Get().FindWithTag(targetTag);
+    mainTarget = player;
+    if (!player) gh::Log::Warning("Enemy: no object tagged \"" + targetTag + "\" to hunt");
+    agent = GetComponent<gh::NavMeshAgent>();
+    anim = GetComponent<gh::Animator>();
+    source = GetComponent<gh::AudioSource>();
+    std::vector<gh::Collider*> colliders;
+    gameObject().GetComponentsInChildren(colliders, true);
+    childColliders.assign(colliders.begin(), colliders.end());
+    inspectVector = gh::Engine::Get().CreateGameObject("Inspection Vector");
+    m_idleWait = idleTime;
+    if (PlayerData* r = Record()) {
+        speedModifier = r->enemySpeedModifier;
+        enemyCanHear = r->enemyCanHear;
+        enemyWalkSound = r->enemyWalkSound;
+    }
+    runSpeed = runSpeed * speedModifier;
+    if (anim) anim->SetFloat("RunSpeed", speedModifier);
+    m_unreachableWarned.assign(waypoints.size(), false);
+    resetEnemy();
+}
+
+void Enemy::resetEnemy()
+{
+    if (EnemyDisabled()) return;
+    if (agent) agent->setEnabled(false);
+    for (auto& c : childColliders)
+        if (c) c->setEnabled(true);
+    transform().setLocalPosition(enemyPos);
+    transform().setLocalEulerAngles(enemyRot);
+    gh::Physics::SyncTransforms();
+    _forget = -1;
+    enemyState.clear();
+    inspectingTransform.reset();
+    isDead = false;
+    if (agent) agent->setEnabled(true);
+    myStartRoutine(Walk());
+}
+
+bool Enemy::EnemyIsBusy() const
+{
+    return !gameObject().activeInHierarchy() || isDead || enemyState == "Attacking" || enemyState == "Chase";
+}
+
+void Enemy::myStartRoutine(gh::Routine routine)
+{
+    if (currentRoutine) {
+        StopRoutine(currentRoutine);
+        currentRoutine = {};
+    }
+    currentRoutine = StartRoutine(std::move(routine));
+}
+
+bool Enemy::enoughWaypoints()
+{
+    size_t need = randomWaypoint ? 2 : 1;
+    size_t have = 0;
+    for (auto& w : waypoints) have += bool(w);
+    if (have >= need && have == waypoints.size()) return true;
+    if (!m_waypointsWarned) {
+        m_waypointsWarned = true;
+        gh::Log::Warning(gh::Str("Enemy: ", randomWaypoint ? "random" : "ordered", " patrol needs ", need,
+                                 " waypoint(s) and has ", have, " usable of ", waypoints.size(), "; it stays where it is"));
+    }
+    return false;
+}
+
+gh::GameObject* Enemy::getWayPoint()
+{
+    int count = int(waypoints.size());
+    if (randomWaypoint) {
+        do {
+            currentWP = gh::Random::Range(0, count);
+        } while (currentWP == tempWP);
+        tempWP = currentWP;
+    } else {
+        currentWP = currentWP + 1;
+        if (currentWP >= count) currentWP = 0;
+    }
+    return waypoints[size_t(currentWP)].get();
+}
+
+void Enemy::Rotating(gh::Vec3 target, float speed)
+{
+    gh::Vec3 dir = target - transform().position();
+    dir.y = 0;
+    if (dir.sqrLength() < 1e-8f) return;
+    gh::Quat look = gh::Quat::LookRotation(dir);
+    transform().setRotation(gh::Quat::Slerp(transform().rotation(), look, gh::Time::deltaTime() * speed));
+}
+
+gh::Routine Enemy::Walk()
+{
+    const float refresh = 0.2f;
+    if (!enoughWaypoints()) {
+        // Nothing to patrol: stand here until a noise or the player moves us.
+        if (agent) {
+            agent->SetDestination(transform().position());
+            agent->isStopped = true;
+        }
+        if (anim) {
+            anim->SetBool("isWalking", false);
+            anim->SetBool("isChasing", false);
+        }
+        co_return;
+    }
+    gh::GameObject* wp = getWayPoint();
+    int index = currentWP;
+    targetPos = wp;
+    gh::Vec3 goal = wp->transform().position();
+    if (agent) {
+        agent->speed = walkSpeed;
+        agent->isStopped = false;
+        agent->SetDestination(goal);
+    }
+    if (anim) {
+        anim->SetBool("isWalking", true);
+        anim->SetBool("isChasing", false);
+    }
+    gh::Log::Info("Enemy walks to waypoint " + wp->name);
+    // A waypoint the agent cannot get within reach of would hold the patrol forever:
+    // give it up after a while without headway.
+    float best = gh::Distance(goal, transform().position());
+    float sinceProgress = 0;
+    while (targetPos) {
+        if (agent) Rotating(agent->steeringTarget(), 3);
+        float d = gh::Distance(goal, transform().position());
+        if (d <= 1.0f) {
+            targetPos.reset();
+            break;
+        }
+        if (d < best - 0.05f) {
+            best = d;
+            sinceProgress = 0;
+        } else if ((sinceProgress += refresh) >= waypointGiveUpTime) {
+            if (size_t(index) < m_unreachableWarned.size() && !m_unreachableWarned[size_t(index)]) {
+                m_unreachableWarned[size_t(index)] = true;
+                gh::Log::Warning(gh::Str("Enemy: waypoint ", wp->name, " cannot be reached (", d,
+                                         " units short); walking on to the next"));
+            }
+            targetPos.reset();
+            myStartRoutine(Walk());
+            co_return;
+        }
+        co_await gh::WaitSeconds{refresh};
+    }
+    gh::Log::Info("Enemy reached waypoint " + wp->name);
+    myStartRoutine(Idle());
+}
+
+gh::Routine Enemy::Idle()
+{
+    enemyState.clear();
+    if (agent) {
+        agent->SetDestination(transform().position());
+        agent->isStopped = true;
+    }
+    if (anim) {
+        anim->SetBool("isWalking", false);
+        anim->SetBool("isChasing", false);
+    }
+    co_await gh::WaitSeconds{m_idleWait};
+    myStartRoutine(Walk());
+}
+
+void Enemy::LateUpdate()
+{
+    if (enemyState == "Attacking" || isDead) return;
+    if (!(_forget > 0)) return;
+    _forget -= gh::Time::deltaTime();
+    if (_forget <= 0) {
+        if (AudioManager* a = Sounds()) a->FadeSound("ChasePlayer", false, 1);
+        myStartRoutine(Idle());
+    }
+}
+
+void Enemy::playFootSteps(float index)
+{
+    if (!enemyWalkSound) return;
+    int i = int(index); // towards zero
+    if (i < 0 || i >= int(footSteps.size()) || !footSteps[size_t(i)]) {
+        gh::Log::Warning(gh::Str("Enemy: footstep event asks for clip ", i, " of ", footSteps.size()));
+        return;
+    }
+    if (source) source->PlayOneShot(footSteps[size_t(i)].asset);
+}
+
+// ---- reactions ----------------------------------------------------------------
+
+void Enemy::setInspectingTransform(gh::GameObject* t)
+{
+    if (EnemyDisabled()) return;
+    inspectingTransform = t;
+    if (!isDead && enemyState != "Attacking" && enemyState != "Chase" && inspectingTransform && enemyCanHear)
+        myStartRoutine(InspectPlace());
+}
+
+gh::Routine Enemy::InspectPlace()
+{
+    const float refresh = 0.2f;
+    gh::GameObject* marker = inspectVector.get();
+    gh::GameObject* noise = inspectingTransform.get();
+    if (!marker || !noise) co_return;
+    marker->transform().setPosition(noise->transform().position());
+    targetPos = marker;
+    gh::Vec3 p = marker->transform().position();
+    gh::Log::Info(gh::Str("Enemy inspects ", marker->name, " at (", p.x, ", ", p.y, ", ", p.z, ")"));
+    inspectingTransform.reset();
+    if (agent) {
+        agent->speed = runSpeed;
+        agent->isStopped = false;
+    }
+    if (anim) anim->SetBool("isChasing", true);
+    if (agent) agent->SetDestination(p);
+    while (targetPos) {
+        if (agent) Rotating(agent->steeringTarget(), 3);
+        if (gh::Distance(p, transform().position()) <= 1.5f) {
+            targetPos.reset();
+            break;
+        }
+        co_await gh::WaitSeconds{refresh};
+    }
+    myStartRoutine(Idle());
+}
+
+void Enemy::enemyTrigger(bool canAttack)
+{
+    if (enemyState == "Attacking" || isDead) return;
+    gh::GameObject* e = eyes.get();
+    gh::GameObject* target = mainTarget.get();
+    if (!e || !target) return;
+    gh::RaycastHit hit;
+    if (!gh::Physics::Linecast(e->transform().position(), target->transform().position(), hit)) return;
+    if (!hit.collider || hit.collider->gameObject().tag != targetTag) return;
+    if (canAttack) {
+        _forget = -1;
+        enemyState = "Attacking";
+        myStartRoutine(Attack());
+        return;
+    }
+    _forget = forgetTime;
+    if (enemyState != "Chase") {
+        enemyState = "Chase";
+        gh::Log::Info("Enemy sees the player and gives chase");
+        myStartRoutine(Chase());
+    }
+}
+
+gh::Routine Enemy::Chase()
+{
+    if (AudioManager* a = Sounds()) a->PlaySound("ChasePlayer", true);
+    const float refresh = 0.1f;
+    targetPos = mainTarget;
+    if (agent) {
+        agent->speed = runSpeed;
+        agent->isStopped = false;
+    }
+    if (anim) anim->SetBool("isChasing", true);
+    EyesSystem(false);
+    while (targetPos) {
+        gh::GameObject* t = targetPos.get();
+        if (agent && t) {
+            agent->SetDestination(t->transform().position());
+            Rotating(agent->steeringTarget(), 3);
+        }
+        co_await gh::WaitSeconds{refresh};
+    }
+}
+
+gh::Routine Enemy::Attack()
+{
+    EyesSystem(false);
+    if (AudioManager* a = Sounds()) {
+        a->FadeSound("ChasePlayer", false, 0.25f);
+        a->PlaySound("KillPlayer");
+    }
+    gh::Log::Info("Enemy attacks the player");
+    if (PlayerManager* pm = PlayerManager::Instance.get()) pm->onPlayerSpotted();
+    targetPos = mainTarget;
+    if (agent) {
+        agent->SetDestination(transform().position());
+        agent->isStopped = true;
+    }
+    if (anim) {
+        anim->SetBool("isWalking", false);
+        anim->SetBool("isChasing", false);
+        anim->SetTrigger("isAttacking");
+    }
+    while (targetPos) {
+        if (gh::GameObject* t = mainTarget.get()) Rotating(t->transform().position(), rotSpeed);
+        co_await gh::NextFrame{};
+    }
+}
+
+void Enemy::TakeDamage()
+{
+    if (!isDead) myStartRoutine(EnemyDeath());
+}
+
+gh::Routine Enemy::EnemyDeath()
+{
+    isDead = true;
+    gh::Log::Info("Enemy is down");
+    if (AudioManager* a = Sounds(); a && a->isPlaying("ChasePlayer")) a->FadeSound("ChasePlayer", false, 0.25f);
+    inspectingTransform.reset();
+    for (auto& c : childColliders)
+        if (c) c->setEnabled(false);
+    if (agent) {
+        agent->SetDestination(transform().position());
+        agent->isStopped = true;
+    }
+    if (anim) anim->SetTrigger("isDead");
+    if (FadingText* f = FadingText::Instance.get()) f->ShowFadingText("He's gonna wake up in 20 seconds", 1.5f, 0.2f, nullptr);
+    co_await gh::WaitSeconds{5};
+    if (AudioManager* a = Sounds()) a->PlaySound("Thunder");
+    co_await gh::WaitSeconds{15};
+    if (anim) anim->SetTrigger("Reset");
+    gh::Log::Info("Enemy wakes up");
+    resetEnemy();
+}
+
+void Enemy::onHitPan()
+{
+    if (PlayerManager* pm = PlayerManager::Instance.get()) pm->setIsGonnaDie(false);
+}
+
+void Enemy::beInocent() { myStartRoutine(Idle()); }
+
+void Enemy::EyesSystem(bool enableEyes)
+{
+    // The eye power itself comes with the eyes; ending it only needs the enemy's
+    // camera switched off again.
+    if (!enableEyes && enemyCam) enemyCam->gameObject().SetActive(false);
+}
+
+} // namespace game

@@ -1,0 +1,121 @@
+// The house's occupant: patrols its waypoints, runs to noises, chases the
+// player on sight, attacks at close range, and can be shot down to wake up at
+// home 20 seconds later. Exactly one behaviour routine runs at a time.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Colliders.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/scene/Fields.h"
+#include "game/core/Interfaces.h"
+
+namespace game {
+
+class Enemy : public gh::Component, public IDamageable {
+public:
+    static inline gh::Ref<Enemy> Instance;
+
+    gh::Ref<gh::Camera> enemyCam;          // at the enemy's eyes; active only during the eye power
+    gh::Ref<gh::GameObject> mainTarget;    // the player, found by tag before the first frame
+    gh::Ref<gh::GameObject> targetPos;     // what the running routine heads for; empty once reached
+    gh::Ref<gh::GameObject> eyes;          // where the line of sight starts
+    bool enemyWalkSound = true;            // from the settings record before the first frame
+    bool enemyCanHear = true;              // from the settings record before the first frame
+    float speedModifier = 1;               // from the settings record before the first frame
+    float walkSpeed = 0.9f;                // units per second, to a waypoint
+    float runSpeed = 4.5f;                 // units per second, inspecting or chasing; times speedModifier
+    float rotSpeed = 10;                   // turning rate while attacking, per second
+    float idleTime = 5;                    // seconds of each idle pause
+    float forgetTime = 3;                  // seconds a chase goes on after the last sighting
+    gh::Ref<gh::MeshFilter> meshRenderer;  // the visible body
+    gh::AssetRef<gh::Mesh> meshForMobile;  // body mesh given to meshRenderer before the first frame
+    std::vector<gh::AssetRef<gh::AudioClip>> footSteps;
+    bool randomWaypoint = false;
+    std::vector<gh::Ref<gh::GameObject>> waypoints;
+    gh::Ref<gh::GameObject> inspectingTransform; // the last reported noise source
+    gh::Ref<gh::GameObject> inspectVector;       // "Inspection Vector", the marker run to
+    const std::string targetTag = "Player";
+    std::vector<gh::Ref<gh::Collider>> childColliders;
+    gh::Ref<gh::Animator> anim;
+    gh::Ref<gh::NavMeshAgent> agent;
+    gh::Ref<gh::AudioSource> source;
+    float _forget = 0;
+    int currentWP = 0;
+    int tempWP = 0;
+    bool isDead = false;
+    std::string enemyState;               // "Chase", "Attacking" or empty
+    // A waypoint the enemy makes no headway to for this long is given up (seconds).
+    float waypointGiveUpTime = 8;
+
+    void Awake();
+    void Start();
+    void LateUpdate();
+    void OnDestroy();
+
+    void resetEnemy();
+    bool EnemyIsBusy() const;
+    bool getDead() const { return isDead; }
+    void setInspectingTransform(gh::GameObject* transform);
+    void enemyTrigger(bool canAttack);
+    void TakeDamage() override;
+    void onHitPan();
+    void beInocent();
+    void EyesSystem(bool enableEyes);
+    void playFootSteps(float index);
+
+    const gh::Vec3 enemyPos{-40, -10.2f, 31}; // home, in the parent's space
+    const gh::Vec3 enemyRot{0, 0, 0};
+
+    static void Fields(auto& f)
+    {
+        f("enemyCam", &Enemy::enemyCam);
+        f("eyes", &Enemy::eyes);
+        f("walkSpeed", &Enemy::walkSpeed);
+        f("runSpeed", &Enemy::runSpeed);
+        f("rotSpeed", &Enemy::rotSpeed);
+        f("idleTime", &Enemy::idleTime);
+        f("forgetTime", &Enemy::forgetTime);
+        f("meshRenderer", &Enemy::meshRenderer);
+        f("meshForMobile", &Enemy::meshForMobile);
+        f("footSteps", &Enemy::footSteps);
+        f("randomWaypoint", &Enemy::randomWaypoint);
+        f("waypoints", &Enemy::waypoints);
+        f("waypointGiveUpTime", &Enemy::waypointGiveUpTime);
+    }
+    static void Methods(auto& m)
+    {
+        m("playFootSteps", &Enemy::playFootSteps);
+        m("onHitPan", &Enemy::onHitPan);
+        m("beInocent", &Enemy::beInocent);
+        m("resetEnemy", &Enemy::resetEnemy);
+    }
+
+private:
+    void myStartRoutine(gh::Routine routine);
+    gh::GameObject* getWayPoint();
+    void Rotating(gh::Vec3 target, float speed);
+    bool enoughWaypoints();
+    gh::Routine Walk();
+    gh::Routine Idle();
+    gh::Routine InspectPlace();
+    gh::Routine Chase();
+    gh::Routine Attack();
+    gh::Routine EnemyDeath();
+
+    float m_idleWait = 5;                 // the idle wait, fixed from idleTime before the first frame
+    gh::RoutineHandle currentRoutine;
+    gh::RoutineHandle eyeRoutine;
+    std::vector<bool> m_unreachableWarned;
+    bool m_waypointsWarned = false;
+};
+
+} // namespace game

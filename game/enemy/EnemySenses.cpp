@@ -1,0 +1,53 @@
+// Trigger volumes that feed the enemy.
+#include "EnemySenses.h"
+
+#include "engine/core/Log.h"
+#include "game/core/SaveManager.h"
+#include "game/enemy/Enemy.h"
+#include "game/props/Door.h"
+
+namespace game {
+
+void EnemyTarget::OnTriggerStay(gh::Collider* other)
+{
+    if (!other) return;
+    gh::GameObject& go = other->gameObject();
+    bool circle = go.CompareTag(circleTag);
+    if (!circle && !go.CompareTag(eyesTag)) return;
+    Enemy* e = go.transform().root()->gameObject().GetComponent<Enemy>();
+    if (e) e->enemyTrigger(circle);
+}
+
+void EnemyDoor::Awake() { enemy = GetComponentInParent<Enemy>(); }
+
+void EnemyDoor::OnTriggerEnter(gh::Collider* other)
+{
+    Enemy* e = enemy.get();
+    if (!e || e->getDead() || !other) return;
+    doorScript = other->gameObject().GetComponent<Door>();
+    Door* d = doorScript.get();
+    if (d && !d->getLocked() && !d->getOpened()) {
+        gh::Log::Info("Enemy opens " + d->gameObject().name);
+        d->OnInteract();
+    }
+}
+
+void EnemyDoor::OnTriggerExit(gh::Collider*) { doorScript.reset(); }
+
+void CCTV_Trigger::Start()
+{
+    source = GetComponent<gh::AudioSource>();
+    if (SaveManager* s = SaveManager::Instance(); s && s->playerData) camIsWorking = s->playerData->cameraWillWork;
+}
+
+void CCTV_Trigger::OnTriggerEnter(gh::Collider* other)
+{
+    if (!other || !camIsWorking) return;
+    gh::GameObject& go = other->gameObject();
+    if (!go.CompareTag("Player")) return;
+    gh::Log::Info("Security camera " + gameObject().name + " sees the player");
+    if (Enemy* e = Enemy::Instance.get()) e->setInspectingTransform(&go);
+    if (suspenseClip && source && !source->isPlaying()) source->PlayOneShot(suspenseClip);
+}
+
+} // namespace game

@@ -1,0 +1,59 @@
+// The enemy's senses in the world, through trigger volumes: the player's
+// target reports the enemy's sight ("Eyes") and reach ("Circle") volumes, the
+// enemy's door volume opens closed doors, and working security cameras report
+// the player like a noise.
+#pragma once
+
+#include <string>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/Colliders.h"
+#include "engine/scene/Fields.h"
+
+namespace game {
+
+class Door;
+class Enemy;
+
+// On the player's object.
+class EnemyTarget : public gh::Component {
+public:
+    void OnTriggerStay(gh::Collider* other);
+    static void Fields(auto&) {}
+
+private:
+    const std::string eyesTag = "Eyes";
+    const std::string circleTag = "Circle";
+};
+
+// On a trigger volume in the enemy's hierarchy.
+class EnemyDoor : public gh::Component {
+public:
+    gh::Ref<Door> doorScript;
+
+    void Awake();
+    void OnTriggerEnter(gh::Collider* other);
+    void OnTriggerExit(gh::Collider* other);
+    static void Fields(auto&) {}
+
+private:
+    gh::Ref<Enemy> enemy;
+};
+
+// On a security camera's trigger volume, with an audio source.
+class CCTV_Trigger : public gh::Component {
+public:
+    bool camIsWorking = true;
+    gh::AssetRef<gh::AudioClip> suspenseClip;
+
+    void Start();
+    void OnTriggerEnter(gh::Collider* other);
+
+    static void Fields(auto& f) { f("suspenseClip", &CCTV_Trigger::suspenseClip); }
+
+private:
+    gh::Ref<gh::AudioSource> source;
+};
+
+} // namespace game

@@ -1,0 +1,71 @@
+// The crosshair: a short ray from the centre of the view decides what the
+// player can use; the reticle shows it, and an interact press reaches it.
+#pragma once
+
+#include <string>
+
+#include "engine/physics/Colliders.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Fields.h"
+#include "engine/ui/UiTypes.h"
+
+namespace game {
+
+class CrosshairGUI : public gh::Component {
+public:
+    static inline gh::Ref<CrosshairGUI> Instance;
+
+    gh::Ref<gh::Collider> hitCollider; // the "Interact" collider under the centre of the view, within reach
+    bool blockRaycast = false;         // no ray, no reticle (the fate sequences set it)
+
+    void Awake();
+    void Update();
+    void OnGUI();
+
+    bool CanInteract() const { return bool(hitCollider); }
+    bool MatchCollider(const gh::Collider* col) const { return hitCollider.get() == col; }
+    bool useReticle() const { return m_UseReticle; }
+    const gh::Rect& crosshairRect() const { return m_crosshairRect; }
+
+    static void Fields(auto& f)
+    {
+        f("m_crosshairTexture", &CrosshairGUI::m_crosshairTexture);
+        f("m_useTexture", &CrosshairGUI::m_useTexture);
+        f("RayLength", &CrosshairGUI::RayLength);
+        f("playerCam", &CrosshairGUI::playerCam);
+    }
+
+private:
+    void Init();
+    void RayCasting();
+    static bool Paused();
+
+    gh::AssetRef<gh::Texture> m_crosshairTexture;
+    gh::AssetRef<gh::Texture> m_useTexture;
+    float RayLength = 1.75f; // units of reach
+    const std::string interactTag = "Interact";
+    gh::Ref<gh::Camera> playerCam;
+    bool m_UseReticle = false;
+    gh::Rect m_crosshairRect;
+};
+
+// A one-time message shown when the object it sits on is used.
+class Interacting : public gh::Component {
+public:
+    bool showText = true;
+    std::string displayString;
+
+    void OnInteract();
+
+    static void Fields(auto& f)
+    {
+        f("showText", &Interacting::showText);
+        f("displayString", &Interacting::displayString);
+    }
+
+private:
+    bool showOnce = true;
+};
+
+} // namespace game

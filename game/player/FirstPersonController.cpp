@@ -1,0 +1,245 @@
+// The first-person controller.
+#include "game/player/FirstPersonController.h"
+
+#include <utility>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "game/player/InputManager.h"
+
+namespace game {
+
+void FirstPersonController::Awake() { Instance = this; }
+
+void FirstPersonController::OnEnable()
+{
+    gh::Camera* camera = playerCam.get();
+    // Without a camera there is no rest pose to take; the kick's check below names the fault.
+    if (camera) m_OriginalCameraPosition = camera->transform().localPosition();
+    try {
+        m_FovKick.Setup(camera);
+    } catch (const FOVKickError& e) {
+        // A broken scene: this set-up pass ends here, the bob and look keep their old values.
+        gh::Log::Error(e.what());
+        return;
+    }
+    m_HeadBob.Setup(*camera, m_StepInterval);
+    m_MouseLook.Init(transform(), camera->transform());
+    m_IsWalking = true;
+}
+
+void FirstPersonController::Start()
+{
+    m_CharacterController = GetComponent<gh::CharacterController>();
+    if (!m_CharacterController)
+        gh::Log::Warning("FirstPersonController on '" + gameObject().name +
+                         "': no CharacterController on the object; the player cannot move");
+    m_AudioSource = GetComponent<gh::AudioSource>();
+    if (!m_AudioSource)
+        gh::Log::Warning("FirstPersonController on '" + gameObject().name +
+                         "': no AudioSource on the object; its sounds are skipped");
+    if (m_StepInterval <= 0)
+        gh::Log::Warning("FirstPersonController on '" + gameObject().name +
+                         "': m_StepInterval is not above 0; footsteps sound every physics step and the head bob stands still");
+    if (m_FootstepSounds.size() == 1)
+        gh::Log::Warning("FirstPersonController on '" + gameObject().name +
+                         "': m_FootstepSounds holds one clip; it plays at every step");
+    m_StepCycle = 0;
+    m_NextStep = 0;
+    m_Jumping = false;
+}
+
+void FirstPersonController::Update()
+{
+    if (!DisableInput) RotateView();
+
+    // A press stays latched until a physics step performs it, so no press falls
+    // between two steps and a press in the air jumps right after the landing.
+    if (!m_Jump && m_canJump) m_Jump = gh::Input::GetKeyDown(gh::KeyCode::Space);
+
+    gh::CharacterController* capsule = m_CharacterController.get();
+    if (!capsule) return;
+    bool grounded = capsule->isGrounded();
+    if (!m_PreviouslyGrounded && grounded) {
+        StartRoutine(m_JumpBob.DoBobCycle());
+        PlayLandingSound();
+        m_MoveDir.y = 0;
+        m_Jumping = false;
+    }
+    // Walking off an edge: the fall starts from rest, not from the stick-to-ground speed.
+    if (!grounded && !m_Jumping && m_PreviouslyGrounded) m_MoveDir.y = 0;
+    m_PreviouslyGrounded = grounded;
+}
+
+void FirstPersonController::FixedUpdate()
+{
+    gh::CharacterController* capsule = m_CharacterController.get();
+    if (!capsule) return;
+    float dt = gh::Time::deltaTime();
+
+    float speed = 0;
+    GetInput(speed);
+    // Along the body's own directions; the ground's slope is left to the capsule.
+    gh::Vec3 desiredMove = transform().forward() * m_Input.y + transform().right() * m_Input.x;
+    m_MoveDir.x = desiredMove.x * speed;
+    m_MoveDir.z = desiredMove.z * speed;
+
+    if (capsule->isGrounded()) {
+        m_MoveDir.y = -m_StickToGroundForce;
+        if (m_Jump) {
+            m_MoveDir.y = m_JumpSpeed;
+            PlayJumpSound();
+            m_Jump = false;
+            m_Jumping = true;
+        }
+    } else {
+        m_MoveDir += gh::Physics::gravity() * m_GravityMultiplier * dt;
+    }
+    // GetInput may have stopped routines, never the capsule: it is still ours.
+    capsule->Move(m_MoveDir * dt);
+
+    ProgressStepCycle(speed);
+    UpdateCameraPosition(speed);
+}
+
+void FirstPersonController::RotateView()
+{
+    gh::Camera* camera = playerCam.get();
+    if (!camera) return;
+    m_MouseLook.LookRotation(transform(), camera->transform());
+}
+
+void FirstPersonController::GetInput(float& speed)
+{
+    if (DisableInput) {
+        horizontal = 0;
+        vertical = 0;
+    } else {
+        InputManager* input = InputManager::Instance();
+        horizontal = input ? input->Horizontal() : 0.0f;
+        vertical = input ? input->Vertical() : 0.0f;
+    }
+
+    bool waswalking = m_IsWalking;
+    // Without m_canRun only the drink's boost changes walking and running.
+    if (m_canRun) m_IsWalking = !gh::Input::GetKey(gh::KeyCode::LeftShift);
+
+    speed = m_IsWalking ? m_WalkSpeed : m_RunSpeed;
+    m_Input = gh::Vec2(horizontal, vertical);
+    // Diagonals are no faster than straight lines; small deflections keep their size.
+    if (m_Input.sqrLength() > 1) m_Input = m_Input.normalized();
+
+    gh::CharacterController* capsule = m_CharacterController.get();
+    if (m_IsWalking != waswalking && m_UseFovKick && capsule && capsule->velocity().sqrLength() > 0) {
+        // One kick at a time; this also ends a landing dip and a boost in progress.
+        StopAllRoutines();
+        StartRoutine(!m_IsWalking ? m_FovKick.FOVKickUp() : m_FovKick.FOVKickDown());
+    }
+}
+
+void FirstPersonController::ProgressStepCycle(float speed)
+{
+    gh::CharacterController* capsule = m_CharacterController.get();
+    if (!capsule) return;
+    gh::Vec3 velocity = capsule->velocity();
+    if (velocity.sqrLength() > 0 && (m_Input.x != 0 || m_Input.y != 0))
+        m_StepCycle += (velocity.length() + speed * stepFactor()) * gh::Time::deltaTime();
+
+    if (!(m_StepCycle > m_NextStep)) return;
+    m_NextStep = m_StepCycle + m_StepInterval;
+    PlayFootStepAudio();
+}
+
+void FirstPersonController::PlayFootStepAudio()
+{
+    gh::CharacterController* capsule = m_CharacterController.get();
+    if (!capsule || !capsule->isGrounded() || m_FootstepSounds.empty()) return;
+    gh::AudioSource* source = m_AudioSource.get();
+    if (!source) return;
+    // Slot 0 holds the clip played last and is never drawn, so no clip plays twice
+    // in a row. A one-clip list has nothing to draw from: it plays its clip.
+    int count = int(m_FootstepSounds.size());
+    int n = count > 1 ? gh::Random::Range(1, count) : 0;
+    source->clip = m_FootstepSounds[size_t(n)];
+    source->PlayOneShot(source->clip);
+    std::swap(m_FootstepSounds[size_t(n)], m_FootstepSounds[0]);
+}
+
+void FirstPersonController::PlayJumpSound()
+{
+    if (!m_JumpSound) return;
+    if (gh::AudioSource* source = m_AudioSource.get()) {
+        source->clip = m_JumpSound;
+        source->Play();
+    }
+}
+
+void FirstPersonController::PlayLandingSound()
+{
+    if (!m_LandSound) return;
+    if (gh::AudioSource* source = m_AudioSource.get()) {
+        source->clip = m_LandSound;
+        source->Play();
+    }
+    // The landing is the step: the next footstep waits half a step-cycle unit.
+    m_NextStep = m_StepCycle + 0.5f;
+}
+
+void FirstPersonController::UpdateCameraPosition(float speed)
+{
+    if (!m_UseHeadBob) return;
+    gh::Camera* camera = playerCam.get();
+    gh::CharacterController* capsule = m_CharacterController.get();
+    if (!camera || !capsule) return;
+    gh::Transform& cam = camera->transform();
+
+    gh::Vec3 newCameraPosition;
+    float velocity = capsule->velocity().length();
+    if (velocity > 0 && capsule->isGrounded()) {
+        cam.setLocalPosition(m_HeadBob.DoHeadBob(velocity + speed * stepFactor()));
+        newCameraPosition = cam.localPosition();
+        newCameraPosition.y = cam.localPosition().y - m_JumpBob.Offset();
+    } else {
+        newCameraPosition = cam.localPosition();
+        newCameraPosition.y = m_OriginalCameraPosition.y - m_JumpBob.Offset();
+    }
+    cam.setLocalPosition(newCameraPosition);
+}
+
+void FirstPersonController::SetSensitivity(float sens)
+{
+    m_MouseLook.XSensitivity = sens;
+    m_MouseLook.YSensitivity = sens;
+}
+
+void FirstPersonController::SetCursorLock(bool) {}
+
+void FirstPersonController::StartBoost(const gh::AssetRef<gh::AudioClip>& drinkClip,
+                                       const gh::AssetRef<gh::AudioClip>& breathClip, float normalTime)
+{
+    StartRoutine(PlayerBoost(drinkClip, breathClip, normalTime));
+}
+
+gh::Routine FirstPersonController::PlayerBoost(gh::AssetRef<gh::AudioClip> drinkClip,
+                                               gh::AssetRef<gh::AudioClip> breathClip, float normalTime)
+{
+    // The routine belongs to this component and ends with it, so `this` stays valid;
+    // the audio source is another component and is looked up again after each wait.
+    if (gh::AudioSource* source = m_AudioSource.get()) {
+        if (source->isPlaying()) source->Stop();
+        source->PlayOneShot(drinkClip);
+    }
+    co_await gh::WaitSeconds{drinkClip ? drinkClip->length() : 0.0f};
+
+    m_IsWalking = false;
+    co_await gh::WaitSeconds{normalTime};
+
+    if (gh::AudioSource* source = m_AudioSource.get()) source->PlayOneShot(breathClip);
+    m_IsWalking = true;
+}
+
+} // namespace game

@@ -1,0 +1,59 @@
+// The one place where the game's actions are named and bound to input. Every
+// action is a fresh query of the touch-controls layer (which the keyboard,
+// gamepad and scripted input feed too); it keeps no input state of its own.
+#pragma once
+
+#include <string>
+
+#include "engine/input/Input.h"
+#include "engine/scene/Fields.h"
+#include "game/core/Singleton.h"
+
+namespace game {
+
+class InputManager : public Singleton<InputManager> {
+public:
+    float Horizontal() const { return gh::Input::GetAxis(_Horizontal); }
+    float Vertical() const { return gh::Input::GetAxis(_Vertical); }
+    float MouseX() const { return gh::Input::GetAxis(_MouseX); }
+    float MouseY() const { return gh::Input::GetAxis(_MouseY); }
+    bool Jump() const { return gh::Input::GetButton(_Jump); }
+    bool JumpDown() const { return gh::Input::GetButtonDown(_Jump); }
+    bool Crouch() const { return gh::Input::GetKey(crouch); }
+    bool Interact() const { return gh::Input::GetKeyDown(interact); }
+    bool Grab() const { return gh::Input::GetKeyDown(grab); }
+    bool Fire() const { return gh::Input::GetKeyDown(leftMouse); }
+    bool Reload() const { return gh::Input::GetKeyDown(reload); }
+    bool EyeButton() const { return gh::Input::GetKeyDown(eye); }
+    bool Menu() const { return gh::Input::GetKeyDown(escape); }
+
+    // Only the key codes are scene values; the axis and button names are fixed.
+    static void Fields(auto& f)
+    {
+        f("leftMouse", &InputManager::leftMouse);
+        f("reload", &InputManager::reload);
+        f("sprint", &InputManager::sprint);
+        f("crouch", &InputManager::crouch);
+        f("interact", &InputManager::interact);
+        f("grab", &InputManager::grab);
+        f("eye", &InputManager::eye);
+        f("escape", &InputManager::escape);
+    }
+
+private:
+    std::string _Horizontal = "Horizontal";
+    std::string _Vertical = "Vertical";
+    std::string _MouseX = "Mouse X";
+    std::string _MouseY = "Mouse Y";
+    std::string _Jump = "Jump";
+    gh::KeyCode leftMouse = gh::KeyCode::Mouse0;
+    gh::KeyCode reload = gh::KeyCode::R;
+    gh::KeyCode sprint = gh::KeyCode::LeftShift;
+    gh::KeyCode crouch = gh::KeyCode::LeftControl;
+    gh::KeyCode interact = gh::KeyCode::F;
+    gh::KeyCode grab = gh::KeyCode::G;
+    gh::KeyCode eye = gh::KeyCode::E;
+    gh::KeyCode escape = gh::KeyCode::Escape;
+};
+
+} // namespace game

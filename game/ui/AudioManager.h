@@ -1,0 +1,62 @@
+// The named sound player: music and stings by name ("MainMenu", "GameTheme",
+// "ChasePlayer", "KillPlayer", "Thunder"). Each sound gets its own audio
+// source on a child object when the manager is created; any part can then
+// play, stop, fade or query a sound by its name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/scene/Fields.h"
+#include "game/core/Singleton.h"
+
+namespace game {
+
+struct Sound {
+    std::string name;                   // set on creation to the clip's asset name
+    gh::AssetRef<gh::AudioClip> clip;
+    float volume = 1;                   // 0..1; every play restores it
+    bool loop = false;
+    bool ignoreListnerPause = false;    // keeps playing while the listener is paused
+    gh::Ref<gh::AudioSource> source;    // made on creation, owned by the manager
+
+    static void Fields(auto& f)
+    {
+        f("clip", &Sound::clip);
+        f("volume", &Sound::volume);
+        f("loop", &Sound::loop);
+        f("ignoreListnerPause", &Sound::ignoreListnerPause);
+    }
+};
+
+class AudioManager : public Singleton<AudioManager> {
+public:
+    std::string mainMixer = "Music";    // the mixer group every sound plays through
+    std::vector<Sound> sounds;
+
+    void Awake();
+
+    void PlaySound(const std::string& name);
+    void PlaySound(const std::string& name, bool stopCurrentPlaying);
+    void StopSound(const std::string& name);
+    void StopAllSounds();
+    void FadeSound(const std::string& name, bool fadeIn, float duration);
+    void MuteBG(bool mute);
+    bool isPlaying(const std::string& name);
+    Sound* getSound(const std::string& name);
+    int lastFadeTween() const { return fadeTweenID; }
+
+    static void Fields(auto& f)
+    {
+        f("mainMixer", &AudioManager::mainMixer);
+        f("sounds", &AudioManager::sounds);
+    }
+    static void Methods(auto& m) { m("MuteBG", &AudioManager::MuteBG); }
+
+private:
+    int fadeTweenID = 0;
+};
+
+} // namespace game

@@ -1,0 +1,87 @@
+// Pausing, the pause menu's buttons and options.
+#include "UI_GamePlay.h"
+
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/platform/QualitySettings.h"
+#include "engine/render/RenderSettings.h"
+#include "game/core/SaveManager.h"
+#include "game/core/SceneLoader.h"
+#include "game/player/FirstPersonController.h"
+#include "game/player/InputManager.h"
+#include "game/services/MonetizationManager.h"
+#include "game/ui/AudioManager.h"
+
+namespace game {
+
+namespace {
+// Frees what the last scene left behind before the next one loads.
+void ReclaimMemory() { gh::Assets::ClearCache(); }
+} // namespace
+
+void UI_GamePlay::GameDefaults()
+{
+    if (SaveManager* s = SaveManager::Instance(); s && s->playerData)
+        gh::RenderSettings::fogEndDistance = s->playerData->sceneDarkness;
+    vSync = gh::QualitySettings::vSyncCount != 0;
+    if (menuCanvas) menuCanvas->gameObject().SetActive(false);
+    if (gh::AudioSource* a = GetComponent<gh::AudioSource>()) a->ignoreListenerPause = true;
+    gh::Time::setTimeScale(1);
+}
+
+void UI_GamePlay::Update()
+{
+    InputManager* in = InputManager::Instance();
+    if (in && in->Menu()) PauseGame();
+}
+
+void UI_GamePlay::PauseGame()
+{
+    isPaused = !isPaused;
+    gh::Time::setTimeScale(isPaused ? 0.0f : 1.0f);
+    if (menuCanvas) menuCanvas->gameObject().SetActive(isPaused);
+    if (FirstPersonController* p = FirstPersonController::Instance.get()) p->DisableInput = isPaused;
+    gh::AudioListener::pause = isPaused;
+    gh::Log::Info(isPaused ? "Game paused" : "Game resumed");
+    if (isPaused)
+        if (MonetizationManager* m = MonetizationManager::Instance()) m->ShowInterstitial();
+}
+
+void UI_GamePlay::MainMenu()
+{
+    if (MonetizationManager* m = MonetizationManager::Instance()) m->HideBanner();
+    ReclaimMemory();
+    SceneLoader::LoadAsyncLevel(0, nullptr, nullptr);
+}
+
+void UI_GamePlay::Retry()
+{
+    if (MonetizationManager* m = MonetizationManager::Instance()) {
+        m->HideBanner();
+        if (gh::Random::value() > 0.5f) m->ShowInterstitial();
+    }
+    ReclaimMemory();
+    SceneLoader::LoadAsyncLevel(SceneLoader::GetCurrentSceneIndex(), nullptr, nullptr);
+}
+
+void UI_GamePlay::setSensitivity(float sens)
+{
+    if (FirstPersonController* p = FirstPersonController::Instance.get()) p->SetSensitivity(sens);
+}
+
+void UI_GamePlay::setVolume(float volume)
+{
+    // The parameter belongs to the mixer of the sound player's group.
+    if (!gh::AudioMixer::SetFloat(mixerParam, volume))
+        gh::Log::Warning("UI_GamePlay: the mixer has no exposed parameter \"" + mixerParam + "\"");
+}
+
+void UI_GamePlay::BG_Music(bool mute)
+{
+    if (AudioManager* a = AudioManager::Instance()) a->MuteBG(mute);
+}
+
+} // namespace game

@@ -1,0 +1,69 @@
+// Whole games played from scripted input, as `grimhold --headless --input`
+// plays them: a throw that brings the enemy, a capture and the wake-up after
+// it, and an escape through the main doors.
+#include <gtest/gtest.h>
+
+#include "app/Runtime.h"
+#include "engine/core/Random.h"
+#include "support/TestWorld.h"
+
+using grimhold::test::TestWorld;
+
+namespace {
+const char* kDifficulty2 = "<PlayerData><difficultyIndex>2</difficultyIndex><disableEnemy>false</disableEnemy>"
+                           "<cameraWillWork>false</cameraWillWork><enemyCanHear>true</enemyCanHear>"
+                           "<enemySpeedModifier>0.7</enemySpeedModifier><sceneDarkness>11</sceneDarkness></PlayerData>";
+const char* kDifficulty0 = "<PlayerData><difficultyIndex>0</difficultyIndex><disableEnemy>true</disableEnemy>"
+                           "<cameraWillWork>false</cameraWillWork><enemyCanHear>false</enemyCanHear>"
+                           "<enemySpeedModifier>1</enemySpeedModifier><sceneDarkness>13</sceneDarkness></PlayerData>";
+
+grimhold::RuntimeOptions Scripted(const char* input, uint64_t seed)
+{
+    grimhold::RuntimeOptions o;
+    o.inputScript = grimhold::DefaultAssetsDir() + "/../docs/runs/" + input;
+    o.seed = seed;
+    o.seeded = true;
+    return o;
+}
+
+// Each line in order, each after the one before.
+void ExpectInOrder(TestWorld& w, std::initializer_list<const char*> lines)
+{
+    int at = -1;
+    for (const char* l : lines) {
+        int next = w.log().indexOf(l, at + 1);
+        EXPECT_GT(next, at) << "\"" << l << "\" missing or out of order";
+        if (next > at) at = next;
+    }
+}
+} // namespace
+
+TEST(ScriptedRun, AThrownBoxBringsTheEnemyWhoCatchesThePlayerWhoWakesUpWithTheEnemyHome)
+{
+    TestWorld w(Scripted("pickup-and-throw.input", 1));
+    w.engine().prefs().SetString("NewDataKey", kDifficulty2);
+    ASSERT_TRUE(w.LoadBuildScene(1).ok());
+    // Until the second wake-up hands control back.
+    for (int i = 0; i < 3000 && w.log().count("Player is awake") < 2; ++i) w.Step();
+    ExpectInOrder(w, {"Player is awake", "Dropped : Box", "Enemy inspects Inspection Vector", "Enemy sees the player",
+                      "Enemy attacks the player", "Player spotted", "Player knocked out", "Player wakes up",
+                      "Player is awake"});
+    EXPECT_EQ(w.log().countLevel(gh::LogLevel::Error), 0);
+    gh::GameObject* player = w.Find("Player");
+    EXPECT_TRUE(player->activeInHierarchy());
+    EXPECT_LT(gh::Distance(player->transform().localPosition(), {-0.7f, 1.1f, 1.3f}), 0.3f);
+    gh::GameObject* enemy = w.Find("Enemy");
+    EXPECT_LT(gh::Distance(enemy->transform().position(), {-40, -10.2f, 31}), 3.0f); // home, setting off again
+}
+
+TEST(ScriptedRun, TheKeyOfThePadlocksColourOpensTheMainDoorsAndTheMenuFollows)
+{
+    TestWorld w(Scripted("escape.input", 4));
+    w.engine().prefs().SetString("NewDataKey", kDifficulty0);
+    ASSERT_TRUE(w.LoadBuildScene(1).ok());
+    w.StepFrames(3400);
+    ExpectInOrder(w, {"Padlock shows Blue", "Player is awake", "Padlock opened", "Dropped : Blue Key",
+                      "Successfully Escaped", "Scene Menu loaded"});
+    EXPECT_EQ(w.log().countLevel(gh::LogLevel::Error), 0);
+    EXPECT_EQ(gh::SceneManager::GetActiveScene()->name, "Menu");
+}

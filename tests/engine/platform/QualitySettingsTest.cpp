@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/platform/QualitySettings.h"
+
+namespace {
+struct BuiltInLevels {
+    BuiltInLevels() { gh::QualitySettings::Configure(nullptr); }
+    ~BuiltInLevels() { gh::QualitySettings::Configure(nullptr); }
+};
+} // namespace
+
+TEST(QualitySettings, BuiltInLevelsRunFromLowToUltra)
+{
+    BuiltInLevels restore;
+    EXPECT_EQ(gh::QualitySettings::names(), (std::vector<std::string>{"Low", "Medium", "High", "Ultra"}));
+    EXPECT_EQ(gh::QualitySettings::GetQualityLevel(), 2);
+    const auto& l = gh::QualitySettings::levels();
+    for (size_t i = 1; i < l.size(); ++i) {
+        EXPECT_LE(l[i - 1].maxLights, l[i].maxLights);
+        EXPECT_LE(l[i - 1].renderScale, l[i].renderScale);
+        EXPECT_LE(l[i - 1].msaa, l[i].msaa);
+    }
+    for (const auto& q : l) EXPECT_FALSE(q.shadows);
+}
+
+TEST(QualitySettings, SwitchingLevelsDefersExpensiveChangesWhenAsked)
+{
+    BuiltInLevels restore;
+    gh::QualitySettings::SetQualityLevel(3, true);
+    unsigned gen = gh::QualitySettings::generation();
+    gh::QualitySettings::SetQualityLevel(0, false);
+    EXPECT_EQ(gh::QualitySettings::GetQualityLevel(), 0);
+    EXPECT_EQ(gh::QualitySettings::current().name, "Low");
+    EXPECT_EQ(gh::QualitySettings::current().maxLights, 2);
+    // Render targets stay as Ultra made them until an expensive apply.
+    EXPECT_EQ(gh::QualitySettings::current().msaa, 4);
+    EXPECT_FLOAT_EQ(gh::QualitySettings::current().renderScale, 1.0f);
+    EXPECT_NE(gh::QualitySettings::generation(), gen);
+    gh::QualitySettings::SetQualityLevel(0, true);
+    EXPECT_EQ(gh::QualitySettings::current().msaa, 0);
+    EXPECT_FLOAT_EQ(gh::QualitySettings::current().renderScale, 0.75f);
+}
+
+TEST(QualitySettings, IndexWithoutALevelWarnsAndChangesNothing)
+{
+    BuiltInLevels restore;
+    gh::QualitySettings::SetQualityLevel(1);
+    for (int bad : {-1, 4, 42}) {
+        gh::LogCapture log;
+        gh::QualitySettings::SetQualityLevel(bad);
+        EXPECT_EQ(gh::QualitySettings::GetQualityLevel(), 1);
+        EXPECT_EQ(log.countLevel(gh::LogLevel::Warning), 1);
+        EXPECT_TRUE(log.contains("Quality level " + std::to_string(bad) + " does not exist"));
+    }
+}
+
+TEST(QualitySettings, ProjectSectionNamesTheLevels)
+{
+    BuiltInLevels restore;
+    gh::LogCapture log;
+    gh::QualitySettings::Configure(nlohmann::json::parse(R"({
+        "default": 0,
+        "levels": [ {"name": "Phone", "renderScale": 0.5, "maxLights": 20},
+                    {"name": "Desktop", "msaa": 3, "shadows": true} ] })"));
+    EXPECT_EQ(gh::QualitySettings::names(), (std::vector<std::string>{"Phone", "Desktop"}));
+    EXPECT_EQ(gh::QualitySettings::GetQualityLevel(), 0);
+    EXPECT_EQ(gh::QualitySettings::levels()[0].maxLights, 8);  // clamped
+    EXPECT_EQ(gh::QualitySettings::levels()[1].msaa, 4);       // rounded up to a supported count
+    EXPECT_TRUE(gh::QualitySettings::levels()[1].shadows);
+    EXPECT_EQ(log.countContaining("were clamped"), 2);
+}
