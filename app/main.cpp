@@ -142,6 +142,8 @@ int main(int argc, char** argv)
         gh::WindowedRunOptions run;
         run.frames = framesSet ? frames : 0;
         run.screenshotPath = screenshot;
+        // A scripted or pictured run plays frame for frame as the headless runner does.
+        if (!options.inputScript.empty() || !screenshot.empty()) run.fixedStep = 1.0f / 60.0f;
         gh::RunWindowed(engine, run);
     }
     engine.Shutdown();

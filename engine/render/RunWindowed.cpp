@@ -20,12 +20,14 @@ uint64_t RunWindowed(Engine& engine, const WindowedRunOptions& o)
     for (; (o.frames == 0 || f < o.frames) && !engine.quitRequested(); ++f) {
         if (!o.screenshotPath.empty() && o.frames > 0 && f + 1 == o.frames) Renderer::RequestScreenshot(o.screenshotPath);
         Clock::time_point now = Clock::now();
-        float dt = first ? 1.0f / 60.0f : std::chrono::duration<float>(now - last).count();
+        float dt = o.fixedStep > 0 ? o.fixedStep
+                   : first      ? 1.0f / 60.0f
+                                : std::chrono::duration<float>(now - last).count();
         first = false;
         last = now;
         engine.Step(dt);
         Platform::SwapWindow();
-        if (o.pace && QualitySettings::vSyncCount == 0) pacer.Pace(Application::targetFrameRate);
+        if (o.pace && o.fixedStep <= 0 && QualitySettings::vSyncCount == 0) pacer.Pace(Application::targetFrameRate);
         else pacer.Reset();
     }
     return f;

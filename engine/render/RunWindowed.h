@@ -13,6 +13,7 @@ struct WindowedRunOptions {
     uint64_t frames = 0;        // stop after this many frames; 0: until the game quits
     std::string screenshotPath; // with frames: the last frame is written to this PNG
     bool pace = true;           // false: no sleeping (benches)
+    float fixedStep = 0;        // > 0: every frame advances this many seconds (scripted runs, screenshots)
 };
 
 // Runs until the engine quits (window closed, Application::Quit) or the frame

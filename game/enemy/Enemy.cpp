@@ -159,7 +159,7 @@ gh::Routine Enemy::Walk()
         anim->SetBool("isWalking", true);
         anim->SetBool("isChasing", false);
     }
-    gh::Log::Info("Enemy walks to waypoint " + wp->name);
+    gh::Log::Info(gh::Str("Enemy walks to waypoint ", wp->name, " at ", gh::Time::time(), " s"));
     // A waypoint the agent cannot get within reach of would hold the patrol forever:
     // give it up after a while without headway.
     float best = gh::Distance(goal, transform().position());
@@ -186,7 +186,7 @@ gh::Routine Enemy::Walk()
         }
         co_await gh::WaitSeconds{refresh};
     }
-    gh::Log::Info("Enemy reached waypoint " + wp->name);
+    gh::Log::Info(gh::Str("Enemy reached waypoint ", wp->name, " at ", gh::Time::time(), " s; idles ", m_idleWait, " s"));
     myStartRoutine(Idle());
 }
 

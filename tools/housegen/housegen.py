@@ -369,7 +369,7 @@ def fake_camera():
             "rotation": [-80, 180, 0],
             "components": [{"type": "Camera", "fieldOfView": 62, "nearClipPlane": 0.05, "farClipPlane": 80, "depth": 2},
                            {"type": "Animator", "controller": "FakeCamera"},
-                           {"type": "Rigidbody", "isKinematic": True, "mass": 1, "angularDrag": 0.5},
+                           {"type": "Rigidbody", "isKinematic": True, "mass": 1, "drag": 1.5, "angularDrag": 3},
                            {"type": "SphereCollider", "radius": 0.12}]}
 
 
@@ -442,14 +442,14 @@ def game_ui():
     touch_buttons = [("Use", "F", (-130, 330)), ("Throw", "G", (-130, 200)), ("Eye", "E", (-260, 330)),
                      ("Reload", "R", (-260, 200)), ("Shoot", "Mouse0", (-130, 460))]
     touch = {"id": "touch", "name": "Touch Controls", "components": [rect((0, 0), (1, 1)), {"type": "TouchControls"}], "children":
-             [{"name": n + " Touch", "components": [rect((1, 0), (1, 0), p, (110, 110)), {"type": "Image", "color": [1, 1, 1, 0.18]},
+             [{"name": n + " Touch", "components": [rect((1, 1), (1, 1), (p[0], -p[1]), (110, 110)), {"type": "Image", "color": [1, 1, 1, 0.12]},
                                                     {"type": "TouchButton", "key": k}],
-               "children": [{"name": n + " Touch Label", "components": [rect((0, 0), (1, 1)), label(n, 26, (1, 1, 1, 0.6))]}]}
+               "children": [{"name": n + " Touch Label", "components": [rect((0, 0), (1, 1)), label(n, 26, (1, 1, 1, 0.45))]}]}
               for n, k, p in touch_buttons] +
-             [{"name": "Jump Touch", "components": [rect((1, 0), (1, 0), (-390, 200), (110, 110)), {"type": "Image", "color": [1, 1, 1, 0.18]},
+             [{"name": "Jump Touch", "components": [rect((1, 1), (1, 1), (-390, -200), (110, 110)), {"type": "Image", "color": [1, 1, 1, 0.12]},
                                                    {"type": "TouchButton", "key": "Space"}],
                "children": [{"name": "Jump Touch Label", "components": [rect((0, 0), (1, 1)), label("Jump", 26, (1, 1, 1, 0.6))]}]},
-              {"name": "Pause Touch", "components": [rect((1, 1), (1, 1), (-70, -70), (90, 90)), {"type": "Image", "color": [1, 1, 1, 0.15]},
+              {"name": "Pause Touch", "components": [rect((1, 0), (1, 0), (-70, 70), (90, 90)), {"type": "Image", "color": [1, 1, 1, 0.12]},
                                                     {"type": "TouchButton", "key": "Escape"}],
                "children": [{"name": "Pause Touch Label", "components": [rect((0, 0), (1, 1)), label("II", 34, (1, 1, 1, 0.7))]}]}]}
     return {"id": "hud", "name": "HUD", "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [

@@ -27,7 +27,10 @@ std::vector<std::string> WalkTargets(TestWorld& w)
 {
     std::vector<std::string> out;
     for (auto& r : w.log().records())
-        if (r.message.rfind("Enemy walks to waypoint ", 0) == 0) out.push_back(r.message.substr(24));
+        if (r.message.rfind("Enemy walks to waypoint ", 0) == 0) {
+            std::string rest = r.message.substr(24);
+            out.push_back(rest.substr(0, rest.find(" at ")));
+        }
     return out;
 }
 } // namespace
