@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRIMHOLD_TESTS=OFF -DGRIMHOLD_BENCH=ON >/dev/null
 cmake --build build/bench -j "$(nproc)"
-for b in build/bench/bench/bench_*; do
+for b in build/bench/bench/*/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b" "$@"
