@@ -33,17 +33,45 @@ struct Waiter : gh::Component {
 };
 } // namespace
 
-static void BM_FrameWith1000ComponentsAnd100Routines(benchmark::State& state)
+namespace {
+void Populate(gh::Engine& e)
+{
+    for (int i = 0; i < 1000; ++i) e.CreateGameObject("spinner")->AddComponent<Spinner>();
+    for (int i = 0; i < 100; ++i) e.CreateGameObject("waiter")->AddComponent<Waiter>();
+}
+} // namespace
+
+// The frame loop itself: the engine with no modules installed.
+static void BM_FrameLoopWith1000ComponentsAnd100Routines(benchmark::State& state)
+{
+    gh::Log::SetStderr(false);
+    gh::Engine e;
+    Populate(e);
+    e.Step(1.0f / 60);
+    for (auto _ : state) e.Step(1.0f / 60);
+    state.counters["routines"] = double(e.routines().count());
+}
+BENCHMARK(BM_FrameLoopWith1000ComponentsAnd100Routines)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same with every module of the game installed (headless): what a frame costs before any game content.
+static void BM_RuntimeFrameWith1000ComponentsAnd100Routines(benchmark::State& state)
 {
     gh::Log::SetStderr(false);
     grimhold::test::TestWorld w;
-    for (int i = 0; i < 1000; ++i) w.Create("spinner")->AddComponent<Spinner>();
-    for (int i = 0; i < 100; ++i) w.Create("waiter")->AddComponent<Waiter>();
+    Populate(w.engine());
     w.Step();
     for (auto _ : state) w.Step();
-    state.counters["routines"] = double(w.engine().routines().count());
 }
-BENCHMARK(BM_FrameWith1000ComponentsAnd100Routines)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RuntimeFrameWith1000ComponentsAnd100Routines)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+static void BM_RuntimeEmptyFrame(benchmark::State& state)
+{
+    gh::Log::SetStderr(false);
+    grimhold::test::TestWorld w;
+    w.Step();
+    for (auto _ : state) w.Step();
+}
+BENCHMARK(BM_RuntimeEmptyFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 static void BM_LoadSceneOf500Objects(benchmark::State& state)
 {

@@ -63,6 +63,7 @@ GameObject* Engine::CreateGameObject(std::string name, SceneInfo* scene)
     GameObject* raw = go.get();
     m_owned.push_back(std::move(go));
     m_objects.push_back(raw);
+    ++m_structureVersion;
     return raw;
 }
 
@@ -193,6 +194,7 @@ void Engine::onComponentAdded(Component* c)
 
 void Engine::refreshComponent(Component* c)
 {
+    ++m_structureVersion;
     bool want = !c->m_destroyRequested && c->m_awoken && c->m_enabled && c->gameObject().activeInHierarchy();
     if (want && !c->m_live) {
         c->m_live = true;
@@ -218,6 +220,7 @@ void Engine::refreshComponent(Component* c)
 
 void Engine::refreshActive(GameObject* go)
 {
+    ++m_structureVersion;
     bool active = go->activeInHierarchy();
     // Copy: Awake or OnEnable may add components or children.
     std::vector<Component*> comps;
@@ -307,6 +310,7 @@ void Engine::sweep()
                 }
         }
         if (doomedComps.empty() && doomedObjects.empty()) break;
+        ++m_structureVersion;
         for (Component* c : doomedComps) {
             if (c->m_live) {
                 c->m_live = false;

@@ -78,6 +78,9 @@ public:
         return out;
     }
     const std::vector<GameObject*>& objects() const { return m_objects; }
+    // Changes whenever objects or components appear, go, or switch on or off:
+    // a system that scans the scene can keep what it found until this moves.
+    uint64_t structureVersion() const { return m_structureVersion; }
 
     // Scenes.
     SceneInfo* CreateScene(const std::string& name, const std::string& path, int buildIndex);
@@ -153,6 +156,7 @@ private:
     std::vector<Component*> m_pendingAwake;
     int m_batchDepth = 0;
     bool m_pendingDestroy = false;
+    uint64_t m_structureVersion = 1;
     bool m_listsDirty = false;
 
     struct SystemEntry {

@@ -111,7 +111,10 @@ private:
         std::vector<TouchControls*> controls;
         std::vector<WorldText*> labels;
     };
-    Found find() const;
+    // What the scene holds for the UI, kept until the engine's structure changes.
+    const Found& find();
+    Found m_found;
+    uint64_t m_foundVersion = 0;
     void layout(bool draw, const Found& found);
     void visit(GameObject& go, Canvas* canvas, Rect parent, Vec2 scale, float alpha, bool interactable, bool blocks, bool draw);
     void dispatch(const PendingEvent& e, const Found& found);

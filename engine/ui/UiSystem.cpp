@@ -207,11 +207,18 @@ Rect RectTransform::Compute(const Rect& p, Vec2 scale) const
     return {px - pivot.x * w, py - pivot.y * h, w, h};
 }
 
-UiSystem::Found UiSystem::find() const
+const UiSystem::Found& UiSystem::find()
 {
-    Found f;
     Engine* e = Engine::Current();
-    if (!e) return f;
+    if (!e) {
+        m_found = {};
+        return m_found;
+    }
+    // New, destroyed, reparented or switched objects and components move the version.
+    if (m_foundVersion == e->structureVersion()) return m_found;
+    m_foundVersion = e->structureVersion();
+    Found& f = m_found;
+    f = {};
     for (GameObject* go : e->objects()) {
         if (go->destroyRequested() || !go->activeInHierarchy()) continue;
         for (auto& c : go->components()) {
@@ -345,7 +352,7 @@ void UiSystem::OnFrameBegin()
     m_mouseHeld = held;
     m_mousePos = mouse;
 
-    Found found = find();
+    const Found& found = find();
     if (!events.empty()) {
         layout(false, found);
         for (const PendingEvent& ev : events) dispatch(ev, found);
@@ -443,7 +450,7 @@ void UiSystem::OnGUIEnd()
 {
     if (!m_inFrame) return;
     ImGui::SetCurrentContext(m_context);
-    Found found = find();
+    const Found& found = find();
     // World labels sit under the screen UI.
     if (m_project) {
         ImDrawList* list = ImGui::GetBackgroundDrawList();

@@ -3,6 +3,7 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
 #include "engine/tween/Tween.h"
 #include "game/core/SceneLoader.h"
 #include "game/ui/AudioManager.h"
@@ -14,6 +15,7 @@ void MenuStarter::Start()
     // A game left from its pause menu arrives here paused.
     gh::Time::setTimeScale(1);
     gh::AudioListener::pause = false;
+    gh::Platform::SetRelativeMouseMode(false);
     if (AudioManager* a = AudioManager::Instance()) {
         a->StopAllSounds();
         a->StopSound("GameTheme");

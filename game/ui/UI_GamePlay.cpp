@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "game/core/SaveManager.h"
@@ -30,6 +31,7 @@ void UI_GamePlay::GameDefaults()
     if (menuCanvas) menuCanvas->gameObject().SetActive(false);
     if (gh::AudioSource* a = GetComponent<gh::AudioSource>()) a->ignoreListenerPause = true;
     gh::Time::setTimeScale(1);
+    gh::Platform::SetRelativeMouseMode(true); // the mouse looks around (no-op without a window)
 }
 
 void UI_GamePlay::Update()
@@ -45,6 +47,7 @@ void UI_GamePlay::PauseGame()
     if (menuCanvas) menuCanvas->gameObject().SetActive(isPaused);
     if (FirstPersonController* p = FirstPersonController::Instance.get()) p->DisableInput = isPaused;
     gh::AudioListener::pause = isPaused;
+    gh::Platform::SetRelativeMouseMode(!isPaused); // a free pointer for the menu's buttons
     gh::Log::Info(isPaused ? "Game paused" : "Game resumed");
     if (isPaused)
         if (MonetizationManager* m = MonetizationManager::Instance()) m->ShowInterstitial();

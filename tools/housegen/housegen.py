@@ -409,8 +409,9 @@ def label(text, size=40, color=(0.9, 0.86, 0.8, 1), align="MiddleCenter"):
 
 
 def button(id_, text, y, target, component, method):
+    """A centred button, y units above the centre."""
     return {"id": id_, "name": text + " Button", "components": [
-        rect((0.5, 0.5), (0.5, 0.5), (0, y), (420, 84)),
+        rect((0.5, 0.5), (0.5, 0.5), (0, -y), (420, 84)),
         {"type": "Image", "color": [0.12, 0.1, 0.1, 0.92]},
         {"type": "Button", "onClick": [{"target": target, "component": component, "method": method}]}],
         "children": [{"name": text + " Label", "components": [rect((0, 0), (1, 1)), label(text, 38)]}]}
@@ -420,23 +421,23 @@ def game_ui():
     """The game's screen: message, reticle owner, fades, the pause menu and the touch controls."""
     pause_menu = {"id": "pauseMenu", "name": "Pause Menu", "components": [
         rect((0, 0), (1, 1)), {"type": "Image", "color": [0.02, 0.01, 0.01, 0.82]}], "children": [
-        {"name": "Paused Title", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 330), (800, 100)), label("PAUSED", 72, (0.75, 0.1, 0.08, 1))]},
+        {"name": "Paused Title", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -330), (800, 100)), label("PAUSED", 72, (0.75, 0.1, 0.08, 1))]},
         button("resumeButton", "Resume", 190, "gameplay", "UI_GamePlay", "Resume"),
         button("retryButton", "Retry", 90, "gameplay", "UI_GamePlay", "Retry"),
         button("menuButton", "Main Menu", -10, "gameplay", "UI_GamePlay", "MainMenu"),
-        {"name": "Sensitivity Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-330, -120), (300, 60)), label("Sensitivity", 32, align="MiddleRight")]},
+        {"name": "Sensitivity Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-330, 120), (300, 60)), label("Sensitivity", 32, align="MiddleRight")]},
         {"id": "sensitivity", "name": "Sensitivity Slider", "components": [
-            rect((0.5, 0.5), (0.5, 0.5), (60, -120), (420, 40)),
+            rect((0.5, 0.5), (0.5, 0.5), (60, 120), (420, 40)),
             {"type": "Slider", "minValue": 0.5, "maxValue": 6, "value": 2,
              "onValueChanged": [{"target": "gameplay", "component": "UI_GamePlay", "method": "setSensitivity"}]}]},
-        {"name": "Volume Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-330, -200), (300, 60)), label("Volume", 32, align="MiddleRight")]},
+        {"name": "Volume Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-330, 200), (300, 60)), label("Volume", 32, align="MiddleRight")]},
         {"id": "volume", "name": "Volume Slider", "components": [
-            rect((0.5, 0.5), (0.5, 0.5), (60, -200), (420, 40)),
+            rect((0.5, 0.5), (0.5, 0.5), (60, 200), (420, 40)),
             {"type": "Slider", "minValue": -40, "maxValue": 0, "value": 0,
              "onValueChanged": [{"target": "gameplay", "component": "UI_GamePlay", "method": "setVolume"}]}]},
-        {"name": "Music Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-330, -280), (300, 60)), label("Music", 32, align="MiddleRight")]},
+        {"name": "Music Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-330, 280), (300, 60)), label("Music", 32, align="MiddleRight")]},
         {"id": "music", "name": "Music Toggle", "components": [
-            rect((0.5, 0.5), (0.5, 0.5), (-130, -280), (56, 56)),
+            rect((0.5, 0.5), (0.5, 0.5), (-130, 280), (56, 56)),
             {"type": "Toggle", "isOn": True,
              "onValueChanged": [{"target": "gameplay", "component": "UI_GamePlay", "method": "BG_Music"}]}]}]}
     touch_buttons = [("Use", "F", (-130, 330)), ("Throw", "G", (-130, 200)), ("Eye", "E", (-260, 330)),
@@ -487,8 +488,24 @@ def menu_scene():
         {"name": "Menu Camera", "position": [0, 1.6, -4], "components": [
             {"type": "Camera", "fieldOfView": 60, "backgroundColor": [0.01, 0.0, 0.0, 1]}, {"type": "AudioListener"}]},
         {"name": "Menu", "components": [{"type": "Canvas"}], "children": [
-            {"name": "Title", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 240), (1200, 200)), label("GRIMHOLD", 120, (0.7, 0.08, 0.06, 1))]},
-            button("playButton", "Play", 0, "menuStarter", "MenuStarter", "Play")]},
+            {"name": "Title", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -240), (1200, 200)), label("GRIMHOLD", 120, (0.7, 0.08, 0.06, 1))]},
+            button("playButton", "Play", 60, "menuStarter", "MenuStarter", "Play"),
+            {"name": "Quality Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-250, 60), (300, 50)), label("Quality", 30, align="MiddleRight")]},
+            {"id": "quality", "name": "Quality List", "components": [
+                rect((0.5, 0.5), (0.5, 0.5), (110, 60), (360, 56)),
+                {"type": "Dropdown", "onValueChanged": [{"target": "settings", "component": "Settings", "method": "SetQuality"}]}]},
+            {"name": "Difficulty Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-250, 130), (300, 50)), label("Difficulty", 30, align="MiddleRight")]},
+            {"id": "difficulty", "name": "Difficulty List", "components": [
+                rect((0.5, 0.5), (0.5, 0.5), (110, 130), (360, 56)),
+                {"type": "Dropdown", "options": ["Explore", "Easy", "Normal", "Hard", "Nightmare"],
+                 "onValueChanged": [{"target": "settings", "component": "Settings", "method": "SetDifficulty"}]}]},
+            {"id": "difficultyMessage", "name": "Difficulty Message", "components": [
+                rect((0.5, 0.5), (0.5, 0.5), (0, 330), (900, 260)), label("", 28, (0.8, 0.76, 0.7, 1), "UpperCenter")]}]},
+        {"id": "version", "name": "Version Label", "position": [1.9, 0.1, 0], "components": [
+            {"type": "WorldText", "fontSize": 22, "color": [0.6, 0.55, 0.5, 1]}]},
+        {"id": "settings", "name": "Settings", "components": [
+            {"type": "Settings", "qualityDropDown": "quality", "difficultyDropDown": "difficulty",
+             "difficultyMessage": "difficultyMessage", "gameVersion": "version"}]},
         {"id": "menuStarter", "name": "Menu Starter", "components": [{"type": "MenuStarter"}]}]
     return {"settings": {"render": {"fogColor": [0, 0, 0], "fogStartDistance": 1, "fogEndDistance": 30,
                                     "ambientLight": [0.05, 0.04, 0.04]}}, "objects": objs}
