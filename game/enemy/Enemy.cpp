@@ -122,6 +122,18 @@ gh::GameObject* Enemy::getWayPoint()
     return waypoints[size_t(currentWP)].get();
 }
 
+void Enemy::StandStill(bool idlePose)
+{
+    if (agent) {
+        agent->SetDestination(transform().position());
+        agent->isStopped = true;
+    }
+    if (idlePose && anim) {
+        anim->SetBool("isWalking", false);
+        anim->SetBool("isChasing", false);
+    }
+}
+
 void Enemy::Rotating(gh::Vec3 target, float speed)
 {
     gh::Vec3 dir = target - transform().position();
@@ -136,14 +148,7 @@ gh::Routine Enemy::Walk()
     const float refresh = 0.2f;
     if (!enoughWaypoints()) {
         // Nothing to patrol: stand here until a noise or the player moves us.
-        if (agent) {
-            agent->SetDestination(transform().position());
-            agent->isStopped = true;
-        }
-        if (anim) {
-            anim->SetBool("isWalking", false);
-            anim->SetBool("isChasing", false);
-        }
+        StandStill(true);
         co_return;
     }
     gh::GameObject* wp = getWayPoint();
@@ -193,14 +198,7 @@ gh::Routine Enemy::Walk()
 gh::Routine Enemy::Idle()
 {
     enemyState.clear();
-    if (agent) {
-        agent->SetDestination(transform().position());
-        agent->isStopped = true;
-    }
-    if (anim) {
-        anim->SetBool("isWalking", false);
-        anim->SetBool("isChasing", false);
-    }
+    StandStill(true);
     co_await gh::WaitSeconds{m_idleWait};
     myStartRoutine(Walk());
 }
@@ -319,15 +317,8 @@ gh::Routine Enemy::Attack()
     gh::Log::Info("Enemy attacks the player");
     if (PlayerManager* pm = PlayerManager::Instance.get()) pm->onPlayerSpotted();
     targetPos = mainTarget;
-    if (agent) {
-        agent->SetDestination(transform().position());
-        agent->isStopped = true;
-    }
-    if (anim) {
-        anim->SetBool("isWalking", false);
-        anim->SetBool("isChasing", false);
-        anim->SetTrigger("isAttacking");
-    }
+    StandStill(true);
+    if (anim) anim->SetTrigger("isAttacking");
     while (targetPos) {
         if (gh::GameObject* t = mainTarget.get()) Rotating(t->transform().position(), rotSpeed);
         co_await gh::NextFrame{};
@@ -347,10 +338,7 @@ gh::Routine Enemy::EnemyDeath()
     inspectingTransform.reset();
     for (auto& c : childColliders)
         if (c) c->setEnabled(false);
-    if (agent) {
-        agent->SetDestination(transform().position());
-        agent->isStopped = true;
-    }
+    StandStill(false);
     if (anim) anim->SetTrigger("isDead");
     if (FadingText* f = FadingText::Instance.get()) f->ShowFadingText("He's gonna wake up in 20 seconds", 1.5f, 0.2f, nullptr);
     co_await gh::WaitSeconds{5};

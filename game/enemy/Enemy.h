@@ -103,6 +103,8 @@ private:
     void myStartRoutine(gh::Routine routine);
     gh::GameObject* getWayPoint();
     void Rotating(gh::Vec3 target, float speed);
+    // Stops the agent where the enemy stands; with idlePose also the walking and running animations.
+    void StandStill(bool idlePose);
     bool enoughWaypoints();
     gh::Routine Walk();
     gh::Routine Idle();

@@ -37,5 +37,11 @@ inline game::Enemy* TheEnemy() { return game::Enemy::Instance.get(); }
 // The yard lies around the enemy's home, (-40, -10.2, 31): the enemy is a root object.
 constexpr gh::Vec3 kYardOrigin{-40, -10.2f, 31};
 inline gh::Vec3 YardPoint(gh::Vec3 local) { return kYardOrigin + local; }
+// A yard point as scene JSON: "[x, y, z]".
+inline std::string YardJson(float x, float y, float z)
+{
+    gh::Vec3 p = YardPoint({x, y, z});
+    return gh::Str("[", p.x, ", ", p.y, ", ", p.z, "]");
+}
 
 } // namespace grimhold::test

@@ -13,16 +13,10 @@ using game::Door;
 using game::Enemy;
 
 namespace {
-std::string P(float x, float y, float z)
-{
-    gh::Vec3 p = YardPoint({x, y, z});
-    return gh::Str("[", p.x, ", ", p.y, ", ", p.z, "]");
-}
-
 // A door across the enemy's way, 1.2 units in front of its home.
 std::string DoorScene(bool locked, bool open)
 {
-    return gh::Str(R"({"objects":[{"name": "Test Door", "tag": "Interact", "position": )", P(-0.7f, 0, 1.2f),
+    return gh::Str(R"({"objects":[{"name": "Test Door", "tag": "Interact", "position": )", YardJson(-0.7f, 0, 1.2f),
                    R"(, "components": [
         {"type": "BoxCollider", "center": [0.7, 1.1, 0], "size": [1.4, 2.2, 0.06]},
         {"type": "Rigidbody", "isKinematic": true}, {"type": "AudioSource", "playOnAwake": false},
@@ -33,13 +27,13 @@ std::string DoorScene(bool locked, bool open)
 // A real player body (a character capsule with the target component) somewhere in the yard.
 std::string PlayerBody(gh::Vec3 at)
 {
-    return gh::Str(R"({"objects":[{"name": "Player Body", "tag": "Player", "layer": "Player", "position": )", P(at.x, at.y, at.z),
+    return gh::Str(R"({"objects":[{"name": "Player Body", "tag": "Player", "layer": "Player", "position": )", YardJson(at.x, at.y, at.z),
                    R"(, "components": [{"type": "CharacterController", "height": 1.8, "radius": 0.35}, {"type": "EnemyTarget"}]}]})");
 }
 
 std::string Camera()
 {
-    return gh::Str(R"({"objects":[{"name": "CCTV", "position": )", P(-6, 1, -6), R"(, "components": [
+    return gh::Str(R"({"objects":[{"name": "CCTV", "position": )", YardJson(-6, 1, -6), R"(, "components": [
         {"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]}, {"type": "AudioSource", "playOnAwake": false},
         {"type": "CCTV_Trigger", "suspenseClip": "Suspense"}]}]})");
 }

@@ -13,33 +13,27 @@ using game::CrosshairGUI;
 using game::GrabObject;
 
 namespace {
-std::string P(float x, float y, float z)
-{
-    gh::Vec3 p = YardPoint({x, y, z});
-    return gh::Str("[", p.x, ", ", p.y, ", ", p.z, "]");
-}
-
 // A viewer at the yard's centre looking down +Z, with items laid out in front of it.
 std::string Room(float boxZ, bool wall)
 {
     std::string s = gh::Str(R"({"objects":[
-      {"id": "view", "name": "View", "position": )" + P(0, 1.6f, -2) + R"(, "components": [
+      {"id": "view", "name": "View", "position": )" + YardJson(0, 1.6f, -2) + R"(, "components": [
          {"type": "Camera", "fieldOfView": 60},
          {"type": "CrosshairGUI", "playerCam": "view", "RayLength": 1.75}],
        "children": [{"name": "Holder", "tag": "Holder", "position": [0.3, -0.3, 0.6]}]},
-      {"name": "Box", "tag": "Interact", "position": )", P(0, 1.6f, -2 + boxZ), R"(, "components": [
+      {"name": "Box", "tag": "Interact", "position": )", YardJson(0, 1.6f, -2 + boxZ), R"(, "components": [
          {"type": "BoxCollider", "size": [0.3, 0.3, 0.3]}, {"type": "Rigidbody", "mass": 0.5},
          {"type": "AudioSource", "playOnAwake": false}, {"type": "GrabObject", "pickupMessage": "A box."},
          {"type": "DynamicBody", "dropClip": "Drop1"}, {"type": "Interacting", "displayString": "Heavy."}]},
-      {"name": "Pedestal", "tag": "Furniture", "position": )", P(0, 0.725f, -2 + boxZ), R"(, "scale": [0.4, 1.45, 0.4],
+      {"name": "Pedestal", "tag": "Furniture", "position": )", YardJson(0, 0.725f, -2 + boxZ), R"(, "scale": [0.4, 1.45, 0.4],
          "components": [{"type": "BoxCollider"}]},
-      {"name": "Bottle", "tag": "Interact", "position": )", P(1.5f, 0.2f, -1), R"(, "components": [
+      {"name": "Bottle", "tag": "Interact", "position": )", YardJson(1.5f, 0.2f, -1), R"(, "components": [
          {"type": "BoxCollider", "size": [0.1, 0.3, 0.1]}, {"type": "Rigidbody", "mass": 0.3},
          {"type": "AudioSource", "playOnAwake": false}, {"type": "GrabObject"}, {"type": "DynamicBody", "dropClip": "Drop2"}]},
-      {"name": "Door", "tag": "Door", "position": )", P(-3, 0.5f, -1), R"(, "scale": [1, 1, 1],
+      {"name": "Door", "tag": "Door", "position": )", YardJson(-3, 0.5f, -1), R"(, "scale": [1, 1, 1],
          "components": [{"type": "BoxCollider"}]})",
                             wall ? R"(,
-      {"name": "Pane", "position": )" + P(0, 1.6f, -1.4f) + R"(, "scale": [2, 2, 0.05], "components": [{"type": "BoxCollider"}]})" : std::string(),
+      {"name": "Pane", "position": )" + YardJson(0, 1.6f, -1.4f) + R"(, "scale": [2, 2, 0.05], "components": [{"type": "BoxCollider"}]})" : std::string(),
                             "]}");
     return s;
 }
