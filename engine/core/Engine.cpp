@@ -322,11 +322,13 @@ void Engine::sweep()
             if (c->m_awoken && c->m_moments->onDestroy) c->m_moments->onDestroy(c);
         }
         compactLists();
-        // Components destroyed on their own (their object lives on).
+        // Components destroyed on their own (their object lives on). Only those this pass
+        // notified: one doomed by another's OnDestroy gets its own callbacks in the next pass.
+        std::unordered_set<Component*> notified(doomedComps.begin(), doomedComps.end());
         for (GameObject* go : m_objects) {
             if (doomedObjects.count(go)) continue;
             auto& v = go->m_components;
-            v.erase(std::remove_if(v.begin(), v.end(), [](auto& c) { return c->m_destroyRequested; }), v.end());
+            v.erase(std::remove_if(v.begin(), v.end(), [&](auto& c) { return notified.count(c.get()) != 0; }), v.end());
         }
         // Objects: detach from surviving parents, then free.
         for (GameObject* go : doomedObjects) {
@@ -368,6 +370,7 @@ void Engine::Step(float unscaledDt)
     t.time += dt;
     ++t.frameCount;
 
+    m_inPass = true;
     for (auto& s : m_systems) s.system->OnFrameBegin();
     runStarts();
 
@@ -405,6 +408,7 @@ void Engine::Step(float unscaledDt)
     runMoment(m_onGUI, &ComponentMoments::onGUI);
     for (auto& s : m_systems) s.system->OnGUIEnd();
     m_routines.ResumeEndOfFrame();
+    m_inPass = false;
 
     sweep();
     while (!m_endOfFrame.empty()) {
@@ -454,8 +458,10 @@ static void SendToObject(GameObject& go, auto&& call)
     for (auto& c : go.components()) comps.push_back(c.get());
     // Like the engines this mirrors, contact messages reach disabled behaviours too,
     // so a component can switch itself on in response.
-    for (Component* c : comps)
+    for (Component* c : comps) {
+        if (!go.activeInHierarchy()) break; // a component switched its object off
         if (!c->destroyRequested()) call(c);
+    }
 }
 
 void Engine::SendTriggerEnter(GameObject& go, Collider* other)

@@ -89,8 +89,13 @@ public:
     SceneInfo* persistentScene() { return m_persistent.get(); }
     // Destroys, at once, every object of every scene but the persistent one.
     void UnloadScenes();
-    // Runs the destruction sweep now. Only from top-level code, never from inside a moment.
-    void FlushDestroyed() { sweep(); }
+    // Runs the destruction sweep now. Inside a frame's moments (a scene loaded from
+    // Update) it waits for the frame's own sweep, so no list being walked shrinks.
+    void FlushDestroyed()
+    {
+        if (!m_inPass) sweep();
+    }
+    bool insideMoments() const { return m_inPass; }
     // Forgets the records of scenes other than `keep` (and the persistent one); their objects must be gone.
     void DropScenesExcept(SceneInfo* keep);
     const std::vector<std::unique_ptr<SceneInfo>>& scenes() const { return m_scenes; }
@@ -156,6 +161,7 @@ private:
     std::vector<Component*> m_pendingAwake;
     int m_batchDepth = 0;
     bool m_pendingDestroy = false;
+    bool m_inPass = false; // between the frame's start and its destruction sweep
     uint64_t m_structureVersion = 1;
     bool m_listsDirty = false;
 

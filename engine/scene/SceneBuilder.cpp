@@ -31,7 +31,8 @@ struct BuildState {
     // references are resolved by the fixups.
 };
 
-GameObject* BuildObject(const json& j, Transform* parent, BuildState& st, const std::string& prefix, int depth);
+GameObject* BuildObject(const json& j, Transform* parent, BuildState& st, const std::string& prefix, int depth,
+                        bool top = false);
 
 bool ApplyOverrides(const json& overrides, BuildState& st, const std::string& prefix)
 {
@@ -77,7 +78,8 @@ bool ReadLayer(const json& j, int& layer, ReadContext& c)
     return c.Fail("a layer is a name or a number");
 }
 
-GameObject* BuildObject(const json& j, Transform* parent, BuildState& st, const std::string& prefix, int depth)
+// `top` marks the object a build starts from: it is what a failed build discards.
+GameObject* BuildObject(const json& j, Transform* parent, BuildState& st, const std::string& prefix, int depth, bool top)
 {
     ReadContext& c = st.ctx;
     if (depth > 64) { c.Fail("objects nested too deep (a template that includes itself?)"); return nullptr; }
@@ -103,7 +105,7 @@ GameObject* BuildObject(const json& j, Transform* parent, BuildState& st, const 
         std::string childPrefix = id.empty() ? prefix + tname + "#" + std::to_string(st.ids.size()) + "/" : id + "/";
         c.file = t.value()->file;
         c.idPrefix = childPrefix;
-        GameObject* go = BuildObject(t.value()->root, parent, st, childPrefix, depth + 1);
+        GameObject* go = BuildObject(t.value()->root, parent, st, childPrefix, depth + 1, top);
         c.file = savedFile;
         c.idPrefix = savedPrefix;
         if (!go) return nullptr;
@@ -153,8 +155,8 @@ GameObject* BuildObject(const json& j, Transform* parent, BuildState& st, const 
     }
 
     GameObject* go = Engine::Get().CreateGameObject(name.empty() ? "GameObject" : name, st.scene);
-    if (!parent) st.roots.push_back(go);
-    else go->transform().SetParent(parent, false);
+    if (top) st.roots.push_back(go);
+    if (parent) go->transform().SetParent(parent, false);
     if (!id.empty()) {
         if (st.ids.count(id)) { c.Fail("duplicate id \"" + id + "\""); return nullptr; }
         st.ids[id] = go;
@@ -254,7 +256,7 @@ Status SceneBuilder::Build(const json& doc, const std::string& file, SceneInfo* 
         } else {
             for (auto& o : doc["objects"]) {
                 st.ctx.object.clear();
-                if (!BuildObject(o, nullptr, st, "", 0)) { ok = false; break; }
+                if (!BuildObject(o, nullptr, st, "", 0, true)) { ok = false; break; }
             }
         }
     }
@@ -293,11 +295,9 @@ Result<GameObject*> SceneBuilder::Instantiate(const json& object, const std::str
     st.scene = parent ? parent->gameObject().scene() : Engine::Get().activeScene();
     Engine& engine = Engine::Get();
     engine.BeginBatch();
-    GameObject* go = BuildObject(object, parent, st, "", 0);
-    if (go && parent && st.roots.empty()) st.roots.push_back(go);
+    GameObject* go = BuildObject(object, parent, st, "", 0, true);
     bool ok = go && RunFixups(st);
     if (!ok) {
-        if (go && parent) engine.Destroy(go);
         DiscardBuilt(st);
         engine.EndBatch();
         return Result<GameObject*>::Fail(st.ctx.error.empty() ? file + ": object could not be built" : st.ctx.error);
@@ -401,11 +401,11 @@ GameObject* SceneBuilder::Clone(const GameObject& original, Transform* parent)
     for (auto& [id, go] : outside) st.ids[id] = go;
     Engine& engine = Engine::Get();
     engine.BeginBatch();
-    GameObject* go = BuildObject(data, parent, st, "", 0);
+    GameObject* go = BuildObject(data, parent, st, "", 0, true);
     bool ok = go && RunFixups(st);
     if (!ok) {
         Log::Error("Copying " + original.name + " failed: " + st.ctx.error);
-        if (go) engine.Destroy(go);
+        DiscardBuilt(st);
         engine.EndBatch();
         return nullptr;
     }

@@ -32,7 +32,8 @@ Status Activate(const json& doc, const std::string& path, int buildIndex)
             if (sc && sc != scene && !sc->persistent) e.Destroy(go);
         }
         e.FlushDestroyed();
-        e.DropScenesExcept(scene);
+        // Loaded from inside a frame, the old objects go at its end: their scene records stay till then.
+        if (!e.insideMoments()) e.DropScenesExcept(scene);
     });
     if (!s) {
         e.SetActiveScene(previousActive);
@@ -57,8 +58,11 @@ public:
 
     void OnFrameEnd() override
     {
-        for (size_t i = 0; i < pending.size();) {
-            Pending& p = pending[i];
+        // Activating a scene runs its Awakes, which may ask for more loads: work on a list of our own.
+        std::vector<Pending> work;
+        work.swap(pending);
+        std::vector<Pending> keep;
+        for (Pending& p : work) {
             bool finished = false;
             if (p.stage == 0) {
                 std::ifstream in(p.path, std::ios::binary);
@@ -91,9 +95,10 @@ public:
                 }
                 finished = true;
             }
-            if (finished) pending.erase(pending.begin() + long(i));
-            else ++i;
+            if (!finished) keep.push_back(std::move(p));
         }
+        for (Pending& p : pending) keep.push_back(std::move(p)); // asked for while these ran
+        pending = std::move(keep);
     }
 
     static void fail(Pending& p, const std::string& error)

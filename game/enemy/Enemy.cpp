@@ -90,7 +90,11 @@ void Enemy::myStartRoutine(gh::Routine routine)
         StopRoutine(currentRoutine);
         currentRoutine = {};
     }
-    currentRoutine = StartRoutine(std::move(routine));
+    // A routine runs at once up to its first wait and may switch again before
+    // StartRoutine returns (a noise at the enemy's feet): then the newer switch wins.
+    uint64_t mine = ++m_switches;
+    gh::RoutineHandle started = StartRoutine(std::move(routine));
+    if (mine == m_switches) currentRoutine = started;
 }
 
 bool Enemy::enoughWaypoints()
@@ -153,6 +157,9 @@ gh::Routine Enemy::Walk()
     }
     gh::GameObject* wp = getWayPoint();
     int index = currentWP;
+    // Only handles survive the waits below: the waypoint may be gone when the routine resumes.
+    gh::Ref<gh::GameObject> waypoint = wp;
+    const std::string name = wp->name;
     targetPos = wp;
     gh::Vec3 goal = wp->transform().position();
     if (agent) {
@@ -164,12 +171,19 @@ gh::Routine Enemy::Walk()
         anim->SetBool("isWalking", true);
         anim->SetBool("isChasing", false);
     }
-    gh::Log::Info(gh::Str("Enemy walks to waypoint ", wp->name, " at ", gh::Time::time(), " s"));
+    gh::Log::Info(gh::Str("Enemy walks to waypoint ", name, " at ", gh::Time::time(), " s"));
     // A waypoint the agent cannot get within reach of would hold the patrol forever:
     // give it up after a while without headway.
     float best = gh::Distance(goal, transform().position());
     float sinceProgress = 0;
-    while (targetPos) {
+    for (;;) {
+        if (!waypoint) {
+            gh::Log::Warning("Enemy: waypoint " + name + " is gone; walking on to the next");
+            targetPos.reset();
+            myStartRoutine(Walk());
+            co_return;
+        }
+        if (!targetPos) break;
         if (agent) Rotating(agent->steeringTarget(), 3);
         float d = gh::Distance(goal, transform().position());
         if (d <= 1.0f) {
@@ -182,7 +196,7 @@ gh::Routine Enemy::Walk()
         } else if ((sinceProgress += refresh) >= waypointGiveUpTime) {
             if (size_t(index) < m_unreachableWarned.size() && !m_unreachableWarned[size_t(index)]) {
                 m_unreachableWarned[size_t(index)] = true;
-                gh::Log::Warning(gh::Str("Enemy: waypoint ", wp->name, " cannot be reached (", d,
+                gh::Log::Warning(gh::Str("Enemy: waypoint ", name, " cannot be reached (", d,
                                          " units short); walking on to the next"));
             }
             targetPos.reset();
@@ -191,7 +205,7 @@ gh::Routine Enemy::Walk()
         }
         co_await gh::WaitSeconds{refresh};
     }
-    gh::Log::Info(gh::Str("Enemy reached waypoint ", wp->name, " at ", gh::Time::time(), " s; idles ", m_idleWait, " s"));
+    gh::Log::Info(gh::Str("Enemy reached waypoint ", name, " at ", gh::Time::time(), " s; idles ", m_idleWait, " s"));
     myStartRoutine(Idle());
 }
 

@@ -115,6 +115,7 @@ private:
 
     float m_idleWait = 5;                 // the idle wait, fixed from idleTime before the first frame
     gh::RoutineHandle currentRoutine;
+    uint64_t m_switches = 0;
     gh::RoutineHandle eyeRoutine;
     std::vector<bool> m_unreachableWarned;
     bool m_waypointsWarned = false;

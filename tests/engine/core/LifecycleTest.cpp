@@ -153,3 +153,31 @@ TEST(Lookups, FindByTagAndByInterfaceSeeOnlyActiveObjects)
     EXPECT_EQ(root->GetComponentInChildren<IThing>(), nullptr);
     EXPECT_NE(root->GetComponentInChildren<IThing>(true), nullptr);
 }
+
+namespace {
+struct Victim : gh::Component {
+    static inline int disables = 0, destroys = 0;
+    void OnDisable() { ++disables; }
+    void OnDestroy() { ++destroys; }
+};
+struct Killer : gh::Component {
+    gh::Ref<Victim> victim;
+    void OnDestroy() { gh::Destroy(victim.get()); }
+};
+} // namespace
+
+TEST(Lifecycle, AComponentDestroyedFromAnotherOnDestroyStillGetsItsOwnCallbacks)
+{
+    TestWorld w;
+    Victim::disables = Victim::destroys = 0;
+    gh::GameObject* survivor = w.Create("survivor");
+    gh::Ref<Victim> victim = survivor->AddComponent<Victim>();
+    gh::GameObject* doomed = w.Create("doomed");
+    doomed->AddComponent<Killer>()->victim = victim;
+    gh::Destroy(doomed);
+    w.Step();
+    EXPECT_FALSE(victim);
+    EXPECT_EQ(Victim::disables, 1);
+    EXPECT_EQ(Victim::destroys, 1);
+    EXPECT_NE(w.Find("survivor"), nullptr);
+}

@@ -183,3 +183,17 @@ TEST(SceneBuilder, ACloneRepointsReferencesInsideItselfAndKeepsOutsideOnes)
     EXPECT_EQ(dump["components"][0]["mode"], "Random");
     EXPECT_EQ(dump["components"][0]["speed"], 2.5);
 }
+
+TEST(SceneBuilder, AFailedInstantiateUnderAParentLeavesNothingBehind)
+{
+    Register();
+    TestWorld w;
+    gh::GameObject* parent = w.Create("Parent");
+    auto r = gh::SceneBuilder::Instantiate(gh::json::parse(R"({"name": "Half", "children": [
+        {"name": "Bad", "components": [{"type": "Probe", "speed": "fast"}]}]})"), "inline.json", &parent->transform());
+    EXPECT_FALSE(r.ok());
+    w.Step();
+    EXPECT_EQ(w.Find("Half"), nullptr);
+    EXPECT_EQ(w.Find("Bad"), nullptr);
+    EXPECT_EQ(parent->transform().childCount(), 0);
+}

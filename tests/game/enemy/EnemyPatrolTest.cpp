@@ -253,3 +253,34 @@ TEST(EnemyPatrol, AnUnreachableWaypointIsGivenUpOnceWithAWarning)
     std::vector<std::string> walks = WalkTargets(w);
     EXPECT_NE(std::find(walks.begin(), walks.end(), "C"), walks.end());
 }
+
+TEST(EnemyPatrol, ANoiseAtItsFeetThenAShotStillWakesItUpAtHome)
+{
+    TestWorld w;
+    ASSERT_TRUE(LoadEnemyYard(w).ok());
+    Enemy* e = TheEnemy();
+    // Within 1.5 of the marker at once: the inspection switches to idle before it even waits.
+    e->setInspectingTransform(&e->gameObject());
+    w.Step();
+    e->TakeDamage();
+    w.StepSeconds(20.5f);
+    EXPECT_FALSE(e->isDead);
+    EXPECT_EQ(w.log().count("Enemy wakes up"), 1);
+    // And a chase started later is not cut short by a forgotten idle pause.
+    e->enemyTrigger(false);
+    w.StepSeconds(e->idleTime + 0.5f);
+    EXPECT_EQ(e->enemyState, "Chase");
+    w.StepSeconds(e->forgetTime);
+    EXPECT_EQ(e->enemyState, "");
+}
+
+TEST(EnemyPatrol, AWaypointDestroyedMidWalkIsLeftForTheNext)
+{
+    TestWorld w;
+    ASSERT_TRUE(LoadEnemyYard(w).ok());
+    w.StepSeconds(0.5f);
+    gh::Destroy(w.Find("B")); // the first walk's target
+    w.StepSeconds(1);
+    EXPECT_EQ(w.log().count("Enemy: waypoint B is gone; walking on to the next"), 1);
+    EXPECT_EQ(w.log().countContaining("Enemy reached waypoint B"), 0);
+}
