@@ -24,13 +24,19 @@ uniform mat4 uViewProjection;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform vec4 uTilingOffset;
+uniform vec4 uViewDepth;      // the view matrix's depth row: depth = dot(uViewDepth, world)
+uniform vec2 uFogLinear;      // end, 1 / (end - start)
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUV;
+out float vFog;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorldPos = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    // Fog by view depth: depth is linear across a triangle, so the factor
+    // interpolates exactly and the pixel only clamps it.
+    vFog = (uFogLinear.x - dot(uViewDepth, world)) * uFogLinear.y;
+    vNormal = normalize(uNormalMatrix * aNormal);
     vUV = aUV * uTilingOffset.xy + uTilingOffset.zw;
     gl_Position = uViewProjection * world;
 }
@@ -47,13 +53,12 @@ const char* kLitFragmentBody = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUV;
+in float vFog;
 out vec4 fragColor;
 uniform sampler2D uTexture;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform vec3 uAmbient;
-uniform vec3 uCameraPos;
-uniform vec2 uFog;            // start, end
 uniform vec3 uFogColor;
 #if LIGHTS > 0
 uniform vec4 uLightPos[LIGHTS];
@@ -68,30 +73,31 @@ void main() {
 #endif
     vec3 color = base.rgb;
 #if LIT
-    vec3 n = normalize(vNormal);
-    n = gl_FrontFacing ? n : -n;
+    // Box faces carry one normal, so the interpolated normal stays unit length;
+    // curved meshes get it normalised per vertex, close enough at our sizes.
+    vec3 n = gl_FrontFacing ? vNormal : -vNormal;
     vec3 light = uAmbient;
 #if LIGHTS > 0
     for (int i = 0; i < LIGHTS; ++i) {
         vec4 pr = uLightPos[i];
         vec4 ct = uLightColor[i];
-        vec4 sp = uLightSpot[i];
         vec3 d = pr.xyz - vWorldPos * pr.w;
         float dd = max(dot(d, d), 1e-8);
-        vec3 L = d * inversesqrt(dd);
-        float x2 = dd * ct.w * ct.w;
-        float edge = max(1.0 - x2, 0.0);
-        float att = edge * edge * clamp(dot(-L, sp.xyz) - sp.w, 0.0, 1.0);
-        light += ct.rgb * (max(dot(n, L), 0.0) * att);
+        float r = inversesqrt(dd);
+        float edge = max(1.0 - dd * ct.w, 0.0);
+        float att = edge * edge * r;
+#if SPOTS
+        vec4 sp = uLightSpot[i];
+        att *= clamp(-dot(d, sp.xyz) * r - sp.w, 0.0, 1.0);
+#endif
+        light += ct.rgb * (max(dot(n, d), 0.0) * att);
     }
 #endif
     color *= light;
 #endif
     color += uEmission;
 #if FOG
-    float dist = length(vWorldPos - uCameraPos);
-    float f = clamp((uFog.y - dist) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
-    color = mix(uFogColor, color, f);
+    color = mix(uFogColor, color, clamp(vFog, 0.0, 1.0));
 #endif
     fragColor = vec4(color, base.a);
 }
@@ -204,7 +210,7 @@ struct LitVariant {
     gl::Program program;
     bool failed = false;
     uint64_t viewStamp = 0; // the view whose uniforms it holds
-    GLint viewProj = -1, model = -1, normal = -1, tiling = -1, color = -1, emission = -1, ambient = -1, cameraPos = -1;
+    GLint viewProj = -1, model = -1, normal = -1, tiling = -1, color = -1, emission = -1, ambient = -1, viewDepth = -1;
     GLint fog = -1, fogColor = -1, lightPos = -1, lightColor = -1, lightSpot = -1;
 };
 
@@ -238,6 +244,15 @@ public:
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), (void*)offsetof(ParticleVertex, color));
         glBindVertexArray(0);
         m_hook = Platform::AddContextLossHook([this] { Release(); });
+        // A multisampled window would make every pixel cost several in software;
+        // the quality levels multisample only through their own target.
+        GLint samples = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glGetIntegerv(GL_SAMPLES, &samples);
+        if (samples > 0) Log::Warning(Str("The window's framebuffer has ", samples, " samples per pixel; drawing will be slow"));
+        glDisable(GL_MULTISAMPLE);
+        glDisable(GL_DITHER);
+        glDisable(GL_STENCIL_TEST);
         return true;
     }
 
@@ -455,10 +470,10 @@ private:
     {
         LitVariant& v = m_variants[size_t(key)];
         if (v.program || v.failed) return v.failed ? nullptr : &v;
-        int lights = key / 4;
-        bool lit = lights <= kMaxDrawLights, fog = (key / 2) % 2, textured = key % 2;
+        int lights = key / 8;
+        bool lit = lights <= kMaxDrawLights, spots = (key / 4) % 2, fog = (key / 2) % 2, textured = key % 2;
         std::string src = Str("#version 330 core\nprecision highp float;\nprecision highp int;\n#define LIGHTS ", lit ? lights : 0,
-                              "\n#define LIT ", lit ? 1 : 0, "\n#define FOG ", fog ? 1 : 0, "\n#define TEXTURED ", textured ? 1 : 0,
+                              "\n#define LIT ", lit ? 1 : 0, "\n#define FOG ", fog ? 1 : 0, "\n#define TEXTURED ", textured ? 1 : 0, "\n#define SPOTS ", spots ? 1 : 0,
                               "\n", kLitFragmentBody);
         v.program = Link(kLitVertex, src.c_str(), "lit");
         if (!v.program) {
@@ -473,8 +488,8 @@ private:
         v.color = loc("uColor");
         v.emission = loc("uEmission");
         v.ambient = loc("uAmbient");
-        v.cameraPos = loc("uCameraPos");
-        v.fog = loc("uFog");
+        v.viewDepth = loc("uViewDepth");
+        v.fog = loc("uFogLinear");
         v.fogColor = loc("uFogColor");
         v.lightPos = loc("uLightPos");
         v.lightColor = loc("uLightColor");
@@ -523,7 +538,7 @@ private:
             float* pp = &m_lightPos[i * 4];
             pp[0] = p.x, pp[1] = p.y, pp[2] = p.z, pp[3] = positional ? 1.0f : 0.0f;
             float* cc = &m_lightColor[i * 4];
-            cc[0] = l.color.r, cc[1] = l.color.g, cc[2] = l.color.b, cc[3] = positional ? 1.0f / l.range : 0.0f;
+            cc[0] = l.color.r, cc[1] = l.color.g, cc[2] = l.color.b, cc[3] = positional ? 1.0f / (l.range * l.range) : 0.0f;
             float* dd = &m_lightSpot[i * 4];
             if (l.type == LightType::Spot) {
                 // Full light from a fifth of the way into the cone's edge.
@@ -553,9 +568,10 @@ private:
                 if (prog->viewStamp != m_viewStamp) {
                     prog->viewStamp = m_viewStamp;
                     glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, view.viewProjection.m);
-                    glUniform3f(prog->cameraPos, view.position.x, view.position.y, view.position.z);
+                    const float* vm = view.view.m;
+                    glUniform4f(prog->viewDepth, vm[2], vm[6], vm[10], vm[14]);
                     glUniform3f(prog->ambient, f.ambient.r, f.ambient.g, f.ambient.b);
-                    glUniform2f(prog->fog, f.fogStart, f.fogEnd);
+                    glUniform2f(prog->fog, f.fogEnd, 1.0f / std::max(f.fogEnd - f.fogStart, 1e-4f));
                 }
                 // Uniforms belong to the program: send material and lights again.
                 bound = nullptr;

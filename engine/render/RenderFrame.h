@@ -20,11 +20,12 @@ namespace gh::detail {
 constexpr int kMaxFrameLights = 32; // lights a frame considers
 constexpr int kMaxDrawLights = 8;   // lights one draw sums
 
-// Shader variants: lights 0..kMaxDrawLights, or kMaxDrawLights + 1 for unlit; fog; texture.
-constexpr int kLitVariants = (kMaxDrawLights + 2) * 4;
-constexpr int VariantKey(int lights, bool lit, bool fog, bool textured)
+// Shader variants: lights 0..kMaxDrawLights, or kMaxDrawLights + 1 for unlit; fog;
+// texture; whether any of the draw's lights has a cone (point lights skip that work).
+constexpr int kLitVariants = (kMaxDrawLights + 2) * 8;
+constexpr int VariantKey(int lights, bool lit, bool fog, bool textured, bool spots = false)
 {
-    return ((lit ? lights : kMaxDrawLights + 1) * 2 + (fog ? 1 : 0)) * 2 + (textured ? 1 : 0);
+    return (((lit ? lights : kMaxDrawLights + 1) * 2 + (lit && spots ? 1 : 0)) * 2 + (fog ? 1 : 0)) * 2 + (textured ? 1 : 0);
 }
 
 struct FrameLight {

@@ -236,7 +236,9 @@ void RenderSystem::OnRender()
             item.distance = Distance(c, v.position);
             item.sortingOrder = r->sortingOrder;
             const Texture* tex = item.material->texture.get();
-            item.variant = detail::VariantKey(item.lightCount, item.material->lit, f.fog, tex && !tex->pixels.empty());
+            bool spots = false;
+            for (int k = 0; k < item.lightCount; ++k) spots = spots || f.lights[size_t(item.lights[k])].type == LightType::Spot;
+            item.variant = detail::VariantKey(item.lightCount, item.material->lit, f.fog, tex && !tex->pixels.empty(), spots);
             (item.material->renderMode == RenderMode::Opaque ? v.opaque : v.transparent).push_back(item);
         }
         // Opaque: near to far in coarse distance bands, so the depth test spares the pixels
