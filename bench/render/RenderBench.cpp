@@ -26,14 +26,8 @@ namespace {
 bool OpenWindow()
 {
     static bool ok = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("LP_NUM_THREADS", "2", 0);
-        gh::PlatformOptions o;
-        o.width = 1280;
-        o.height = 720;
-        o.hidden = true;
-        o.title = "Grimhold render bench";
-        gh::Status s = gh::Platform::Init(o);
+        gh::Status s = grimhold::test::OpenOffscreenWindow(1280, 720, "Grimhold render bench");
         if (!s) std::fprintf(stderr, "bench_render: %s\n", s.error().c_str());
         std::atexit([] { gh::Platform::Shutdown(); });
         return s.ok();
@@ -165,6 +159,20 @@ void BM_HouseFrame(benchmark::State& state)
     state.SetLabel(gh::QualitySettings::current().name);
 }
 
+// Steps and presents one frame per iteration, waiting for llvmpipe's pixels; the median in ms.
+double TimeStillFrames(benchmark::State& state, grimhold::test::TestWorld& w)
+{
+    std::vector<double> frames;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        w.Step();
+        gh::Platform::SwapWindow();
+        glFinish();
+        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return Median(frames);
+}
+
 // Clear and present only: the machine's floor, to read the other figures against.
 void BM_EmptyFrame(benchmark::State& state)
 {
@@ -177,15 +185,7 @@ void BM_EmptyFrame(benchmark::State& state)
     gh::QualitySettings::Configure(nullptr);
     gh::QualitySettings::SetQualityLevel(1, true);
     w.Create("cam")->AddComponent<gh::Camera>();
-    std::vector<double> frames;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        w.Step();
-        gh::Platform::SwapWindow();
-        glFinish();
-        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    state.counters["median_frame_ms"] = Median(frames);
+    state.counters["median_frame_ms"] = TimeStillFrames(state, w);
 }
 
 // The cost of one screen of lit, fogged, textured pixels: the unit the house frame is made of.
@@ -208,15 +208,7 @@ void BM_FullScreenOfPixels(benchmark::State& state)
         go->transform().setPosition({float(i) - 1.5f, 0.5f, 1});
         go->AddComponent<gh::Light>()->range = 7;
     }
-    std::vector<double> frames;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        w.Step();
-        gh::Platform::SwapWindow();
-        glFinish();
-        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    state.counters["median_frame_ms"] = Median(frames);
+    state.counters["median_frame_ms"] = TimeStillFrames(state, w);
 }
 
 } // namespace

@@ -4,8 +4,21 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioListener.h"
+#include "engine/platform/Platform.h"
 
 namespace grimhold::test {
+
+gh::Status OpenOffscreenWindow(int width, int height, const std::string& title, const std::string& version)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    gh::PlatformOptions o;
+    o.width = width;
+    o.height = height;
+    o.hidden = true;
+    o.title = title;
+    o.version = version;
+    return gh::Platform::Init(o);
+}
 
 TestWorld::TestWorld(RuntimeOptions options)
 {

@@ -15,6 +15,10 @@
 
 namespace grimhold::test {
 
+// A hidden window with a real GL context through SDL's offscreen driver (EGL, no display
+// needed), for the GL tests and the render bench. Platform::Shutdown closes it.
+gh::Status OpenOffscreenWindow(int width, int height, const std::string& title, const std::string& version = "");
+
 class TestWorld {
 public:
     explicit TestWorld(RuntimeOptions options = {});

@@ -15,13 +15,7 @@ struct OffscreenWindow {
     bool ok = false;
     OffscreenWindow()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        gh::PlatformOptions o;
-        o.width = 64;
-        o.height = 64;
-        o.hidden = true;
-        o.version = "1.2.3";
-        gh::Status s = gh::Platform::Init(o);
+        gh::Status s = grimhold::test::OpenOffscreenWindow(64, 64, "Grimhold", "1.2.3");
         ok = s.ok();
         if (!ok) ADD_FAILURE() << "no window: " << s.error();
     }

@@ -83,13 +83,7 @@ gh::GameObject* Box(grimhold::test::TestWorld& w, const char* name, gh::Vec3 pos
 TEST(GlSmoke, FoggedFarWallIsDarkerThanTheLitNearBox)
 {
     if (std::getenv("GRIMHOLD_NO_GL")) GTEST_SKIP() << "GRIMHOLD_NO_GL is set";
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    gh::PlatformOptions po;
-    po.width = 320;
-    po.height = 240;
-    po.hidden = true;
-    po.title = "Grimhold render smoke test";
-    gh::Status opened = gh::Platform::Init(po);
+    gh::Status opened = grimhold::test::OpenOffscreenWindow(320, 240, "Grimhold render smoke test");
     ASSERT_TRUE(opened.ok()) << "no GL context: " << opened.error() << " (set GRIMHOLD_NO_GL=1 only where no GL can exist)";
 
     std::string path = std::getenv("GRIMHOLD_SMOKE_PNG") ? std::getenv("GRIMHOLD_SMOKE_PNG")
