@@ -1,8 +1,9 @@
 // Renders a house-sized scene (150 boxes, 6 point lights, fog) at 1280x720 for
-// 600 frames and reports the median frame time, the draw calls per frame and
-// the renderer's own CPU time per frame. Targets: frame <= 12 ms, <= 150 draws,
-// renderer CPU <= 1 ms, with llvmpipe held to two threads (LP_NUM_THREADS=2)
-// and the SDL offscreen driver (SDL_VIDEODRIVER may choose another, e.g. x11 under Xvfb).
+// 600 frames at each of the project's quality levels and reports the median
+// frame time, the draw calls per frame and the renderer's own CPU time per
+// frame. Targets: frame <= 12 ms, <= 150 draws, renderer CPU <= 1 ms, with
+// llvmpipe held to two threads (LP_NUM_THREADS=2) and the SDL offscreen driver
+// (SDL_VIDEODRIVER may choose another, e.g. x11 under Xvfb).
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -125,16 +126,21 @@ void BM_HouseFrame(benchmark::State& state)
         state.SkipWithError("no GL context (SDL offscreen driver)");
         return;
     }
-    grimhold::test::TestWorld w;
+    grimhold::test::TestWorld w; // with the project's quality levels
+    const int level = int(state.range(0));
+    if (level >= int(gh::QualitySettings::levels().size())) {
+        state.SkipWithError("the project has no such quality level");
+        return;
+    }
+    const bool isDefault = level == gh::QualitySettings::GetQualityLevel();
     gh::InstallRender(w.engine(), false);
-    gh::QualitySettings::Configure(nullptr);
-    gh::QualitySettings::SetQualityLevel(int(state.range(0)), true);
+    gh::QualitySettings::SetQualityLevel(level, true);
     BuildHouse(w);
     gh::GameObject* cam = w.Create("player camera");
     cam->AddComponent<gh::Camera>();
     cam->transform().setPosition({-6, 1.6f, -4});
 
-    std::vector<double> frames, cpu, build, draws;
+    std::vector<double> frames, cpu, build, wall, draws;
     frames.reserve(600);
     float yaw = 0;
     const char* png = std::getenv("GRIMHOLD_BENCH_PNG"); // a picture of the house from frame 100
@@ -149,14 +155,23 @@ void BM_HouseFrame(benchmark::State& state)
         frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         cpu.push_back(gh::Renderer::stats().cpuMilliseconds);
         build.push_back(gh::Renderer::stats().buildMilliseconds);
+        wall.push_back(gh::Renderer::stats().wallMilliseconds);
         draws.push_back(gh::Renderer::stats().drawCalls);
     }
     state.counters["median_frame_ms"] = Median(frames);
     state.counters["renderer_cpu_ms"] = Median(cpu);
     state.counters["renderer_build_ms"] = Median(build);
+    state.counters["renderer_wall_ms"] = Median(wall);
     state.counters["draw_calls"] = *std::max_element(draws.begin(), draws.end());
     state.counters["frames"] = double(frames.size());
-    state.SetLabel(gh::QualitySettings::current().name);
+    const gh::QualityLevel& q = gh::QualitySettings::current();
+    state.SetLabel(q.name + (isDefault ? " (default)" : "") + gh::Str(", scale ", q.renderScale, ", lights ", q.maxLights, ", msaa ", q.msaa));
+}
+
+// The floor figures are taken at the window's own resolution, whatever the project's levels scale.
+void UseNativeLevel()
+{
+    gh::QualitySettings::Configure(nlohmann::json::parse(R"({"levels": [{"name": "Native", "maxLights": 4}], "default": 0})"));
 }
 
 // Steps and presents one frame per iteration, waiting for llvmpipe's pixels; the median in ms.
@@ -182,8 +197,7 @@ void BM_EmptyFrame(benchmark::State& state)
     }
     grimhold::test::TestWorld w;
     gh::InstallRender(w.engine(), false);
-    gh::QualitySettings::Configure(nullptr);
-    gh::QualitySettings::SetQualityLevel(1, true);
+    UseNativeLevel();
     w.Create("cam")->AddComponent<gh::Camera>();
     state.counters["median_frame_ms"] = TimeStillFrames(state, w);
 }
@@ -197,8 +211,7 @@ void BM_FullScreenOfPixels(benchmark::State& state)
     }
     grimhold::test::TestWorld w;
     gh::InstallRender(w.engine(), false);
-    gh::QualitySettings::Configure(nullptr);
-    gh::QualitySettings::SetQualityLevel(1, true);
+    UseNativeLevel();
     gh::RenderSettings::Reset();
     gh::RenderSettings::fogEndDistance = 11;
     w.Create("cam")->AddComponent<gh::Camera>();
@@ -215,4 +228,5 @@ void BM_FullScreenOfPixels(benchmark::State& state)
 
 BENCHMARK(BM_EmptyFrame)->Iterations(Frames(100))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullScreenOfPixels)->Iterations(Frames(100))->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HouseFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(Frames(600))->Unit(benchmark::kMillisecond);
+// One run per quality level of the project (six today; an index past the last is skipped).
+BENCHMARK(BM_HouseFrame)->DenseRange(0, 5)->Iterations(Frames(600))->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 
 #include "engine/input/Screen.h"
 
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -279,6 +280,13 @@ void Platform::SetRelativeMouseMode(bool captured)
 
 bool Platform::relativeMouseMode() { return S().sdlStarted && SDL_GetRelativeMouseMode() == SDL_TRUE; }
 bool Platform::focused() { return S().focused; }
+
+double Platform::threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 void Platform::SetClipboardText(const std::string& text)
 {

@@ -70,6 +70,11 @@ public:
     static bool relativeMouseMode();
     static bool focused();
 
+    // CPU time the calling thread has used, in seconds: what a piece of work
+    // cost this thread, leaving out time spent waiting on others (a software
+    // rasteriser's threads, the display).
+    static double threadCpuSeconds();
+
     static void SetClipboardText(const std::string& text);
     static std::string clipboardText();
 

@@ -2,7 +2,7 @@
 //   "quality": {
 //     "default": 2,                                  // level used until the game picks one
 //     "levels": [ {"name": "Low", "renderScale": 0.75, "msaa": 0, "maxLights": 2,
-//                  "shadows": false, "particleBudget": 0.5}, ... ] }
+//                  "shadows": false, "particleBudget": 0.5, "upscaleFilter": "auto"}, ... ] }
 // Missing keys of a level take the QualityLevel defaults; bad values are logged and clamped.
 #include "QualitySettings.h"
 
@@ -82,6 +82,12 @@ void QualitySettings::Configure(const nlohmann::json& section)
                     q.maxLights = ReadValue<int>(l, "maxLights", q.maxLights, where);
                     q.shadows = ReadValue<bool>(l, "shadows", q.shadows, where);
                     q.particleBudget = ReadValue<float>(l, "particleBudget", q.particleBudget, where);
+                    std::string filter = ReadValue<std::string>(l, "upscaleFilter", "auto", where);
+                    if (filter == "linear") q.upscaleFilter = UpscaleFilter::Linear;
+                    else if (filter == "point") q.upscaleFilter = UpscaleFilter::Point;
+                    else if (filter != "auto")
+                        Log::Warning("project settings, quality " + where + ": \"upscaleFilter\" \"" + filter +
+                                     "\" is not auto, linear or point; using auto");
                 }
                 float scale = std::clamp(q.renderScale, 0.25f, 2.0f);
                 int lights = std::clamp(q.maxLights, 1, 8);
@@ -124,6 +130,7 @@ void QualitySettings::SetQualityLevel(int index, bool applyExpensiveChanges)
     if (!applyExpensiveChanges) {
         next.renderScale = s.current.renderScale;
         next.msaa = s.current.msaa;
+        next.upscaleFilter = s.current.upscaleFilter;
     }
     s.index = index;
     s.current = next;

@@ -11,6 +11,11 @@
 
 namespace gh {
 
+// How a scene drawn below the window's size is brought up to it. Auto takes
+// Point when the window is a whole multiple of the scene (each scene pixel
+// becomes a crisp block, and it is the cheaper pass) and Linear otherwise.
+enum class UpscaleFilter { Auto, Linear, Point };
+
 struct QualityLevel {
     std::string name = "Medium";
     float renderScale = 1.0f;   // fraction of the window's pixels the scene is drawn at, 0.25..2
@@ -18,6 +23,7 @@ struct QualityLevel {
     int maxLights = 4;          // point and spot lights per draw, 1..8 (directional lights count too)
     bool shadows = false;       // no shadow maps yet: read and kept, ignored by the renderer
     float particleBudget = 1.0f; // fraction of each particle system's emission, 0..1
+    UpscaleFilter upscaleFilter = UpscaleFilter::Auto; // "auto", "linear" or "point"
 };
 
 class QualitySettings {

@@ -142,6 +142,27 @@ void main() {
 }
 )";
 
+// The scene target to the window: one triangle over the screen, (-1,-1), (3,-1), (-1,3).
+const char* kUpscaleVertex = R"(#version 330 core
+precision highp float;
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    vUV = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kUpscaleFragment = R"(#version 330 core
+precision mediump float;
+in vec2 vUV;
+out vec4 fragColor;
+uniform sampler2D uScene;
+void main() {
+    fragColor = texture(uScene, vUV);
+}
+)";
+
 gl::Shader Compile(GLenum type, const char* src, std::string& err)
 {
     gl::Shader s(glCreateShader(type));
@@ -200,10 +221,11 @@ struct GpuTexture {
 // scales or multisamples; otherwise the window's own framebuffer.
 struct SceneTarget {
     int width = 0, height = 0, samples = 0;
-    unsigned generation = 0;
+    GLint filter = GL_LINEAR; // how the texture is sampled up to the window
     bool direct = true;
     gl::Framebuffer fbo, resolveFbo;
-    gl::Renderbuffer color, depth, resolveColor;
+    gl::Renderbuffer color, depth; // color only when multisampled
+    gl::Texture colorTex;          // what the window samples
 };
 
 struct LitVariant {
@@ -219,8 +241,12 @@ public:
     bool Init()
     {
         m_particle = Link(kParticleVertex, kParticleFragment, "particle");
+        m_upscale = Link(kUpscaleVertex, kUpscaleFragment, "upscale");
         // The most common variant, compiled now so that a broken shader shows at start-up.
-        if (!m_particle || !Variant(VariantKey(0, true, true, true))) return false;
+        if (!m_particle || !m_upscale || !Variant(VariantKey(0, true, true, true))) return false;
+        glUseProgram(m_upscale.get());
+        glUniform1i(glGetUniformLocation(m_upscale.get(), "uScene"), 0);
+        m_emptyVao = gl::MakeVertexArray();
         auto loc = [](const gl::Program& p, const char* n) { return glGetUniformLocation(p.get(), n); };
         pu.viewProj = loc(m_particle, "uViewProjection");
         pu.cameraPos = loc(m_particle, "uCameraPos");
@@ -384,42 +410,57 @@ private:
         return g;
     }
 
+    // The scene's own target when the level scales or multisamples: a colour
+    // texture with depth at the scaled size, or multisampled buffers that
+    // resolve into such a texture. Otherwise the scene goes straight to the window.
     void PrepareTarget(const RenderFrame& f)
     {
         float scale = f.quality.renderScale;
         int samples = f.quality.msaa;
         int w = std::max(1, int(float(f.width) * scale + 0.5f)), h = std::max(1, int(float(f.height) * scale + 0.5f));
         bool direct = samples == 0 && w == f.width && h == f.height;
+        GLint filter = UpscaleFilterFor(f.quality.upscaleFilter, w, h, f.width, f.height);
         SceneTarget& t = m_target;
-        if (t.direct == direct && t.width == w && t.height == h && t.samples == samples && (direct || t.fbo)) return;
+        if (t.direct == direct && t.width == w && t.height == h && t.samples == samples && t.filter == filter && (direct || t.fbo))
+            return;
         t = SceneTarget{};
         t.width = w;
         t.height = h;
         t.samples = samples;
+        t.filter = filter;
         t.direct = direct;
         if (direct) return;
         GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-        t.samples = std::min(samples, int(maxSamples));
-        t.fbo = gl::MakeFramebuffer();
-        t.color = gl::MakeRenderbuffer();
+        int usedSamples = std::min(samples, int(maxSamples));
+        t.colorTex = gl::MakeTexture();
+        glBindTexture(GL_TEXTURE_2D, t.colorTex.get());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
         t.depth = gl::MakeRenderbuffer();
-        glBindRenderbuffer(GL_RENDERBUFFER, t.color.get());
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, t.samples, GL_RGBA8, w, h);
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth.get());
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, t.samples, GL_DEPTH24_STENCIL8, w, h);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, usedSamples, GL_DEPTH24_STENCIL8, w, h);
+        t.fbo = gl::MakeFramebuffer();
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo.get());
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color.get());
+        if (usedSamples > 0) {
+            t.color = gl::MakeRenderbuffer();
+            glBindRenderbuffer(GL_RENDERBUFFER, t.color.get());
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, usedSamples, GL_RGBA8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color.get());
+        } else {
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.colorTex.get(), 0);
+        }
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth.get());
         bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        if (complete && t.samples > 0 && (w != f.width || h != f.height)) {
-            // A multisampled image resolves at its own size first, then scales.
+        if (complete && usedSamples > 0) {
+            // Multisampled pixels resolve into the texture at their own size.
             t.resolveFbo = gl::MakeFramebuffer();
-            t.resolveColor = gl::MakeRenderbuffer();
-            glBindRenderbuffer(GL_RENDERBUFFER, t.resolveColor.get());
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
             glBindFramebuffer(GL_FRAMEBUFFER, t.resolveFbo.get());
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.resolveColor.get());
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.colorTex.get(), 0);
             complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -430,25 +471,43 @@ private:
             t.width = f.width;
             t.height = f.height;
             t.samples = samples;
+            t.filter = filter;
             t.direct = true;
         }
     }
 
+    static GLint UpscaleFilterFor(UpscaleFilter choice, int w, int h, int windowW, int windowH)
+    {
+        if (choice == UpscaleFilter::Point) return GL_NEAREST;
+        if (choice == UpscaleFilter::Linear) return GL_LINEAR;
+        bool whole = windowW % w == 0 && windowH % h == 0 && windowW / w == windowH / h;
+        return whole ? GL_NEAREST : GL_LINEAR;
+    }
+
+    // Brings the scene target to the window: the resolve of multisampled pixels,
+    // then one screen-covering triangle that samples the texture. A software
+    // rasteriser draws that plain textured triangle faster than it blits, and
+    // a point-sampled one faster still.
     void Present(const RenderFrame& f, RenderStats& stats)
     {
         const SceneTarget& t = m_target;
         if (!t.direct) {
-            GLuint src = t.fbo.get();
             if (t.resolveFbo) {
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo.get());
                 glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.resolveFbo.get());
                 glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, t.width, t.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-                src = t.resolveFbo.get();
             }
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            bool same = t.width == f.width && t.height == f.height;
-            glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, f.width, f.height);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_BLEND);
+            glUseProgram(m_upscale.get());
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, t.colorTex.get());
+            glBindVertexArray(m_emptyVao.get()); // the triangle's corners come from gl_VertexID
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glEnable(GL_DEPTH_TEST);
             ++stats.drawCalls;
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -666,6 +725,8 @@ private:
         m_target = SceneTarget{};
         for (auto& v : m_variants) v = LitVariant{};
         m_particle.reset();
+        m_upscale.reset();
+        m_emptyVao.reset();
         m_white.reset();
         m_dot.reset();
         m_particleVao.reset();
@@ -678,9 +739,9 @@ private:
         auto drop = [](auto& h) { h.release(); };
         for (auto& [_, g] : m_meshes) { drop(g.vao); drop(g.vbo); drop(g.ibo); }
         for (auto& [_, g] : m_textures) drop(g.tex);
-        drop(m_target.fbo); drop(m_target.resolveFbo); drop(m_target.color); drop(m_target.depth); drop(m_target.resolveColor);
+        drop(m_target.fbo); drop(m_target.resolveFbo); drop(m_target.color); drop(m_target.depth); drop(m_target.colorTex);
         for (auto& v : m_variants) drop(v.program);
-        drop(m_particle); drop(m_white); drop(m_dot); drop(m_particleVao); drop(m_particleVbo);
+        drop(m_particle); drop(m_upscale); drop(m_emptyVao); drop(m_white); drop(m_dot); drop(m_particleVao); drop(m_particleVbo);
     }
 
     struct {
@@ -688,9 +749,9 @@ private:
     } pu{};
     std::array<LitVariant, kLitVariants> m_variants;
     uint64_t m_viewStamp = 0;
-    gl::Program m_particle;
+    gl::Program m_particle, m_upscale;
     gl::Texture m_white, m_dot;
-    gl::VertexArray m_particleVao;
+    gl::VertexArray m_particleVao, m_emptyVao;
     gl::Buffer m_particleVbo;
     std::unordered_map<uint64_t, GpuMesh> m_meshes;
     std::unordered_map<uint64_t, GpuTexture> m_textures;

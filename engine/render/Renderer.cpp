@@ -146,6 +146,7 @@ RenderSystem::~RenderSystem() = default;
 void RenderSystem::OnRender()
 {
     auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = Platform::threadCpuSeconds();
     detail::RenderFrame& f = *m_frame;
     const RenderWorld& world = RenderWorld::Get();
     f.width = Platform::drawableWidth();
@@ -289,7 +290,8 @@ void RenderSystem::OnRender()
     m_stats.drawCalls = 0;
     m_stats.buildMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     m_backend->Draw(f, m_stats);
-    m_stats.cpuMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    m_stats.cpuMilliseconds = (Platform::threadCpuSeconds() - cpu0) * 1e3;
+    m_stats.wallMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void RenderSystem::OnFrameEnd()

@@ -39,8 +39,9 @@ struct RenderStats {
     int lights = 0;             // live lights of the frame
     int drawCalls = 0;          // GL draws issued (0 in headless)
     int particles = 0;
-    double cpuMilliseconds = 0;   // time in the renderer's OnRender on the CPU, GL calls included
+    double cpuMilliseconds = 0;   // CPU time of the renderer's OnRender on its thread, GL calls included
     double buildMilliseconds = 0; // of that, culling, light choice, sorting and particle quads
+    double wallMilliseconds = 0;  // OnRender from start to end, waits for the driver included
     std::vector<ObjectId> cameraOrder; // cameras as drawn
     float fogStart = 0, fogEnd = 0;    // the fog the frame used
     bool fog = false;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/QualitySettings.h"
+#include "support/TestWorld.h"
 
 namespace {
 struct BuiltInLevels {
@@ -69,4 +70,43 @@ TEST(QualitySettings, ProjectSectionNamesTheLevels)
     EXPECT_EQ(gh::QualitySettings::levels()[1].msaa, 4);       // rounded up to a supported count
     EXPECT_TRUE(gh::QualitySettings::levels()[1].shadows);
     EXPECT_EQ(log.countContaining("were clamped"), 2);
+}
+
+TEST(QualitySettings, UpscaleFilterIsReadByNameAndAnUnknownOneFallsBackToAuto)
+{
+    BuiltInLevels restore;
+    const struct {
+        const char* value;
+        gh::UpscaleFilter filter;
+        int warnings;
+    } cases[] = {{"\"point\"", gh::UpscaleFilter::Point, 0}, {"\"linear\"", gh::UpscaleFilter::Linear, 0},
+                 {"\"auto\"", gh::UpscaleFilter::Auto, 0}, {"\"bicubic\"", gh::UpscaleFilter::Auto, 1},
+                 {"3", gh::UpscaleFilter::Auto, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        gh::LogCapture log;
+        gh::QualitySettings::Configure(nlohmann::json::parse(std::string(R"({"levels": [{"name": "Only", "renderScale": 0.5, "upscaleFilter": )") +
+                                                             c.value + "}]}"));
+        EXPECT_EQ(gh::QualitySettings::current().upscaleFilter, c.filter);
+        EXPECT_EQ(log.countLevel(gh::LogLevel::Warning), c.warnings);
+    }
+}
+
+// The game's own levels: read without a complaint, the default third (the new
+// settings record's index 2), and each level costs at least what the one before it does.
+TEST(QualitySettings, ProjectLevelsLoadCleanlyAndRiseInCost)
+{
+    BuiltInLevels restore;
+    grimhold::test::TestWorld w;
+    EXPECT_EQ(w.log().countLevel(gh::LogLevel::Warning), 0);
+    const auto& l = gh::QualitySettings::levels();
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(gh::QualitySettings::GetQualityLevel(), 2);
+    for (size_t i = 1; i < l.size(); ++i) {
+        SCOPED_TRACE(l[i].name);
+        EXPECT_LE(l[i - 1].renderScale, l[i].renderScale);
+        EXPECT_LE(l[i - 1].maxLights, l[i].maxLights);
+        EXPECT_LE(l[i - 1].msaa, l[i].msaa);
+        EXPECT_LE(l[i - 1].particleBudget, l[i].particleBudget);
+    }
 }

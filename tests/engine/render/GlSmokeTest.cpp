@@ -2,6 +2,7 @@
 // fog, a spark burst; written to PNG and read back. Runs with the SDL offscreen
 // driver (EGL, no X) unless SDL_VIDEODRIVER says otherwise; GRIMHOLD_NO_GL=1
 // skips it on machines without any GL.
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -10,6 +11,7 @@
 
 #include "RenderTestWorld.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/QualitySettings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
@@ -228,6 +230,56 @@ TEST(GlSmoke, SurfacesAreSeenFromTheirFrontOnly)
             ASSERT_EQ(img.w, 64);
             EXPECT_EQ(img.Luma(32, 32) > 0.5f, yaw == 0.0f) << "yaw " << yaw;
         }
+    }
+    gh::Platform::Shutdown();
+    std::filesystem::remove(path);
+}
+
+// Every level of the project (scaled, point or linear upscale, multisampled, native)
+// must show the same scene at the window's size: an unlit white quad on black,
+// with its edges where the native image has them.
+TEST(GlSmoke, EveryQualityLevelShowsTheSceneAtTheWindowSize)
+{
+    if (std::getenv("GRIMHOLD_NO_GL")) GTEST_SKIP() << "GRIMHOLD_NO_GL is set";
+    ASSERT_TRUE(grimhold::test::OpenOffscreenWindow(128, 96, "Grimhold quality levels").ok());
+    std::string path = (std::filesystem::temp_directory_path() / ("grimhold_levels_" + std::to_string(::getpid()) + ".png")).string();
+    {
+        grimhold::test::TestWorld w; // the project's levels
+        ASSERT_FALSE(gh::InstallRender(w.engine(), false)->headless());
+        gh::RenderSettings::Reset();
+        w.Create("cam")->AddComponent<gh::Camera>()->backgroundColor = gh::Color::black();
+        gh::GameObject* quad = w.Create("quad");
+        quad->transform().setPosition({0, 0, 2});
+        quad->AddComponent<gh::MeshFilter>()->SetMesh(gh::Mesh::Quad());
+        auto unlit = std::make_shared<gh::Material>();
+        unlit->lit = false;
+        quad->AddComponent<gh::MeshRenderer>()->setSharedMaterial(unlit);
+        const auto levels = gh::QualitySettings::levels();
+        ASSERT_GE(levels.size(), 3u);
+        bool scaled = false, multisampled = false;
+        for (size_t i = 0; i < levels.size(); ++i) {
+            SCOPED_TRACE(levels[i].name);
+            scaled = scaled || levels[i].renderScale < 1;
+            multisampled = multisampled || levels[i].msaa > 0;
+            gh::QualitySettings::SetQualityLevel(int(i), true);
+            w.Step();
+            gh::Renderer::RequestScreenshot(path);
+            w.Step();
+            Image img = Load(path);
+            ASSERT_EQ(img.w, 128);
+            ASSERT_EQ(img.h, 96);
+            EXPECT_GT(img.Mean(0.45f, 0.45f, 0.55f, 0.55f), 0.9f) << "the quad fills the centre";
+            EXPECT_LT(img.Mean(0.0f, 0.0f, 0.08f, 0.08f), 0.05f) << "the corner shows the background";
+            // The unit quad at distance 2 under a 60 degree vertical view spans 0.5 / (2 tan 30 * 4/3) of
+            // the half-width each side: its left edge crosses the middle row near x = 43.
+            const double edge = 64 - 64 * 0.5 / (2 * std::tan(30 * 3.14159265358979 / 180) * 128.0 / 96.0);
+            int firstBright = -1;
+            for (int x = 0; x < img.w && firstBright < 0; ++x)
+                if (img.Luma(x, 48) > 0.5f) firstBright = x;
+            EXPECT_NEAR(firstBright, edge, 2.5);
+        }
+        EXPECT_TRUE(scaled) << "the project should have a level that draws below the window's size";
+        EXPECT_TRUE(multisampled) << "and one that multisamples";
     }
     gh::Platform::Shutdown();
     std::filesystem::remove(path);
