@@ -223,6 +223,7 @@ struct SceneTarget {
     int width = 0, height = 0, samples = 0;
     GLint filter = GL_LINEAR; // how the texture is sampled up to the window
     bool direct = true;
+    bool unsupported = false; // the driver refused this target: the scene goes to the window
     gl::Framebuffer fbo, resolveFbo;
     gl::Renderbuffer color, depth; // color only when multisampled
     gl::Texture colorTex;          // what the window samples
@@ -296,8 +297,9 @@ public:
         if (!m_particle) return;
         ++m_frame;
         PrepareTarget(f);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_target.direct ? 0 : m_target.fbo.get());
-        glViewport(0, 0, m_target.width, m_target.height);
+        const bool direct = m_target.direct || m_target.unsupported;
+        glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : m_target.fbo.get());
+        glViewport(0, 0, direct ? f.width : m_target.width, direct ? f.height : m_target.height);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glFrontFace(GL_CW);
@@ -421,8 +423,8 @@ private:
         bool direct = samples == 0 && w == f.width && h == f.height;
         GLint filter = UpscaleFilterFor(f.quality.upscaleFilter, w, h, f.width, f.height);
         SceneTarget& t = m_target;
-        if (t.direct == direct && t.width == w && t.height == h && t.samples == samples && t.filter == filter && (direct || t.fbo))
-            return;
+        bool same = t.width == w && t.height == h && t.samples == samples && t.filter == filter;
+        if (same && (t.unsupported || (t.direct == direct && (direct || t.fbo)))) return;
         t = SceneTarget{};
         t.width = w;
         t.height = h;
@@ -468,11 +470,11 @@ private:
             Log::Warning(Str("The quality level's render target (", w, "x", h, ", ", samples,
                              " samples) is not supported; drawing straight to the window"));
             t = SceneTarget{};
-            t.width = f.width;
-            t.height = f.height;
+            t.width = w; // remembered, so the warning comes once
+            t.height = h;
             t.samples = samples;
             t.filter = filter;
-            t.direct = true;
+            t.unsupported = true;
         }
     }
 
@@ -491,7 +493,7 @@ private:
     void Present(const RenderFrame& f, RenderStats& stats)
     {
         const SceneTarget& t = m_target;
-        if (!t.direct) {
+        if (!t.direct && !t.unsupported) {
             if (t.resolveFbo) {
                 glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo.get());
                 glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.resolveFbo.get());
