@@ -36,6 +36,14 @@ bool OpenWindow()
     return ok;
 }
 
+// The window, or the benchmark marked skipped.
+bool HaveWindow(benchmark::State& state)
+{
+    if (OpenWindow()) return true;
+    state.SkipWithError("no GL context (SDL offscreen driver)");
+    return false;
+}
+
 std::shared_ptr<gh::Material> TexturedMaterial(const char* texture, gh::Vec2 tiling)
 {
     auto m = std::make_shared<gh::Material>();
@@ -122,10 +130,7 @@ double Median(std::vector<double> v)
 
 void BM_HouseFrame(benchmark::State& state)
 {
-    if (!OpenWindow()) {
-        state.SkipWithError("no GL context (SDL offscreen driver)");
-        return;
-    }
+    if (!HaveWindow(state)) return;
     grimhold::test::TestWorld w; // with the project's quality levels
     const int level = int(state.range(0));
     if (level >= int(gh::QualitySettings::levels().size())) {
@@ -191,10 +196,7 @@ double TimeStillFrames(benchmark::State& state, grimhold::test::TestWorld& w)
 // Clear and present only: the machine's floor, to read the other figures against.
 void BM_EmptyFrame(benchmark::State& state)
 {
-    if (!OpenWindow()) {
-        state.SkipWithError("no GL context (SDL offscreen driver)");
-        return;
-    }
+    if (!HaveWindow(state)) return;
     grimhold::test::TestWorld w;
     gh::InstallRender(w.engine(), false);
     UseNativeLevel();
@@ -205,10 +207,7 @@ void BM_EmptyFrame(benchmark::State& state)
 // The cost of one screen of lit, fogged, textured pixels: the unit the house frame is made of.
 void BM_FullScreenOfPixels(benchmark::State& state)
 {
-    if (!OpenWindow()) {
-        state.SkipWithError("no GL context (SDL offscreen driver)");
-        return;
-    }
+    if (!HaveWindow(state)) return;
     grimhold::test::TestWorld w;
     gh::InstallRender(w.engine(), false);
     UseNativeLevel();

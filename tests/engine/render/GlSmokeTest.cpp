@@ -80,6 +80,24 @@ gh::GameObject* Box(grimhold::test::TestWorld& w, const char* name, gh::Vec3 pos
     return go;
 }
 
+// A white unlit unit quad at z, facing the camera at the origin.
+gh::GameObject* UnlitQuad(grimhold::test::TestWorld& w, float z)
+{
+    gh::GameObject* quad = w.Create("quad");
+    quad->transform().setPosition({0, 0, z});
+    quad->AddComponent<gh::MeshFilter>()->SetMesh(gh::Mesh::Quad());
+    auto unlit = std::make_shared<gh::Material>();
+    unlit->lit = false;
+    quad->AddComponent<gh::MeshRenderer>()->setSharedMaterial(unlit);
+    return quad;
+}
+
+// A screenshot path of this test process in the temporary folder.
+std::string TempPng(const std::string& tag)
+{
+    return (std::filesystem::temp_directory_path() / ("grimhold_" + tag + "_" + std::to_string(::getpid()) + ".png")).string();
+}
+
 } // namespace
 
 TEST(GlSmoke, FoggedFarWallIsDarkerThanTheLitNearBox)
@@ -89,7 +107,7 @@ TEST(GlSmoke, FoggedFarWallIsDarkerThanTheLitNearBox)
     ASSERT_TRUE(opened.ok()) << "no GL context: " << opened.error() << " (set GRIMHOLD_NO_GL=1 only where no GL can exist)";
 
     std::string path = std::getenv("GRIMHOLD_SMOKE_PNG") ? std::getenv("GRIMHOLD_SMOKE_PNG")
-                       : (std::filesystem::temp_directory_path() / ("grimhold_smoke_" + std::to_string(::getpid()) + ".png")).string();
+                                                       : TempPng("smoke");
     {
         grimhold::test::TestWorld w;
         auto* render = gh::InstallRender(w.engine(), false);
@@ -178,7 +196,7 @@ TEST(GlSmoke, WindowedLoopRunsItsFramesAndWritesTheLastOne)
     po.height = 120;
     po.hidden = true;
     ASSERT_TRUE(gh::Platform::Init(po).ok());
-    std::string path = (std::filesystem::temp_directory_path() / ("grimhold_loop_" + std::to_string(::getpid()) + ".png")).string();
+    std::string path = TempPng("loop");
     {
         grimhold::test::TestWorld w;
         ASSERT_TRUE(gh::InstallPlatform(w.engine(), po).ok());
@@ -204,24 +222,14 @@ TEST(GlSmoke, WindowedLoopRunsItsFramesAndWritesTheLastOne)
 TEST(GlSmoke, SurfacesAreSeenFromTheirFrontOnly)
 {
     if (std::getenv("GRIMHOLD_NO_GL")) GTEST_SKIP() << "GRIMHOLD_NO_GL is set";
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    gh::PlatformOptions po;
-    po.width = 64;
-    po.height = 64;
-    po.hidden = true;
-    ASSERT_TRUE(gh::Platform::Init(po).ok());
-    std::string path = (std::filesystem::temp_directory_path() / ("grimhold_faces_" + std::to_string(::getpid()) + ".png")).string();
+    ASSERT_TRUE(grimhold::test::OpenOffscreenWindow(64, 64, "Grimhold faces").ok());
+    std::string path = TempPng("faces");
     {
         grimhold::test::TestWorld w;
         ASSERT_FALSE(gh::InstallRender(w.engine(), false)->headless());
         gh::RenderSettings::Reset();
         w.Create("cam")->AddComponent<gh::Camera>()->backgroundColor = gh::Color::black();
-        gh::GameObject* quad = w.Create("quad");
-        quad->transform().setPosition({0, 0, 2});
-        quad->AddComponent<gh::MeshFilter>()->SetMesh(gh::Mesh::Quad());
-        auto unlit = std::make_shared<gh::Material>();
-        unlit->lit = false;
-        quad->AddComponent<gh::MeshRenderer>()->setSharedMaterial(unlit);
+        gh::GameObject* quad = UnlitQuad(w, 2);
         for (float yaw : {0.0f, 180.0f}) {
             quad->transform().setEulerAngles({0, yaw, 0});
             gh::Renderer::RequestScreenshot(path);
@@ -242,18 +250,13 @@ TEST(GlSmoke, EveryQualityLevelShowsTheSceneAtTheWindowSize)
 {
     if (std::getenv("GRIMHOLD_NO_GL")) GTEST_SKIP() << "GRIMHOLD_NO_GL is set";
     ASSERT_TRUE(grimhold::test::OpenOffscreenWindow(128, 96, "Grimhold quality levels").ok());
-    std::string path = (std::filesystem::temp_directory_path() / ("grimhold_levels_" + std::to_string(::getpid()) + ".png")).string();
+    std::string path = TempPng("levels");
     {
         grimhold::test::TestWorld w; // the project's levels
         ASSERT_FALSE(gh::InstallRender(w.engine(), false)->headless());
         gh::RenderSettings::Reset();
         w.Create("cam")->AddComponent<gh::Camera>()->backgroundColor = gh::Color::black();
-        gh::GameObject* quad = w.Create("quad");
-        quad->transform().setPosition({0, 0, 2});
-        quad->AddComponent<gh::MeshFilter>()->SetMesh(gh::Mesh::Quad());
-        auto unlit = std::make_shared<gh::Material>();
-        unlit->lit = false;
-        quad->AddComponent<gh::MeshRenderer>()->setSharedMaterial(unlit);
+        UnlitQuad(w, 2);
         const auto levels = gh::QualitySettings::levels();
         ASSERT_GE(levels.size(), 3u);
         bool scaled = false, multisampled = false;
