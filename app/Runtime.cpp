@@ -19,10 +19,16 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/ProjectSettings.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Slider.h"
-#include "game/core/GameComponents.h"
+#include "game/core/CoreComponents.h"
+#include "game/enemy/EnemyComponents.h"
+#include "game/player/PlayerComponents.h"
+#include "game/props/PropsComponents.h"
+#include "game/services/ServicesComponents.h"
+#include "game/ui/UiComponents.h"
 
 namespace grimhold {
 
@@ -37,18 +43,22 @@ std::string DefaultDataDir()
     return ".grimhold";
 }
 
+// Every module's types; registering again changes nothing.
 static void RegisterAllComponents()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
     gh::RegisterPhysicsComponents();
     gh::RegisterNavComponents();
     gh::RegisterAudioComponents();
     gh::RegisterAnimComponents();
     gh::RegisterRenderComponents();
     gh::RegisterUiComponents();
-    game::RegisterGameComponents();
+    gh::ComponentRegistry& registry = gh::ComponentRegistry::Get();
+    game::RegisterCoreComponents(registry);
+    game::RegisterServicesComponents(registry);
+    game::RegisterUiComponents(registry);
+    game::RegisterEnemyComponents(registry);
+    game::RegisterPlayerComponents(registry);
+    game::RegisterPropsComponents(registry);
 }
 
 gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)

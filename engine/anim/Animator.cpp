@@ -417,9 +417,6 @@ void AnimatorSystem::OnUpdate(float dt)
 
 void RegisterAnimComponents()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterAnimationClipLoader();
     RegisterAnimatorControllerLoader();
     RegisterComponent<Animator>("Animator");

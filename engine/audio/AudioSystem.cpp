@@ -64,9 +64,6 @@ bool AudioSystem::Render(std::vector<int16_t>& out, int frames)
 
 void RegisterAudioComponents()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterAudioClipLoader();
     RegisterComponent<AudioSource>("AudioSource");
     RegisterComponent<AudioListener>("AudioListener");

@@ -247,9 +247,6 @@ bool NavMesh::CalculatePath(Vec3 a, Vec3 b, NavPath& path)
 
 void RegisterNavComponents()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterComponent<NavMeshAgent>("NavMeshAgent");
     RegisterComponent<NavMeshObstacle>("NavMeshObstacle");
     SceneBuilder::RegisterSettings("navigation", [](const json& section, ReadContext& ctx) {

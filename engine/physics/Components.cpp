@@ -334,9 +334,6 @@ void Physics::LoadSettings()
 
 void RegisterPhysicsComponents()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterComponent<Rigidbody>("Rigidbody");
     RegisterComponent<BoxCollider>("BoxCollider");
     RegisterComponent<SphereCollider>("SphereCollider");

@@ -323,9 +323,6 @@ const RenderStats& Renderer::stats()
 
 void RegisterRenderComponents()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterComponent<MeshFilter>("MeshFilter");
     RegisterComponent<MeshRenderer>("MeshRenderer");
     RegisterComponent<Light>("Light");

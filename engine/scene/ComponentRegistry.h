@@ -81,9 +81,12 @@ struct MethodCollector {
 };
 } // namespace detail
 
+// Registering a type again under its name changes nothing, so every module's
+// registration can run once per engine set-up.
 template <class T>
-void RegisterComponent(const std::string& name)
+void RegisterComponent(const std::string& name, ComponentRegistry& registry = ComponentRegistry::Get())
 {
+    if (const ComponentType* known = registry.Find(name); known && known->type == typeid(T)) return;
     ComponentType t;
     t.name = name;
     t.type = typeid(T);
@@ -102,7 +105,7 @@ void RegisterComponent(const std::string& name)
         T::Methods(m);
     }
     t.fields = FieldNamesOf<T>();
-    ComponentRegistry::Get().Add(std::move(t));
+    registry.Add(std::move(t));
 }
 
 } // namespace gh

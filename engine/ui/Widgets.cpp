@@ -326,9 +326,6 @@ void TouchButton::OnDisable()
 
 void RegisterUiComponents()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterComponent<Canvas>("Canvas");
     RegisterComponent<RectTransform>("RectTransform");
     RegisterComponent<CanvasGroup>("CanvasGroup");

@@ -4,8 +4,8 @@
 #include "engine/input/Touch.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/GUI.h"
+#include "game/core/InputManager.h"
 #include "game/core/Interfaces.h"
-#include "game/player/InputManager.h"
 #include "game/ui/FadingText.h"
 #include "game/ui/UI_GamePlay.h"
 

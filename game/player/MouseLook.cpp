@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
-#include "game/player/InputManager.h"
+#include "game/core/InputManager.h"
 
 namespace game {
 

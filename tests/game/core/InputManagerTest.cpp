@@ -2,7 +2,7 @@
 // reader in its frame and nobody in the next; held controls stay true.
 #include <gtest/gtest.h>
 
-#include "game/player/InputManager.h"
+#include "game/core/InputManager.h"
 #include "support/TestWorld.h"
 
 using game::InputManager;

@@ -1,0 +1,22 @@
+// The sound player, messages, the frame-time overlay and the menus.
+#include "UiComponents.h"
+
+#include "engine/scene/ComponentRegistry.h"
+#include "game/ui/AudioManager.h"
+#include "game/ui/FadingText.h"
+#include "game/ui/FPSDisplay.h"
+#include "game/ui/MenuStarter.h"
+#include "game/ui/UI_GamePlay.h"
+
+namespace game {
+
+void RegisterUiComponents(gh::ComponentRegistry& registry)
+{
+    gh::RegisterComponent<AudioManager>("AudioManager", registry);
+    gh::RegisterComponent<FadingText>("FadingText", registry);
+    gh::RegisterComponent<FPSDisplay>("FPSDisplay", registry);
+    gh::RegisterComponent<MenuStarter>("MenuStarter", registry);
+    gh::RegisterComponent<UI_GamePlay>("UI_GamePlay", registry);
+}
+
+} // namespace game
