@@ -1,5 +1,11 @@
-// The two behaviours objects share: being used by the player, and being hit.
+// The behaviours objects share (being used by the player, being hit), and the
+// few operations one game folder calls in a folder above it. The folders
+// include one way (core, services, ui, enemy, player, props, each on the ones
+// before it); where a lower folder must reach a higher one, it calls through an
+// interface here, and the higher component implements it.
 #pragma once
+
+#include "engine/core/Component.h"
 
 namespace game {
 
@@ -14,6 +20,44 @@ struct IInteractable {
 struct IDamageable {
     virtual ~IDamageable() = default;
     virtual void TakeDamage() = 0;
+};
+
+// A door that can be locked (Door): the enemy's door volume opens closed, unlocked ones.
+struct IDoor : IInteractable {
+    virtual bool getLocked() const = 0;
+    virtual bool getOpened() const = 0;
+};
+
+// The padlock on the main doors (PadLock): the wake-up draws its colour anew.
+struct IPadLock {
+    virtual ~IPadLock() = default;
+    virtual void changeMat() = 0;
+};
+
+// The player's fate (PlayerManager), as the enemy's capture drives it.
+struct IPlayerFate {
+    virtual ~IPlayerFate() = default;
+    virtual void onPlayerSpotted() = 0;
+    virtual void setIsGonnaDie(bool value) = 0;
+};
+
+// The controller's switches the pause menu sets (FirstPersonController).
+struct IPlayerControls {
+    virtual ~IPlayerControls() = default;
+    virtual void SetInputDisabled(bool disabled) = 0;
+    virtual void SetSensitivity(float sens) = 0;
+};
+
+// The one live implementation of an interface, set by the component behind it
+// (next to its own static Instance); empty once that component is gone.
+template <class I>
+class Seam {
+public:
+    static void Set(gh::Component* implementation) { s_current = implementation; }
+    static I* Get() { return dynamic_cast<I*>(s_current.get()); }
+
+private:
+    static inline gh::Ref<gh::Component> s_current;
 };
 
 } // namespace game

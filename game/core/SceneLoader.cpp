@@ -64,21 +64,15 @@ gh::Routine SceneLoader::LoadAsyncScene(int sceneIndex, gh::Ref<gh::Slider> slid
 
 int SceneLoader::SceneIndexFromName(const std::string& sceneName)
 {
-    int count = gh::SceneManager::sceneCountInBuildSettings();
-    for (int i = 0; i < count; ++i)
-        if (NameFromIndex(i) == sceneName) return i;
-    gh::Log::Warning("Incorrect Scene : \"" + sceneName + "\"");
-    return -1;
+    int index = gh::SceneManager::BuildIndexByName(sceneName);
+    if (index < 0) gh::Log::Warning("Incorrect Scene : \"" + sceneName + "\"");
+    return index;
 }
 
 std::string SceneLoader::NameFromIndex(int BuildIndex)
 {
     // Outside the build list there is no path, and so no name.
-    std::string path = gh::SceneManager::GetScenePathByBuildIndex(BuildIndex);
-    size_t slash = path.find_last_of('/');
-    std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = file.find_last_of('.');
-    return dot == std::string::npos ? file : file.substr(0, dot);
+    return gh::SceneManager::NameOfPath(gh::SceneManager::GetScenePathByBuildIndex(BuildIndex));
 }
 
 } // namespace game

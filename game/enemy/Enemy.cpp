@@ -5,8 +5,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
+#include "game/core/Names.h"
 #include "game/core/SaveManager.h"
-#include "game/player/PlayerManager.h"
 #include "game/ui/AudioManager.h"
 #include "game/ui/FadingText.h"
 
@@ -57,7 +57,7 @@ void Enemy::Start()
         enemyWalkSound = r->enemyWalkSound;
     }
     runSpeed = runSpeed * speedModifier;
-    if (anim) anim->SetFloat("RunSpeed", speedModifier);
+    if (anim) anim->SetFloat(animparams::RunSpeed, speedModifier);
     m_unreachableWarned.assign(waypoints.size(), false);
     resetEnemy();
 }
@@ -81,7 +81,7 @@ void Enemy::resetEnemy()
 
 bool Enemy::EnemyIsBusy() const
 {
-    return !gameObject().activeInHierarchy() || isDead || enemyState == "Attacking" || enemyState == "Chase";
+    return !gameObject().activeInHierarchy() || isDead || enemyState == enemystates::Attacking || enemyState == enemystates::Chase;
 }
 
 void Enemy::myStartRoutine(gh::Routine routine)
@@ -133,8 +133,8 @@ void Enemy::StandStill(bool idlePose)
         agent->isStopped = true;
     }
     if (idlePose && anim) {
-        anim->SetBool("isWalking", false);
-        anim->SetBool("isChasing", false);
+        anim->SetBool(animparams::isWalking, false);
+        anim->SetBool(animparams::isChasing, false);
     }
 }
 
@@ -168,8 +168,8 @@ gh::Routine Enemy::Walk()
         agent->SetDestination(goal);
     }
     if (anim) {
-        anim->SetBool("isWalking", true);
-        anim->SetBool("isChasing", false);
+        anim->SetBool(animparams::isWalking, true);
+        anim->SetBool(animparams::isChasing, false);
     }
     gh::Log::Info(gh::Str("Enemy walks to waypoint ", name, " at ", gh::Time::time(), " s"));
     // A waypoint the agent cannot get within reach of would hold the patrol forever:
@@ -219,11 +219,11 @@ gh::Routine Enemy::Idle()
 
 void Enemy::LateUpdate()
 {
-    if (enemyState == "Attacking" || isDead) return;
+    if (enemyState == enemystates::Attacking || isDead) return;
     if (!(_forget > 0)) return;
     _forget -= gh::Time::deltaTime();
     if (_forget <= 0) {
-        if (AudioManager* a = Sounds()) a->FadeSound("ChasePlayer", false, 1);
+        if (AudioManager* a = Sounds()) a->FadeSound(sounds::ChasePlayer, false, 1);
         myStartRoutine(Idle());
     }
 }
@@ -245,7 +245,7 @@ void Enemy::setInspectingTransform(gh::GameObject* t)
 {
     if (EnemyDisabled()) return;
     inspectingTransform = t;
-    if (!isDead && enemyState != "Attacking" && enemyState != "Chase" && inspectingTransform && enemyCanHear)
+    if (!isDead && enemyState != enemystates::Attacking && enemyState != enemystates::Chase && inspectingTransform && enemyCanHear)
         myStartRoutine(InspectPlace());
 }
 
@@ -264,7 +264,7 @@ gh::Routine Enemy::InspectPlace()
         agent->speed = runSpeed;
         agent->isStopped = false;
     }
-    if (anim) anim->SetBool("isChasing", true);
+    if (anim) anim->SetBool(animparams::isChasing, true);
     if (agent) agent->SetDestination(p);
     while (targetPos) {
         if (agent) Rotating(agent->steeringTarget(), 3);
@@ -279,7 +279,7 @@ gh::Routine Enemy::InspectPlace()
 
 void Enemy::enemyTrigger(bool canAttack)
 {
-    if (enemyState == "Attacking" || isDead) return;
+    if (enemyState == enemystates::Attacking || isDead) return;
     gh::GameObject* e = eyes.get();
     gh::GameObject* target = mainTarget.get();
     if (!e || !target) return;
@@ -288,13 +288,13 @@ void Enemy::enemyTrigger(bool canAttack)
     if (!hit.collider || hit.collider->gameObject().tag != targetTag) return;
     if (canAttack) {
         _forget = -1;
-        enemyState = "Attacking";
+        enemyState = enemystates::Attacking;
         myStartRoutine(Attack());
         return;
     }
     _forget = forgetTime;
-    if (enemyState != "Chase") {
-        enemyState = "Chase";
+    if (enemyState != enemystates::Chase) {
+        enemyState = enemystates::Chase;
         gh::Log::Info("Enemy sees the player and gives chase");
         myStartRoutine(Chase());
     }
@@ -302,14 +302,14 @@ void Enemy::enemyTrigger(bool canAttack)
 
 gh::Routine Enemy::Chase()
 {
-    if (AudioManager* a = Sounds()) a->PlaySound("ChasePlayer", true);
+    if (AudioManager* a = Sounds()) a->PlaySound(sounds::ChasePlayer, true);
     const float refresh = 0.1f;
     targetPos = mainTarget;
     if (agent) {
         agent->speed = runSpeed;
         agent->isStopped = false;
     }
-    if (anim) anim->SetBool("isChasing", true);
+    if (anim) anim->SetBool(animparams::isChasing, true);
     EyesSystem(false);
     while (targetPos) {
         gh::GameObject* t = targetPos.get();
@@ -325,14 +325,14 @@ gh::Routine Enemy::Attack()
 {
     EyesSystem(false);
     if (AudioManager* a = Sounds()) {
-        a->FadeSound("ChasePlayer", false, 0.25f);
-        a->PlaySound("KillPlayer");
+        a->FadeSound(sounds::ChasePlayer, false, 0.25f);
+        a->PlaySound(sounds::KillPlayer);
     }
     gh::Log::Info("Enemy attacks the player");
-    if (PlayerManager* pm = PlayerManager::Instance.get()) pm->onPlayerSpotted();
+    if (IPlayerFate* pm = Seam<IPlayerFate>::Get()) pm->onPlayerSpotted();
     targetPos = mainTarget;
     StandStill(true);
-    if (anim) anim->SetTrigger("isAttacking");
+    if (anim) anim->SetTrigger(animparams::isAttacking);
     while (targetPos) {
         if (gh::GameObject* t = mainTarget.get()) Rotating(t->transform().position(), rotSpeed);
         co_await gh::NextFrame{};
@@ -348,24 +348,24 @@ gh::Routine Enemy::EnemyDeath()
 {
     isDead = true;
     gh::Log::Info("Enemy is down");
-    if (AudioManager* a = Sounds(); a && a->isPlaying("ChasePlayer")) a->FadeSound("ChasePlayer", false, 0.25f);
+    if (AudioManager* a = Sounds(); a && a->isPlaying(sounds::ChasePlayer)) a->FadeSound(sounds::ChasePlayer, false, 0.25f);
     inspectingTransform.reset();
     for (auto& c : childColliders)
         if (c) c->setEnabled(false);
     StandStill(false);
-    if (anim) anim->SetTrigger("isDead");
+    if (anim) anim->SetTrigger(animparams::isDead);
     if (FadingText* f = FadingText::Instance.get()) f->ShowFadingText("He's gonna wake up in 20 seconds", 1.5f, 0.2f, nullptr);
     co_await gh::WaitSeconds{5};
-    if (AudioManager* a = Sounds()) a->PlaySound("Thunder");
+    if (AudioManager* a = Sounds()) a->PlaySound(sounds::Thunder);
     co_await gh::WaitSeconds{15};
-    if (anim) anim->SetTrigger("Reset");
+    if (anim) anim->SetTrigger(animparams::Reset);
     gh::Log::Info("Enemy wakes up");
     resetEnemy();
 }
 
 void Enemy::onHitPan()
 {
-    if (PlayerManager* pm = PlayerManager::Instance.get()) pm->setIsGonnaDie(false);
+    if (IPlayerFate* pm = Seam<IPlayerFate>::Get()) pm->setIsGonnaDie(false);
 }
 
 void Enemy::beInocent() { myStartRoutine(Idle()); }

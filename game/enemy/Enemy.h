@@ -17,6 +17,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/scene/Fields.h"
 #include "game/core/Interfaces.h"
+#include "game/core/Names.h"
 
 namespace game {
 
@@ -43,7 +44,7 @@ public:
     std::vector<gh::Ref<gh::GameObject>> waypoints;
     gh::Ref<gh::GameObject> inspectingTransform; // the last reported noise source
     gh::Ref<gh::GameObject> inspectVector;       // "Inspection Vector", the marker run to
-    const std::string targetTag = "Player";
+    const std::string targetTag = tags::Player;
     std::vector<gh::Ref<gh::Collider>> childColliders;
     gh::Ref<gh::Animator> anim;
     gh::Ref<gh::NavMeshAgent> agent;
@@ -72,8 +73,9 @@ public:
     void EyesSystem(bool enableEyes);
     void playFootSteps(float index);
 
-    const gh::Vec3 enemyPos{-40, -10.2f, 31}; // home, in the parent's space
-    const gh::Vec3 enemyRot{0, 0, 0};
+    // Home, where every reset puts the enemy, in the parent's space; the house is built around it.
+    gh::Vec3 enemyPos{-40, -10.2f, 31};
+    gh::Vec3 enemyRot{0, 0, 0}; // Euler degrees
 
     static void Fields(auto& f)
     {
@@ -90,6 +92,8 @@ public:
         f("randomWaypoint", &Enemy::randomWaypoint);
         f("waypoints", &Enemy::waypoints);
         f("waypointGiveUpTime", &Enemy::waypointGiveUpTime);
+        f("enemyPos", &Enemy::enemyPos);
+        f("enemyRot", &Enemy::enemyRot);
     }
     static void Methods(auto& m)
     {

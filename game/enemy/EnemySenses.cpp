@@ -2,9 +2,10 @@
 #include "EnemySenses.h"
 
 #include "engine/core/Log.h"
+#include "game/core/Interfaces.h"
+#include "game/core/Names.h"
 #include "game/core/SaveManager.h"
 #include "game/enemy/Enemy.h"
-#include "game/props/Door.h"
 
 namespace game {
 
@@ -24,10 +25,10 @@ void EnemyDoor::OnTriggerEnter(gh::Collider* other)
 {
     Enemy* e = enemy.get();
     if (!e || e->getDead() || !other) return;
-    doorScript = other->gameObject().GetComponent<Door>();
-    Door* d = doorScript.get();
+    IDoor* d = other->gameObject().GetComponent<IDoor>();
+    doorScript = dynamic_cast<gh::Component*>(d);
     if (d && !d->getLocked() && !d->getOpened()) {
-        gh::Log::Info("Enemy opens " + d->gameObject().name);
+        gh::Log::Info("Enemy opens " + other->gameObject().name);
         d->OnInteract();
     }
 }
@@ -44,7 +45,7 @@ void CCTV_Trigger::OnTriggerEnter(gh::Collider* other)
 {
     if (!other || !camIsWorking) return;
     gh::GameObject& go = other->gameObject();
-    if (!go.CompareTag("Player")) return;
+    if (!go.CompareTag(tags::Player)) return;
     gh::Log::Info("Security camera " + gameObject().name + " sees the player");
     if (Enemy* e = Enemy::Instance.get()) e->setInspectingTransform(&go);
     if (suspenseClip && source && !source->isPlaying()) source->PlayOneShot(suspenseClip);

@@ -10,10 +10,10 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Colliders.h"
 #include "engine/scene/Fields.h"
+#include "game/core/Names.h"
 
 namespace game {
 
-class Door;
 class Enemy;
 
 // On the player's object.
@@ -23,14 +23,14 @@ public:
     static void Fields(auto&) {}
 
 private:
-    const std::string eyesTag = "Eyes";
-    const std::string circleTag = "Circle";
+    const std::string eyesTag = tags::Eyes;
+    const std::string circleTag = tags::Circle;
 };
 
 // On a trigger volume in the enemy's hierarchy.
 class EnemyDoor : public gh::Component {
 public:
-    gh::Ref<Door> doorScript;
+    gh::Ref<gh::Component> doorScript; // the door in the volume, while one is
 
     void Awake();
     void OnTriggerEnter(gh::Collider* other);

@@ -9,6 +9,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Fields.h"
 #include "engine/ui/UiTypes.h"
+#include "game/core/Names.h"
 
 namespace game {
 
@@ -44,7 +45,7 @@ private:
     gh::AssetRef<gh::Texture> m_crosshairTexture;
     gh::AssetRef<gh::Texture> m_useTexture;
     float RayLength = 1.75f; // units of reach
-    const std::string interactTag = "Interact";
+    const std::string interactTag = tags::Interact;
     gh::Ref<gh::Camera> playerCam;
     bool m_UseReticle = false;
     gh::Rect m_crosshairRect;

@@ -9,11 +9,15 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
-#include "game/player/InputManager.h"
+#include "game/core/InputManager.h"
 
 namespace game {
 
-void FirstPersonController::Awake() { Instance = this; }
+void FirstPersonController::Awake()
+{
+    Instance = this;
+    Seam<IPlayerControls>::Set(this);
+}
 
 void FirstPersonController::OnEnable()
 {

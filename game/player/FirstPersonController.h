@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Fields.h"
+#include "game/core/Interfaces.h"
 #include "game/player/CurveControlledBob.h"
 #include "game/player/FOVKick.h"
 #include "game/player/LerpControlledBob.h"
@@ -21,7 +22,7 @@
 
 namespace game {
 
-class FirstPersonController : public gh::Component {
+class FirstPersonController : public gh::Component, public IPlayerControls {
 public:
     // The controller of the game scene; the last one created wins.
     static inline gh::Ref<FirstPersonController> Instance;
@@ -59,7 +60,9 @@ public:
     void FixedUpdate();
 
     // Bound to the options menu's sensitivity slider; the value is not stored.
-    void SetSensitivity(float sens);
+    void SetSensitivity(float sens) override;
+    // The pause menu's switch of DisableInput.
+    void SetInputDisabled(bool disabled) override { DisableInput = disabled; }
     // The controller never changes the cursor; kept for the menus that call it.
     void SetCursorLock(bool isLocked);
     // The drink: its clip, then running for normalTime seconds, then the breath clip and walking.

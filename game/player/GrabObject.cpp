@@ -5,16 +5,30 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "game/core/InputManager.h"
+#include "game/core/Names.h"
 #include "game/enemy/Enemy.h"
-#include "game/player/InputManager.h"
 #include "game/ui/FadingText.h"
 
 namespace game {
 
+namespace {
+// Eases an object from where it is towards its rest place plus an offset against
+// this frame's look movement; returns that offset.
+gh::Vec3 SwayTowards(gh::Transform& t, gh::Vec3 rest, float amount, float maxAmount, float smoothAmount)
+{
+    InputManager* in = InputManager::Instance();
+    float mx = in ? in->MouseX() : 0, my = in ? in->MouseY() : 0;
+    gh::Vec3 offset{gh::Clamp(-(mx * amount), -maxAmount, maxAmount), gh::Clamp(-(my * amount), -maxAmount, maxAmount), 0};
+    t.setLocalPosition(gh::Lerp(t.localPosition(), offset + rest, gh::Clamp01(gh::Time::deltaTime() * smoothAmount)));
+    return offset;
+}
+} // namespace
+
 void GrabObject::Awake()
 {
     if (!particle) particle = GetComponentInChildren<gh::ParticleSystem>(true);
-    objHolder = gh::Engine::Get().FindWithTag("Holder");
+    objHolder = gh::Engine::Get().FindWithTag(tags::Holder);
     std::vector<gh::Transform*> stack{&transform()};
     while (!stack.empty()) {
         gh::Transform* t = stack.back();
@@ -58,7 +72,7 @@ void GrabObject::OnInteract()
         if (FadingText* f = FadingText::Instance.get()) f->ShowFadingText(pickupMessage, 2.5f, nullptr);
         showOnce = false;
     }
-    SetLayers("GrabObjects", "Untagged");
+    SetLayers(layers::GrabObjects, tags::Untagged);
     if (rb) {
         rb->collisionDetectionMode = gh::CollisionDetectionMode::Discrete;
         rb->isKinematic = true;
@@ -84,20 +98,14 @@ void GrabObject::Update()
 void GrabObject::LateUpdate()
 {
     if (!hasObj) return;
-    InputManager* in = InputManager::Instance();
-    float mx = in ? in->MouseX() : 0, my = in ? in->MouseY() : 0;
-    swayX = gh::Clamp(-(mx * amount), -maxAmount, maxAmount);
-    swayY = gh::Clamp(-(my * amount), -maxAmount, maxAmount);
-    finalPos = {swayX, swayY, 0};
-    transform().setLocalPosition(gh::Lerp(transform().localPosition(), finalPos + pos_Offset,
-                                          gh::Clamp01(gh::Time::deltaTime() * smoothAmount)));
+    finalPos = SwayTowards(transform(), pos_Offset, amount, maxAmount, smoothAmount);
     transform().setLocalEulerAngles(rot_Offset);
 }
 
 gh::Routine GrabObject::RestoreLayers()
 {
     co_await gh::WaitSeconds{wait};
-    SetLayers("Default", "Interact");
+    SetLayers(layers::Default, tags::Interact);
 }
 
 void GrabObject::Throw(bool addForce)
@@ -123,7 +131,7 @@ void GrabObject::Throw(bool addForce)
 
 void GrabObject::forDestroyer()
 {
-    SetLayers("Default", "Interact");
+    SetLayers(layers::Default, tags::Interact);
     hasObj = false;
 }
 
@@ -143,7 +151,7 @@ gh::Routine DynamicBody::Initialize()
 
 void DynamicBody::OnCollisionEnter(const gh::Collision& c)
 {
-    if (!initialized || !c.gameObject || !c.gameObject->CompareTag("Untagged")) return;
+    if (!initialized || !c.gameObject || !c.gameObject->CompareTag(tags::Untagged)) return;
     if (Enemy* e = Enemy::Instance.get()) e->setInspectingTransform(&gameObject());
     PlayDrop();
 }
@@ -159,15 +167,6 @@ void DynamicBody::PlayDrop()
 
 void Sway::Start() { initialPos = transform().localPosition(); }
 
-void Sway::LateUpdate()
-{
-    InputManager* in = InputManager::Instance();
-    float mx = in ? in->MouseX() : 0, my = in ? in->MouseY() : 0;
-    swayX = gh::Clamp(-(mx * amount), -maxAmount, maxAmount);
-    swayY = gh::Clamp(-(my * amount), -maxAmount, maxAmount);
-    finalPos = {swayX, swayY, 0};
-    transform().setLocalPosition(gh::Lerp(transform().localPosition(), initialPos + finalPos,
-                                          gh::Clamp01(gh::Time::deltaTime() * smoothAmount)));
-}
+void Sway::LateUpdate() { finalPos = SwayTowards(transform(), initialPos, amount, maxAmount, smoothAmount); }
 
 } // namespace game

@@ -52,7 +52,6 @@ private:
     const float amount = 0.05f;
     const float maxAmount = 0.05f;
     const float smoothAmount = 6;
-    float swayX = 0, swayY = 0;
     gh::Vec3 finalPos;
     std::vector<gh::Ref<gh::GameObject>> objsLayer;
     bool useParticle = false;
@@ -99,7 +98,6 @@ private:
     float amount = 0.1f;
     float maxAmount = 0.2f;
     float smoothAmount = 3;
-    float swayX = 0, swayY = 0;
     gh::Vec3 initialPos;
     gh::Vec3 finalPos;
 };

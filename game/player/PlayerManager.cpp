@@ -7,11 +7,11 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
+#include "game/core/Names.h"
 #include "game/enemy/Enemy.h"
 #include "game/player/CrosshairGUI.h"
 #include "game/player/FirstPersonController.h"
 #include "game/player/GrabObject.h"
-#include "game/props/PadLock.h"
 #include "game/services/MonetizationManager.h"
 #include "game/ui/AudioManager.h"
 #include "game/ui/FadingText.h"
@@ -30,7 +30,7 @@ void PlayerManager::Start()
         fakeAnim = fake->GetComponent<gh::Animator>();
         fakeRB = fake->GetComponent<gh::Rigidbody>();
     }
-    if (AudioManager* a = AudioManager::Instance()) a->PlaySound("GameTheme");
+    if (AudioManager* a = AudioManager::Instance()) a->PlaySound(sounds::GameTheme);
     if (!TestMode) StartRoutine(WakeUpPlayer());
 }
 
@@ -91,16 +91,17 @@ gh::Routine PlayerManager::WakeUpPlayer()
     gh::Log::Info("Player wakes up");
     ShowTouchControls(false);
     if (CrosshairGUI* c = crosshair.get()) c->blockRaycast = true;
-    if (PadLock* lock = padlock.get()) lock->changeMat();
+    if (gh::GameObject* p = padlock.get())
+        if (IPadLock* lock = p->GetComponent<IPadLock>()) lock->changeMat();
     InstantAlpha(blackScreen.get(), true);
     isGonnaDie = false;
     co_await gh::WaitSeconds{2};
 
     if (gh::GameObject* p = player.get()) {
-        p->tag = "Player";
+        p->tag = tags::Player;
         if (gh::Rigidbody* rb = fakeRB.get()) rb->isKinematic = true;
-        p->transform().setLocalPosition(kWakePosition);
-        p->transform().setLocalEulerAngles(kWakeEuler);
+        p->transform().setLocalPosition(wakePosition);
+        p->transform().setLocalEulerAngles(wakeEuler);
         gh::Physics::SyncTransforms();
         p->SetActive(false);
     }
@@ -109,7 +110,7 @@ gh::Routine PlayerManager::WakeUpPlayer()
         fake->gameObject().SetActive(true);
         if (gh::Animator* a = fakeAnim.get()) {
             a->setEnabled(true);
-            a->SetTrigger("Wake");
+            a->SetTrigger(animparams::Wake);
         }
     }
     FadeImage(blackScreen.get(), false, 2);
@@ -141,7 +142,7 @@ void PlayerManager::onPlayerSpotted()
         if (gh::Camera* pc = playerCamera.get())
             fake->transform().setPositionAndRotation(pc->transform().position(), pc->transform().rotation());
     if (p) {
-        p->tag = "Untagged";
+        p->tag = tags::Untagged;
         p->SetActive(false);
     }
     if (fake) fake->gameObject().SetActive(true);
@@ -179,7 +180,7 @@ void PlayerManager::GameOver()
 {
     if (MonetizationManager* ads = Ads()) ads->HideBanner();
     StopAllRoutines();
-    if (AudioManager* a = AudioManager::Instance()) a->FadeSound("ChasePlayer", false, 1);
+    if (AudioManager* a = AudioManager::Instance()) a->FadeSound(sounds::ChasePlayer, false, 1);
     if (CrosshairGUI* c = crosshair.get()) c->blockRaycast = true;
     if (FirstPersonController* fpc = FirstPersonController::Instance.get()) {
         fpc->DisableInput = true;

@@ -8,24 +8,28 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Fields.h"
 #include "engine/ui/Image.h"
+#include "game/core/Interfaces.h"
 
 namespace game {
 
 class CrosshairGUI;
-class PadLock;
 
-class PlayerManager : public gh::Component {
+class PlayerManager : public gh::Component, public IPlayerFate {
 public:
     static inline gh::Ref<PlayerManager> Instance;
 
     gh::Ref<gh::GameObject> pan;  // the enemy's pan
     bool TestMode = true;         // start without the wake-up sequence
 
-    void Awake() { Instance = this; }
+    void Awake()
+    {
+        Instance = this;
+        Seam<IPlayerFate>::Set(this);
+    }
     void Start();
 
-    void onPlayerSpotted();
-    void setIsGonnaDie(bool value) { isGonnaDie = value; }
+    void onPlayerSpotted() override;
+    void setIsGonnaDie(bool value) override { isGonnaDie = value; }
     void GameOver();
     gh::Routine WakeUpPlayer();
 
@@ -45,11 +49,13 @@ public:
         f("bloodImage", &PlayerManager::bloodImage);
         f("blackScreen", &PlayerManager::blackScreen);
         f("TestMode", &PlayerManager::TestMode);
+        f("wakePosition", &PlayerManager::wakePosition);
+        f("wakeEuler", &PlayerManager::wakeEuler);
     }
 
-    // The place the player wakes at, in the player's parent's space.
-    static constexpr gh::Vec3 kWakePosition{-0.7f, 1.1f, 1.3f};
-    static constexpr gh::Vec3 kWakeEuler{0, 180, 0};
+    // The place the player wakes at, in the player's parent's space; the house puts it by the bed.
+    gh::Vec3 wakePosition{-0.7f, 1.1f, 1.3f};
+    gh::Vec3 wakeEuler{0, 180, 0};
 
 private:
     gh::Routine PlayerDie();
@@ -61,7 +67,7 @@ private:
 
     gh::Ref<gh::Camera> fakeCamera;
     float rotSpeed = 15;
-    gh::Ref<PadLock> padlock;
+    gh::Ref<gh::GameObject> padlock; // the object with the main doors' padlock
     gh::Ref<CrosshairGUI> crosshair;
     gh::Ref<gh::Camera> playerCamera;
     gh::Ref<gh::GameObject> enemy;

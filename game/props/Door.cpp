@@ -5,9 +5,9 @@
 #include "engine/nav/NavMeshObstacle.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/Tween.h"
+#include "game/core/InputManager.h"
 #include "game/player/CrosshairGUI.h"
 #include "game/player/GrabObject.h"
-#include "game/player/InputManager.h"
 #include "game/ui/FadingText.h"
 
 namespace game {
@@ -96,7 +96,7 @@ void Drawer::PlaySound()
 void DoorsKey::Start()
 {
     grab = GetComponent<GrabObject>();
-    if (!grab) gh::Log::Warning("Script Missing");
+    if (!grab) gh::Log::Warning("Script Missing: " + gameObject().name + " has no GrabObject");
     for (auto& d : doors)
         if (Door* door = d.get()) door->setLocked(true);
 }

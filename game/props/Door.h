@@ -14,7 +14,7 @@ namespace game {
 
 class GrabObject;
 
-class Door : public gh::Component, public IInteractable {
+class Door : public gh::Component, public IDoor {
 public:
     float doorOpenAngle = 90; // degrees of yaw from closed to open; negative opens the other way
     bool Locked = false;
@@ -27,8 +27,8 @@ public:
     void OpenDoor();
     void SoundSystem();
     void setLocked(bool isLocked);
-    bool getLocked() const { return Locked; }
-    bool getOpened() const { return open; }
+    bool getLocked() const override { return Locked; }
+    bool getOpened() const override { return open; }
 
     static void Fields(auto& f)
     {

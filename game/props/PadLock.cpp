@@ -4,9 +4,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/core/InputManager.h"
+#include "game/core/Names.h"
 #include "game/player/CrosshairGUI.h"
 #include "game/player/GrabObject.h"
-#include "game/player/InputManager.h"
 #include "game/player/PlayerManager.h"
 #include "game/props/Door.h"
 
@@ -26,7 +27,7 @@ gh::Color PadKey::ColorOf(KeyType k)
 void PadKey::Awake()
 {
     grab = GetComponent<GrabObject>();
-    if (!grab) gh::Log::Warning("Script Missing");
+    if (!grab) gh::Log::Warning("Script Missing: " + gameObject().name + " has no GrabObject");
 }
 
 void PadKey::setColor()
@@ -67,7 +68,7 @@ void PadLock::UnlockDoors()
 {
     if (gh::Transform* p = transform().parent())
         if (gh::Rigidbody* rb = p->gameObject().GetComponent<gh::Rigidbody>()) rb->isKinematic = false;
-    gameObject().tag = "Untagged";
+    gameObject().tag = tags::Untagged;
     for (auto& d : mainDoors)
         if (Door* door = d.get()) {
             door->setLocked(false);

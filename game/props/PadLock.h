@@ -6,6 +6,7 @@
 
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Fields.h"
+#include "game/core/Interfaces.h"
 
 namespace game {
 
@@ -30,7 +31,7 @@ private:
     gh::Ref<GrabObject> grab;
 };
 
-class PadLock : public gh::Component {
+class PadLock : public gh::Component, public IPadLock {
 public:
     std::vector<gh::Ref<gh::GameObject>> rings;
     std::vector<gh::Ref<Door>> mainDoors;
@@ -39,7 +40,7 @@ public:
 
     void Awake();
     void Start() { changeMat(); }
-    void changeMat();
+    void changeMat() override;
     PadKey::KeyType GetKeyType() const { return keyType; }
     void UnlockDoors();
 

@@ -2,6 +2,7 @@
 #include "AudioManager.h"
 
 #include "engine/tween/Tween.h"
+#include "game/core/Names.h"
 
 namespace game {
 
@@ -9,9 +10,11 @@ void AudioManager::Awake()
 {
     RegisterInstance();
     // A duplicate builds its sources too; they go with its object at the end of the frame.
-    for (Sound& s : sounds) {
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        Sound& s = sounds[i];
         if (!s.clip) {
-            gh::Log::Warning("AudioManager: a sound without a clip is skipped");
+            gh::Log::Warning(gh::Str("AudioManager on ", gameObject().name, ": sound ", i + 1, " of ", sounds.size(),
+                                     " has no clip; skipped"));
             continue;
         }
         gh::GameObject* holder = gh::Engine::Get().CreateGameObject(s.clip.name);
@@ -32,7 +35,7 @@ Sound* AudioManager::getSound(const std::string& name)
 {
     for (Sound& s : sounds)
         if (s.name == name) return &s;
-    gh::Log::Info("Sound :" + name + " is not found!");
+    gh::Log::Warning("Sound :" + name + " is not found!");
     return nullptr;
 }
 
@@ -83,8 +86,8 @@ void AudioManager::FadeSound(const std::string& name, bool fadeIn, float duratio
 
 void AudioManager::MuteBG(bool mute)
 {
-    if (mute) PlaySound("GameTheme");
-    else StopSound("GameTheme");
+    if (mute) PlaySound(sounds::GameTheme);
+    else StopSound(sounds::GameTheme);
 }
 
 bool AudioManager::isPlaying(const std::string& name)

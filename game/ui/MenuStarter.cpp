@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
 #include "engine/tween/Tween.h"
+#include "game/core/Names.h"
 #include "game/core/SceneLoader.h"
 #include "game/ui/AudioManager.h"
 
@@ -18,8 +19,8 @@ void MenuStarter::Start()
     gh::Platform::SetRelativeMouseMode(false);
     if (AudioManager* a = AudioManager::Instance()) {
         a->StopAllSounds();
-        a->StopSound("GameTheme");
-        a->PlaySound("MainMenu");
+        a->StopSound(sounds::GameTheme);
+        a->PlaySound(sounds::MainMenu);
     }
 }
 
@@ -27,7 +28,7 @@ void MenuStarter::Play()
 {
     SceneLoader::LoadAsyncLevel(SceneLoader::GetCurrentSceneIndex() + 1, nullptr, [] {
         AudioManager* a = AudioManager::Instance();
-        Sound* s = a ? a->getSound("MainMenu") : nullptr;
+        Sound* s = a ? a->getSound(sounds::MainMenu) : nullptr;
         if (!s || !s->source) return;
         gh::Ref<gh::AudioSource> src = s->source;
         gh::Tween::Value(src->volume, 0.0f, 2.5f, [src](float v) {

@@ -9,10 +9,10 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
+#include "game/core/InputManager.h"
+#include "game/core/Interfaces.h"
 #include "game/core/SaveManager.h"
 #include "game/core/SceneLoader.h"
-#include "game/player/FirstPersonController.h"
-#include "game/player/InputManager.h"
 #include "game/services/MonetizationManager.h"
 #include "game/ui/AudioManager.h"
 
@@ -45,7 +45,7 @@ void UI_GamePlay::PauseGame()
     isPaused = !isPaused;
     gh::Time::setTimeScale(isPaused ? 0.0f : 1.0f);
     if (menuCanvas) menuCanvas->gameObject().SetActive(isPaused);
-    if (FirstPersonController* p = FirstPersonController::Instance.get()) p->DisableInput = isPaused;
+    if (IPlayerControls* p = Seam<IPlayerControls>::Get()) p->SetInputDisabled(isPaused);
     gh::AudioListener::pause = isPaused;
     gh::Platform::SetRelativeMouseMode(!isPaused); // a free pointer for the menu's buttons
     gh::Log::Info(isPaused ? "Game paused" : "Game resumed");
@@ -72,7 +72,7 @@ void UI_GamePlay::Retry()
 
 void UI_GamePlay::setSensitivity(float sens)
 {
-    if (FirstPersonController* p = FirstPersonController::Instance.get()) p->SetSensitivity(sens);
+    if (IPlayerControls* p = Seam<IPlayerControls>::Get()) p->SetSensitivity(sens);
 }
 
 void UI_GamePlay::setVolume(float volume)

@@ -23,8 +23,11 @@ DOOR_H = 2.2
 ENEMY_HOME_LOCAL = (18.5, 0.0, 12.5)
 ENEMY_HOME = (-40.0, -10.2, 31.0)
 ORIGIN = tuple(h - l for h, l in zip(ENEMY_HOME, ENEMY_HOME_LOCAL))
+ENEMY_HOME_EULER = (0, 0, 0)
 # The player wakes at (-0.7, 1.1, 1.3) in its parent's space, facing (0, 180, 0): the
 # spawn parent puts that by the bed in the bedroom.
+WAKE_POSITION = (-0.7, 1.1, 1.3)
+WAKE_EULER = (0, 180, 0)
 WAKE_PLACE_LOCAL = (3.0, 1.1, 6.4)
 
 
@@ -33,7 +36,7 @@ def at(x, y, z):
     return (x + ORIGIN[0], y + ORIGIN[1], z + ORIGIN[2])
 
 
-PLAYER_PARENT = tuple(w - l for w, l in zip(at(*WAKE_PLACE_LOCAL), (-0.7, 1.1, 1.3)))
+PLAYER_PARENT = tuple(w - l for w, l in zip(at(*WAKE_PLACE_LOCAL), WAKE_POSITION))
 
 
 def r(v):
@@ -164,7 +167,8 @@ def waypoints():
 def enemy(random_waypoints=False):
     return {"id": "enemy", "template": "Enemy", "position": vec(*ENEMY_HOME),
             "overrides": {"root": {"Enemy": {"waypoints": ["wp%d" % i for i in range(len(WAYPOINTS))],
-                                             "randomWaypoint": random_waypoints}}}}
+                                             "randomWaypoint": random_waypoints,
+                                             "enemyPos": vec(*ENEMY_HOME), "enemyRot": vec(*ENEMY_HOME_EULER)}}}}
 
 
 def sounds():
@@ -348,7 +352,7 @@ def player(fpc):
     """The player, parented so that its wake-up place is by the bed, with its camera and hold point."""
     return {"id": "spawn", "name": "Player Spawn", "position": vec(*PLAYER_PARENT), "children": [
         {"id": "player", "name": "Player", "tag": "Player", "layer": "Player",
-         "position": [-0.7, 1.1, 1.3], "rotation": [0, 180, 0],
+         "position": vec(*WAKE_POSITION), "rotation": vec(*WAKE_EULER),
          "components": [{"type": "CharacterController", "height": 1.8, "radius": 0.35, "stepOffset": 0.3,
                          "slopeLimit": 45, "skinWidth": 0.03},
                         {"type": "AudioSource", "playOnAwake": False, "outputAudioMixerGroup": "SFX"},
@@ -478,7 +482,8 @@ def game_scene(fpc, test_mode=False):
     objs.append({"id": "fate", "name": "Player Fate", "components": [
         {"type": "PlayerManager", "fakeCamera": "fakeCam", "rotSpeed": 15, "padlock": "padlock", "crosshair": "crosshair",
          "playerCamera": "playerCam", "enemy": "enemy", "enemyHead": "enemy/head", "pan": "enemy/pan",
-         "bloodImage": "blood", "blackScreen": "black", "TestMode": test_mode}]})
+         "bloodImage": "blood", "blackScreen": "black", "TestMode": test_mode,
+         "wakePosition": vec(*WAKE_POSITION), "wakeEuler": vec(*WAKE_EULER)}]})
     return {"settings": {"render": render_settings(), "navigation": NAVIGATION}, "objects": objs}
 
 
