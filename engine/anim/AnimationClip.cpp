@@ -79,13 +79,10 @@ Result<std::shared_ptr<AnimationClip>> AnimationClip::FromJson(const json& j, co
 
 void RegisterAnimationClipLoader()
 {
-    Assets::RegisterLoader<AnimationClip>([](const std::string& name) -> Result<std::shared_ptr<AnimationClip>> {
-        std::string path = Assets::FindFile("animations", name, {".json"});
-        if (path.empty()) return Result<std::shared_ptr<AnimationClip>>::Fail("no animation clip \"" + name + "\" in animations/");
-        auto doc = SceneBuilder::ReadFile(path);
-        if (!doc) return Result<std::shared_ptr<AnimationClip>>::Fail(doc.error());
-        return AnimationClip::FromJson(doc.value(), name);
-    });
+    Assets::RegisterJsonLoader<AnimationClip>("animations", "animation clip",
+                                              [](const json& doc, const std::string& name, const std::string&) {
+                                                  return AnimationClip::FromJson(doc, name);
+                                              });
 }
 
 } // namespace gh

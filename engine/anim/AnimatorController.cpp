@@ -147,13 +147,10 @@ json FieldTraits<ControllerRef>::Write(const ControllerRef& v, WriteContext&)
 
 void RegisterAnimatorControllerLoader()
 {
-    Assets::RegisterLoader<AnimatorController>([](const std::string& name) -> Result<std::shared_ptr<AnimatorController>> {
-        std::string path = Assets::FindFile("animators", name, {".json"});
-        if (path.empty()) return Result<std::shared_ptr<AnimatorController>>::Fail("no animator controller \"" + name + "\" in animators/");
-        auto doc = SceneBuilder::ReadFile(path);
-        if (!doc) return Result<std::shared_ptr<AnimatorController>>::Fail(doc.error());
-        return AnimatorController::FromJson(doc.value(), name);
-    });
+    Assets::RegisterJsonLoader<AnimatorController>("animators", "animator controller",
+                                                   [](const json& doc, const std::string& name, const std::string&) {
+                                                       return AnimatorController::FromJson(doc, name);
+                                                   });
 }
 
 } // namespace gh

@@ -25,20 +25,17 @@ std::shared_ptr<Material> Material::Default()
 
 void RegisterMaterialLoader()
 {
-    Assets::RegisterLoader<Material>([](const std::string& name) -> Result<std::shared_ptr<Material>> {
-        using R = Result<std::shared_ptr<Material>>;
-        std::string path = Assets::FindFile("materials", name, {".json"});
-        if (path.empty()) return R::Fail("no material file materials/" + name + ".json in the asset folders");
-        auto doc = SceneBuilder::ReadFile(path);
-        if (!doc) return R::Fail(doc.error());
-        auto m = std::make_shared<Material>();
-        m->name = name;
-        ReadContext ctx;
-        ctx.file = path;
-        ctx.object = name;
-        if (!ReadFields(*m, doc.value(), ctx)) return R::Fail(ctx.error);
-        return m;
-    });
+    Assets::RegisterJsonLoader<Material>(
+        "materials", "material", [](const json& doc, const std::string& name, const std::string& path) {
+            using R = Result<std::shared_ptr<Material>>;
+            auto m = std::make_shared<Material>();
+            m->name = name;
+            ReadContext ctx;
+            ctx.file = path;
+            ctx.object = name;
+            if (!ReadFields(*m, doc, ctx)) return R::Fail(ctx.error);
+            return R(m);
+        });
 }
 
 } // namespace gh

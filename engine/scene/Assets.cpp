@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "engine/scene/SceneBuilder.h"
+
 namespace gh {
 
 static std::vector<std::string>& Paths()
@@ -47,6 +49,17 @@ std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Assets
 }
 
 void Assets::ClearCache() { cache().clear(); }
+
+Result<std::shared_ptr<void>> Assets::LoadJsonAsset(const std::string& subdir, const std::string& kind,
+                                                   const std::string& name, const ErasedJsonBuild& build)
+{
+    using R = Result<std::shared_ptr<void>>;
+    std::string path = FindFile(subdir, name, {".json"});
+    if (path.empty()) return R::Fail("no " + kind + " file " + subdir + "/" + name + ".json in the asset folders");
+    auto doc = SceneBuilder::ReadFile(path);
+    if (!doc) return R::Fail(doc.error());
+    return build(doc.value(), path);
+}
 
 Result<std::shared_ptr<void>> Assets::loadErased(std::type_index type, const std::string& name)
 {

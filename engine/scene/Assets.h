@@ -10,6 +10,8 @@
 #include <typeindex>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Result.h"
 
 namespace gh {
@@ -39,6 +41,24 @@ public:
     template <class T>
     static bool HasLoader() { return loaders().count(typeid(T)) != 0; }
 
+    // A loader for an asset kept as a JSON file, "<subdir>/<name>.json" in the search paths
+    // (animation clips, animator controllers, materials, templates). kind names the asset in
+    // messages; build turns the parsed document into the asset.
+    template <class T>
+    using JsonBuild =
+        std::function<Result<std::shared_ptr<T>>(const nlohmann::json& doc, const std::string& name, const std::string& path)>;
+    template <class T>
+    static void RegisterJsonLoader(const std::string& subdir, const std::string& kind, JsonBuild<T> build)
+    {
+        loaders()[typeid(T)] = [subdir, kind, build](const std::string& name) -> Result<std::shared_ptr<void>> {
+            return LoadJsonAsset(subdir, kind, name, [&](const nlohmann::json& doc, const std::string& path) {
+                auto r = build(doc, name, path);
+                if (!r) return Result<std::shared_ptr<void>>::Fail(r.error());
+                return Result<std::shared_ptr<void>>(std::shared_ptr<void>(r.value()));
+            });
+        };
+    }
+
     template <class T>
     static Result<std::shared_ptr<T>> Load(const std::string& name)
     {
@@ -59,6 +79,10 @@ private:
     static std::map<std::type_index, ErasedLoader>& loaders();
     static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& cache();
     static Result<std::shared_ptr<void>> loadErased(std::type_index type, const std::string& name);
+    // The one place a JSON asset's file is found, read and parsed, and handed to its builder.
+    using ErasedJsonBuild = std::function<Result<std::shared_ptr<void>>(const nlohmann::json&, const std::string& path)>;
+    static Result<std::shared_ptr<void>> LoadJsonAsset(const std::string& subdir, const std::string& kind,
+                                                       const std::string& name, const ErasedJsonBuild& build);
 };
 
 // A field that names an asset. The scene loader resolves it; an unresolved name fails the load.

@@ -198,17 +198,14 @@ void SceneManager::Install(Engine&)
 {
     System();
     if (!Assets::HasLoader<Template>()) {
-        Assets::RegisterLoader<Template>([](const std::string& name) -> Result<std::shared_ptr<Template>> {
-            std::string file = Assets::FindFile("templates", name, {".json"});
-            if (file.empty()) return Result<std::shared_ptr<Template>>::Fail("no template file templates/" + name + ".json");
-            auto doc = SceneBuilder::ReadFile(file);
-            if (!doc) return Result<std::shared_ptr<Template>>::Fail(doc.error());
-            auto t = std::make_shared<Template>();
-            t->name = name;
-            t->file = file;
-            t->root = doc.value();
-            return t;
-        });
+        Assets::RegisterJsonLoader<Template>(
+            "templates", "template", [](const json& doc, const std::string& name, const std::string& file) {
+                auto t = std::make_shared<Template>();
+                t->name = name;
+                t->file = file;
+                t->root = doc;
+                return Result<std::shared_ptr<Template>>(t);
+            });
     }
 }
 

@@ -19,6 +19,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/render/Camera.h"
+#include "engine/render/GlResources.h"
 #include "engine/render/Texture.h"
 #endif
 
@@ -26,35 +27,23 @@ namespace gh::ui {
 
 #if GH_UI_WITH_RENDER
 namespace {
-// A GL texture the UI uploaded from a texture asset; deleted with the cache.
-class GlTexture {
-public:
-    explicit GlTexture(const Texture& t)
-    {
-        glGenTextures(1, &m_id);
-        glBindTexture(GL_TEXTURE_2D, m_id);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels.data());
-    }
-    ~GlTexture()
-    {
-        if (m_id) glDeleteTextures(1, &m_id);
-    }
-    GlTexture(const GlTexture&) = delete;
-    GlTexture& operator=(const GlTexture&) = delete;
-    GLuint id() const { return m_id; }
-
-private:
-    GLuint m_id = 0;
-};
-
-std::map<std::string, std::unique_ptr<GlTexture>>& Uploaded()
+// A texture asset uploaded for the UI; deleted with the cache.
+gl::Texture Upload(const Texture& t)
 {
-    static std::map<std::string, std::unique_ptr<GlTexture>> textures;
+    gl::Texture tex = gl::MakeTexture();
+    glBindTexture(GL_TEXTURE_2D, tex.get());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels.data());
+    return tex;
+}
+
+std::map<std::string, gl::Texture>& Uploaded()
+{
+    static std::map<std::string, gl::Texture> textures;
     return textures;
 }
 
@@ -72,8 +61,8 @@ UiTexture ResolveWithRenderer(const std::string& name)
     bool pixelsOk = t.width > 0 && t.height > 0 && t.pixels.size() >= size_t(t.width) * size_t(t.height) * 4;
     if (ui && ui->rendering() && pixelsOk) {
         auto& slot = Uploaded()[name];
-        if (!slot) slot = std::make_unique<GlTexture>(t);
-        out.handle = slot->id();
+        if (!slot) slot = Upload(t);
+        out.handle = slot.get();
     }
     return out;
 }
