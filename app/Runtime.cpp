@@ -67,8 +67,6 @@ gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
     engine.headless = o.headless;
     engine.dataDir = o.dataDir;
     std::string assets = o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir;
-    gh::Assets::ClearSearchPaths();
-    gh::Assets::ClearCache();
     gh::Assets::AddSearchPath(assets);
     gh::Assets::AddSearchPath(GeneratedAssetsDir());
 
@@ -95,7 +93,6 @@ gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
     gh::InstallAudio(engine, !o.headless);
     gh::InstallRender(engine, o.headless);
     gh::InstallUi(engine, o.headless);
-    gh::Input::Reset();
     if (!o.inputScript.empty()) {
         std::ifstream in(o.inputScript);
         if (!in) return gh::Status::Fail("cannot open the input script " + o.inputScript);

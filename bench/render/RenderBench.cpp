@@ -109,8 +109,8 @@ void BuildHouse(grimhold::test::TestWorld& w)
         l->range = 7;
     }
     gh::RenderSettings::Reset();
-    gh::RenderSettings::fogEndDistance = 11; // the "normal" darkness
-    gh::RenderSettings::ambientLight = {0.08f, 0.08f, 0.1f};
+    gh::RenderSettings::Get().fogEndDistance = 11; // the "normal" darkness
+    gh::RenderSettings::Get().ambientLight = {0.08f, 0.08f, 0.1f};
 }
 
 // Frames per run: 600, or GRIMHOLD_BENCH_FRAMES (the quick run with the tests uses a few).
@@ -212,7 +212,7 @@ void BM_FullScreenOfPixels(benchmark::State& state)
     gh::InstallRender(w.engine(), false);
     UseNativeLevel();
     gh::RenderSettings::Reset();
-    gh::RenderSettings::fogEndDistance = 11;
+    gh::RenderSettings::Get().fogEndDistance = 11;
     w.Create("cam")->AddComponent<gh::Camera>();
     Box(w, {0, 0, 2}, {8, 8, 0.1f}, TexturedMaterial("wallpaper", {3, 3}));
     for (int i = 0; i < 4; ++i) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 namespace gh {
@@ -24,11 +25,7 @@ struct MixerState {
     std::vector<Exposed> exposed;
     bool configured = false;
 };
-MixerState& State()
-{
-    static MixerState s;
-    return s;
-}
+MixerState& State() { return EngineState<MixerState>(); }
 int FindGroup(const std::string& n)
 {
     auto& g = State().groups;

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
@@ -14,11 +15,15 @@ namespace gh {
 
 // ---- listener ---------------------------------------------------------------------
 
-static std::vector<Ref<AudioListener>>& Listeners()
-{
-    static std::vector<Ref<AudioListener>> l;
-    return l;
-}
+namespace {
+struct ListenerList {
+    std::vector<Ref<AudioListener>> listeners;
+};
+} // namespace
+
+AudioListener::Settings& AudioListener::settings() { return EngineState<Settings>(); }
+
+static std::vector<Ref<AudioListener>>& Listeners() { return EngineState<ListenerList>().listeners; }
 
 void AudioListener::OnEnable() { Listeners().push_back(this); }
 
@@ -162,8 +167,8 @@ static float Attenuation(const AudioSource& s, float d)
 
 void AudioSource::Advance(float dt)
 {
-    bool held = AudioListener::pause && !ignoreListenerPause;
-    float gain = mute ? 0.0f : std::max(volume, 0.0f) * AudioMixer::GroupGain(outputAudioMixerGroup) * AudioListener::volume;
+    bool held = AudioListener::settings().pause && !ignoreListenerPause;
+    float gain = mute ? 0.0f : std::max(volume, 0.0f) * AudioMixer::GroupGain(outputAudioMixerGroup) * AudioListener::settings().volume;
     Vec3 alPos;
     if (spatialBlend > 0) {
         if (AudioListener* l = AudioListener::active()) {

@@ -33,7 +33,7 @@ public:
     float maxDistance = 500;           // units beyond which it attenuates no further (linear: silent)
     AudioRolloff rolloffMode = AudioRolloff::Logarithmic;
     bool mute = false;
-    bool ignoreListenerPause = false;  // keeps playing while AudioListener::pause is set
+    bool ignoreListenerPause = false;  // keeps playing while AudioListener::settings().pause is set
     std::string outputAudioMixerGroup; // a mixer group's name; "" plays past the mixer
 
     static void Fields(auto& f)

@@ -72,8 +72,6 @@ void RegisterAudioComponents()
 void InstallAudio(Engine& engine, bool wantDevice)
 {
     RegisterAudioClipLoader(); // survives loader resets between runs
-    AudioListener::pause = false;
-    AudioListener::volume = 1;
     AudioMixer::Configure(ProjectSettings::Section("audio"));
     AudioSystem* sys = engine.GetSystem<AudioSystem>();
     if (!sys) sys = engine.AddSystem(std::make_unique<AudioSystem>(), 500);

@@ -105,6 +105,15 @@ public:
     void BeginBatch();
     void EndBatch();
 
+    // State a module keeps for this engine (its lists, settings, caches): made on
+    // first use and gone with the engine, so the next engine starts from nothing.
+    template <class T> T& state()
+    {
+        std::shared_ptr<void>& slot = m_state[typeid(T)];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
     // Systems.
     template <class T> T* AddSystem(std::unique_ptr<T> s, int order)
     {
@@ -147,6 +156,7 @@ private:
     void destroyComponentNow(Component* c);
     void compactLists();
 
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_state; // first: outlives everything below
     TimeState m_time;
     Preferences m_prefs;
     RoutineScheduler m_routines;
@@ -175,6 +185,15 @@ private:
     bool m_quitRequested = false;
     bool m_shutDown = false;
 };
+
+// A module's state in the current engine; outside any engine (a test of a
+// module on its own) one detached instance serves.
+template <class T> T& EngineState()
+{
+    if (Engine* e = Engine::Current()) return e->state<T>();
+    static T detached;
+    return detached;
+}
 
 // Shorthands for game code.
 inline void Destroy(GameObject* go) { Engine::Get().Destroy(go); }

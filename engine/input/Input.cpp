@@ -34,11 +34,7 @@ struct State {
     uint64_t epoch = 1, fixedEpoch = 0;
 };
 
-State& S()
-{
-    static State s;
-    return s;
-}
+State& S() { return EngineState<State>(); }
 
 uint32_t Bit(int source) { return 1u << (unsigned(source) & 31u); }
 

@@ -188,11 +188,7 @@ struct PairFilter : btOverlapFilterCallback {
 } // namespace
 
 namespace physics_detail {
-Settings& GetSettings()
-{
-    static Settings s;
-    return s;
-}
+Settings& GetSettings() { return EngineState<Settings>(); }
 
 uint32_t ResolveMask(uint32_t mask)
 {

@@ -1,6 +1,7 @@
 // Fog and ambient light, and their section of scene settings.
 #include "RenderSettings.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneBuilder.h"
 
@@ -25,15 +26,9 @@ struct RenderSection {
 };
 } // namespace
 
-void RenderSettings::Reset()
-{
-    RenderSection d;
-    fog = d.fog;
-    fogColor = d.fogColor;
-    fogStartDistance = d.fogStartDistance;
-    fogEndDistance = d.fogEndDistance;
-    ambientLight = d.ambientLight;
-}
+RenderSettings& RenderSettings::Get() { return EngineState<RenderSettings>(); }
+
+void RenderSettings::Reset() { Get() = RenderSettings{}; }
 
 void RenderSettings::RegisterSceneSettings()
 {
@@ -45,11 +40,12 @@ void RenderSettings::RegisterSceneSettings()
                              s.fogStartDistance, "; the fog ends 1 unit after it starts"));
             s.fogEndDistance = s.fogStartDistance + 1;
         }
-        fog = s.fog;
-        fogColor = s.fogColor;
-        fogStartDistance = s.fogStartDistance;
-        fogEndDistance = s.fogEndDistance;
-        ambientLight = s.ambientLight;
+        RenderSettings& r = Get();
+        r.fog = s.fog;
+        r.fogColor = s.fogColor;
+        r.fogStartDistance = s.fogStartDistance;
+        r.fogEndDistance = s.fogEndDistance;
+        r.ambientLight = s.ambientLight;
         return true;
     });
 }

@@ -2,7 +2,8 @@
 // light. A scene's "settings": {"render": {...}} sets them when it loads
 // (keys: "fog", "fogColor", "fogStartDistance", "fogEndDistance", "ambientLight";
 // keys left out take the defaults below); game code may change them at any time,
-// e.g. the difficulty's darkness is fogEndDistance.
+// e.g. the difficulty's darkness is fogEndDistance. Each engine has its own
+// (RenderSettings::Get()), starting from the defaults.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -10,12 +11,14 @@
 namespace gh {
 
 struct RenderSettings {
-    static inline bool fog = true;
-    static inline Color fogColor = Color::black();
-    static inline float fogStartDistance = 0.0f;   // world units from the camera, fog begins
-    static inline float fogEndDistance = 300.0f;   // world units: beyond it, only fog colour
-    static inline Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
+    bool fog = true;
+    Color fogColor = Color::black();
+    float fogStartDistance = 0.0f;   // world units from the camera, fog begins
+    float fogEndDistance = 300.0f;   // world units: beyond it, only fog colour
+    Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
 
+    // The current engine's.
+    static RenderSettings& Get();
     // Back to the defaults above.
     static void Reset();
     // Registers the "render" section of scene settings.

@@ -153,11 +153,11 @@ void RenderSystem::OnRender()
     f.height = Platform::drawableHeight();
     f.quality = QualitySettings::current();
     f.qualityGeneration = QualitySettings::generation();
-    f.fog = RenderSettings::fog;
-    f.fogColor = RenderSettings::fogColor;
-    f.fogStart = RenderSettings::fogStartDistance;
-    f.fogEnd = std::max(RenderSettings::fogEndDistance, RenderSettings::fogStartDistance + 1e-3f);
-    f.ambient = RenderSettings::ambientLight;
+    f.fog = RenderSettings::Get().fog;
+    f.fogColor = RenderSettings::Get().fogColor;
+    f.fogStart = RenderSettings::Get().fogStartDistance;
+    f.fogEnd = std::max(RenderSettings::Get().fogEndDistance, RenderSettings::Get().fogStartDistance + 1e-3f);
+    f.ambient = RenderSettings::Get().ambientLight;
 
     std::vector<Camera*> cameras = Camera::allCameras();
 

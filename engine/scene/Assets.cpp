@@ -3,15 +3,22 @@
 
 #include <filesystem>
 
+#include "engine/core/Engine.h"
 #include "engine/scene/SceneBuilder.h"
 
 namespace gh {
 
-static std::vector<std::string>& Paths()
-{
-    static std::vector<std::string> p;
-    return p;
-}
+namespace {
+// The search paths, loaders and loaded assets of one engine.
+struct AssetStore {
+    std::vector<std::string> paths;
+    std::map<std::type_index, Assets::ErasedLoader> loaders;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
+};
+AssetStore& Store() { return EngineState<AssetStore>(); }
+} // namespace
+
+static std::vector<std::string>& Paths() { return Store().paths; }
 
 void Assets::AddSearchPath(const std::string& dir)
 {
@@ -36,17 +43,9 @@ std::string Assets::FindFile(const std::string& subdir, const std::string& name,
     return {};
 }
 
-std::map<std::type_index, Assets::ErasedLoader>& Assets::loaders()
-{
-    static std::map<std::type_index, ErasedLoader> l;
-    return l;
-}
+std::map<std::type_index, Assets::ErasedLoader>& Assets::loaders() { return Store().loaders; }
 
-std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Assets::cache()
-{
-    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> c;
-    return c;
-}
+std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Assets::cache() { return Store().cache; }
 
 void Assets::ClearCache() { cache().clear(); }
 

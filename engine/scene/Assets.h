@@ -74,8 +74,10 @@ public:
     }
     static void ClearCache();
 
-private:
+    // A loader with its asset type erased, as the store keeps it.
     using ErasedLoader = std::function<Result<std::shared_ptr<void>>(const std::string&)>;
+
+private:
     static std::map<std::type_index, ErasedLoader>& loaders();
     static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& cache();
     static Result<std::shared_ptr<void>> loadErased(std::type_index type, const std::string& name);

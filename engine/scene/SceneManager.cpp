@@ -12,11 +12,10 @@ namespace gh {
 
 namespace {
 
-std::vector<std::string>& Build()
-{
-    static std::vector<std::string> b;
-    return b;
-}
+struct BuildList {
+    std::vector<std::string> paths;
+};
+std::vector<std::string>& Build() { return EngineState<BuildList>().paths; }
 
 Status Activate(const json& doc, const std::string& path, int buildIndex)
 {

@@ -41,11 +41,10 @@ gl::Texture Upload(const Texture& t)
     return tex;
 }
 
-std::map<std::string, gl::Texture>& Uploaded()
-{
-    static std::map<std::string, gl::Texture> textures;
-    return textures;
-}
+struct UploadedTextures {
+    std::map<std::string, gl::Texture> textures;
+};
+std::map<std::string, gl::Texture>& Uploaded() { return EngineState<UploadedTextures>().textures; }
 
 UiTexture ResolveWithRenderer(const std::string& name)
 {

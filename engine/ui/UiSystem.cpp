@@ -9,6 +9,7 @@
 #include <imgui.h>
 #include <stb_image.h>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/Touch.h"
@@ -38,11 +39,7 @@ struct TextureCache {
     UiTextures::Resolver resolver;
     std::map<std::string, UiTexture> cache;
 };
-TextureCache& Textures()
-{
-    static TextureCache t;
-    return t;
-}
+TextureCache& Textures() { return EngineState<TextureCache>(); }
 
 UiTexture FileSizeOnly(const std::string& name)
 {
@@ -82,8 +79,10 @@ void UiTextures::ClearCache() { Textures().cache.clear(); }
 
 std::vector<UiSystem::PendingEvent>& UiSystem::injected()
 {
-    static std::vector<PendingEvent> events;
-    return events;
+    struct Injected {
+        std::vector<PendingEvent> events;
+    };
+    return EngineState<Injected>().events;
 }
 
 void UiInput::PointerDown(float x, float y, int id) { UiSystem::injected().push_back({UiSystem::PendingEvent::Down, false, InjectedKey(id), {x, y}}); }

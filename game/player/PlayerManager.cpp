@@ -122,7 +122,7 @@ gh::Routine PlayerManager::WakeUpPlayer()
     if (CrosshairGUI* c = crosshair.get()) c->blockRaycast = false;
     if (gh::Camera* fake = fakeCamera.get()) fake->gameObject().SetActive(false);
     if (gh::GameObject* p = player.get()) p->SetActive(true);
-    gh::AudioListener::pause = false;
+    gh::AudioListener::settings().pause = false;
     ShowTouchControls(true);
     if (MonetizationManager* ads = Ads()) ads->ShowBanner();
     gh::Log::Info("Player is awake");
@@ -170,7 +170,7 @@ gh::Routine PlayerManager::PlayerDie()
     co_await gh::WaitSeconds{2};
     FadeImage(blackScreen.get(), true, 2);
     co_await gh::WaitSeconds{2};
-    gh::AudioListener::pause = true;
+    gh::AudioListener::settings().pause = true;
     if (gh::Image* b = bloodImage.get()) b->gameObject().SetActive(false);
     if (MonetizationManager* ads = Ads()) ads->ShowInterstitial();
     StartRoutine(WakeUpPlayer());

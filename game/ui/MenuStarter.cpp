@@ -15,7 +15,7 @@ void MenuStarter::Start()
 {
     // A game left from its pause menu arrives here paused.
     gh::Time::setTimeScale(1);
-    gh::AudioListener::pause = false;
+    gh::AudioListener::settings().pause = false;
     gh::Platform::SetRelativeMouseMode(false);
     if (AudioManager* a = AudioManager::Instance()) {
         a->StopAllSounds();

@@ -26,7 +26,7 @@ void ReclaimMemory() { gh::Assets::ClearCache(); }
 void UI_GamePlay::GameDefaults()
 {
     if (SaveManager* s = SaveManager::Instance(); s && s->playerData)
-        gh::RenderSettings::fogEndDistance = s->playerData->sceneDarkness;
+        gh::RenderSettings::Get().fogEndDistance = s->playerData->sceneDarkness;
     vSync = gh::QualitySettings::vSyncCount != 0;
     if (menuCanvas) menuCanvas->gameObject().SetActive(false);
     if (gh::AudioSource* a = GetComponent<gh::AudioSource>()) a->ignoreListenerPause = true;
@@ -46,7 +46,7 @@ void UI_GamePlay::PauseGame()
     gh::Time::setTimeScale(isPaused ? 0.0f : 1.0f);
     if (menuCanvas) menuCanvas->gameObject().SetActive(isPaused);
     if (IPlayerControls* p = Seam<IPlayerControls>::Get()) p->SetInputDisabled(isPaused);
-    gh::AudioListener::pause = isPaused;
+    gh::AudioListener::settings().pause = isPaused;
     gh::Platform::SetRelativeMouseMode(!isPaused); // a free pointer for the menu's buttons
     gh::Log::Info(isPaused ? "Game paused" : "Game resumed");
     if (isPaused)

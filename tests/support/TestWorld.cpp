@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/audio/AudioListener.h"
 #include "engine/platform/Platform.h"
 
 namespace grimhold::test {
@@ -23,9 +22,6 @@ gh::Status OpenOffscreenWindow(int width, int height, const std::string& title, 
 TestWorld::TestWorld(RuntimeOptions options)
 {
     gh::Log::SetStderr(std::getenv("GRIMHOLD_TEST_LOG") != nullptr);
-    // Process-wide switches a previous test may have left set.
-    gh::AudioListener::pause = false;
-    gh::AudioListener::volume = 1;
     m_engine = std::make_unique<gh::Engine>();
     gh::Status s = SetUpRuntime(*m_engine, options);
     EXPECT_TRUE(s.ok()) << s.error();

@@ -40,7 +40,7 @@ struct AudioWorld {
     }
     ~AudioWorld()
     {
-        gh::AudioListener::pause = false;
+        gh::AudioListener::settings().pause = false;
         gh::AudioMixer::Configure(nullptr);
     }
     gh::AudioSource* Source(std::shared_ptr<gh::AudioClip> clip, bool ignorePause = false)
@@ -114,14 +114,14 @@ TEST(AudioListener, PauseSilencesAllButIgnoringSourcesAndResumesWhereTheyWere)
     game->Play();
     menu->Play();
     w.Run(0.3f);
-    gh::AudioListener::pause = true;
+    gh::AudioListener::settings().pause = true;
     w.Run(0.5f);
     EXPECT_TRUE(game->isPlaying());
     EXPECT_NEAR(game->time(), 0.3f, 0.02f);
     EXPECT_EQ(game->currentGain(), 0.0f);
     EXPECT_NEAR(menu->time(), 0.8f, 0.02f);
     EXPECT_EQ(menu->currentGain(), 1.0f);
-    gh::AudioListener::pause = false;
+    gh::AudioListener::settings().pause = false;
     w.Run(0.3f);
     EXPECT_NEAR(game->time(), 0.6f, 0.02f);
     EXPECT_FALSE(menu->isPlaying());
@@ -149,11 +149,11 @@ TEST(AudioMixer, DecibelsMapToGain)
     EXPECT_NEAR(music->currentGain(), 0.05f, 1e-5f);
     EXPECT_EQ(door->currentGain(), 1.0f);
     gh::AudioMixer::SetFloat("mixerVolume", -80);
-    gh::AudioListener::volume = 0.5f;
+    gh::AudioListener::settings().volume = 0.5f;
     w.Run(kFrame);
     EXPECT_EQ(music->currentGain(), 0.0f);
     EXPECT_EQ(door->currentGain(), 0.5f);
-    gh::AudioListener::volume = 1;
+    gh::AudioListener::settings().volume = 1;
 
     gh::LogCapture log;
     EXPECT_FALSE(gh::AudioMixer::SetFloat("musicVolume", 0));
@@ -202,6 +202,7 @@ TEST(AudioClip, LoadsWavByNameAndReportsBadFiles)
     };
     writeWav("Footstep1", 11025);
     { std::ofstream(dir / "sounds" / "Thunder.wav") << "not a wave"; }
+    gh::Engine engine; // asset folders and loaded assets belong to the engine
     gh::Assets::AddSearchPath(dir.string());
     gh::RegisterAudioComponents();
 
@@ -216,7 +217,6 @@ TEST(AudioClip, LoadsWavByNameAndReportsBadFiles)
     EXPECT_NE(bad.error().find("not a RIFF WAVE"), std::string::npos);
 
     // As a scene names it.
-    gh::Engine engine;
     gh::InstallAudio(engine, false);
     auto* s = engine.CreateGameObject("door")->AddComponent<gh::AudioSource>();
     gh::ReadContext ctx;
@@ -251,7 +251,7 @@ TEST(AudioSystem, LoopbackMixIsSilentWhileTheListenerPauses)
     w.Run(kFrame);
     EXPECT_GT(MixLevel(sys), 1000.0f);
 
-    gh::AudioListener::pause = true;
+    gh::AudioListener::settings().pause = true;
     w.Run(kFrame);
     EXPECT_LT(MixLevel(sys), 1.0f);
 
@@ -261,7 +261,7 @@ TEST(AudioSystem, LoopbackMixIsSilentWhileTheListenerPauses)
     w.Run(kFrame);
     float quiet = MixLevel(sys);
     EXPECT_GT(quiet, 500.0f);
-    gh::AudioListener::pause = false;
+    gh::AudioListener::settings().pause = false;
     w.Run(kFrame);
     EXPECT_GT(MixLevel(sys), quiet * 1.2f);
 }

@@ -114,11 +114,11 @@ TEST(GlSmoke, FoggedFarWallIsDarkerThanTheLitNearBox)
         ASSERT_FALSE(render->headless());
 
         gh::RenderSettings::Reset();
-        gh::RenderSettings::fog = true;
-        gh::RenderSettings::fogColor = gh::Color::black();
-        gh::RenderSettings::fogStartDistance = 2;
-        gh::RenderSettings::fogEndDistance = 20;
-        gh::RenderSettings::ambientLight = {0.15f, 0.15f, 0.15f};
+        gh::RenderSettings::Get().fog = true;
+        gh::RenderSettings::Get().fogColor = gh::Color::black();
+        gh::RenderSettings::Get().fogStartDistance = 2;
+        gh::RenderSettings::Get().fogEndDistance = 20;
+        gh::RenderSettings::Get().ambientLight = {0.15f, 0.15f, 0.15f};
 
         gh::GameObject* cam = w.Create("cam");
         cam->transform().setPosition({0, 1, 0});
@@ -173,7 +173,7 @@ TEST(GlSmoke, FoggedFarWallIsDarkerThanTheLitNearBox)
         EXPECT_GT(hi - lo, 0.2f) << "the image is blank";
 
         // The same view without fog: the wall lights up, so the fog did the darkening.
-        gh::RenderSettings::fog = false;
+        gh::RenderSettings::Get().fog = false;
         std::string clearPath = path + ".nofog.png";
         gh::Renderer::RequestScreenshot(clearPath);
         w.Step();

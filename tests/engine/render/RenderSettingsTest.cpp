@@ -18,9 +18,9 @@ TEST(RenderSettings, SceneSettingsSetTheFogTheFrameUses)
     gh::RenderSettings::Reset();
     RenderTestWorld w;
     ASSERT_TRUE(w.LoadSceneText(kFoggyScene).ok());
-    EXPECT_FLOAT_EQ(gh::RenderSettings::fogEndDistance, 13);
-    EXPECT_FLOAT_EQ(gh::RenderSettings::fogStartDistance, 1);
-    EXPECT_FLOAT_EQ(gh::RenderSettings::fogColor.r, 0.1f);
+    EXPECT_FLOAT_EQ(gh::RenderSettings::Get().fogEndDistance, 13);
+    EXPECT_FLOAT_EQ(gh::RenderSettings::Get().fogStartDistance, 1);
+    EXPECT_FLOAT_EQ(gh::RenderSettings::Get().fogColor.r, 0.1f);
     w.Step();
     EXPECT_TRUE(gh::Renderer::stats().fog);
     EXPECT_FLOAT_EQ(gh::Renderer::stats().fogEnd, 13);
@@ -33,7 +33,7 @@ TEST(RenderSettings, DarknessSetByGameCodeReachesTheNextFrame)
     RenderTestWorld w;
     ASSERT_TRUE(w.LoadSceneText(kFoggyScene).ok());
     for (float darkness : {13.0f, 11.0f, 9.0f, 7.0f}) {
-        gh::RenderSettings::fogEndDistance = darkness;
+        gh::RenderSettings::Get().fogEndDistance = darkness;
         w.Step();
         EXPECT_FLOAT_EQ(gh::Renderer::stats().fogEnd, darkness);
     }
@@ -47,11 +47,11 @@ TEST(RenderSettings, BadSectionNamesTheFieldAndFailsTheLoad)
     gh::Status s = w.LoadSceneText(R"({"settings": {"render": {"fogEndDistance": "far"}}, "objects": []})");
     ASSERT_FALSE(s.ok());
     EXPECT_NE(s.error().find("fogEndDistance"), std::string::npos) << s.error();
-    EXPECT_FLOAT_EQ(gh::RenderSettings::fogEndDistance, 300);
+    EXPECT_FLOAT_EQ(gh::RenderSettings::Get().fogEndDistance, 300);
 
     // An end before the start is content that still loads, with a warning and a usable fog.
     ASSERT_TRUE(w.LoadSceneText(R"({"settings": {"render": {"fogStartDistance": 5, "fogEndDistance": 2}}, "objects": []})").ok());
     EXPECT_TRUE(w.log().contains("fogEndDistance 2 is not beyond fogStartDistance 5"));
-    EXPECT_FLOAT_EQ(gh::RenderSettings::fogEndDistance, 6);
+    EXPECT_FLOAT_EQ(gh::RenderSettings::Get().fogEndDistance, 6);
     gh::RenderSettings::Reset();
 }

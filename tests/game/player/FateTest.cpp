@@ -61,7 +61,7 @@ TEST_F(House, TheGameStartsWithTheWakeUpAndHandsControlOverAfterEightSeconds)
 {
     Load("Game.json");
     EXPECT_TRUE(CrosshairGUI::Instance->blockRaycast);
-    EXPECT_FLOAT_EQ(gh::RenderSettings::fogEndDistance, 9); // the stored darkness
+    EXPECT_FLOAT_EQ(gh::RenderSettings::Get().fogEndDistance, 9); // the stored darkness
     EXPECT_FALSE(w.Find("Touch Controls")->activeSelf());
     w.StepSeconds(2.1f);
     EXPECT_FALSE(player()->activeSelf());
@@ -102,13 +102,13 @@ TEST_F(House, ACaptureThrowsTheHeldItemLooksAtTheHeadAndWakesUpWithTheEnemyHome)
     for (int i = 0; i < 600 && fate()->gonnaDie(); ++i) w.Step();
     ASSERT_FALSE(fate()->gonnaDie());
     w.StepSeconds(4.05f);
-    EXPECT_TRUE(gh::AudioListener::pause);
+    EXPECT_TRUE(gh::AudioListener::settings().pause);
     EXPECT_NE(int(padlock()->GetKeyType()), colour);
     EXPECT_GE(MonetizationManager::Instance()->interstitialRequests, 1);
     w.StepSeconds(7.9f);
-    EXPECT_TRUE(gh::AudioListener::pause);
+    EXPECT_TRUE(gh::AudioListener::settings().pause);
     w.StepSeconds(0.2f);
-    EXPECT_FALSE(gh::AudioListener::pause);
+    EXPECT_FALSE(gh::AudioListener::settings().pause);
     EXPECT_TRUE(player()->activeSelf());
     EXPECT_EQ(player()->tag, "Player");
     EXPECT_NEAR(gh::Distance(enemy()->transform().position(), {-40, -10.2f, 31}), 0.0f, 0.6f);
@@ -173,7 +173,7 @@ TEST_F(House, PausingFreezesTheGameKeepsTheTargetAndAsksForAnAdEachTime)
     gh::Input::SetKey(gh::KeyCode::Escape, false);
     EXPECT_TRUE(ui->isPaused);
     EXPECT_EQ(gh::Time::timeScale(), 0.0f);
-    EXPECT_TRUE(gh::AudioListener::pause);
+    EXPECT_TRUE(gh::AudioListener::settings().pause);
     EXPECT_TRUE(FirstPersonController::Instance->DisableInput);
     EXPECT_TRUE(w.Find("Pause Menu")->activeSelf());
     EXPECT_EQ(MonetizationManager::Instance()->interstitialRequests, ads + 1);
@@ -188,7 +188,7 @@ TEST_F(House, PausingFreezesTheGameKeepsTheTargetAndAsksForAnAdEachTime)
     w.Step();
     gh::Input::SetKey(gh::KeyCode::Escape, false);
     EXPECT_FALSE(ui->isPaused);
-    EXPECT_FALSE(gh::AudioListener::pause);
+    EXPECT_FALSE(gh::AudioListener::settings().pause);
     EXPECT_EQ(MonetizationManager::Instance()->interstitialRequests, ads + 1); // resuming asks for nothing
     w.StepFrames(2);
     EXPECT_FALSE(CrosshairGUI::Instance->CanInteract());

@@ -92,7 +92,7 @@ TEST_F(Presentation, TheListenerPauseHoldsAllButTheSoundsThatIgnoreIt)
     audio->PlaySound("MainMenu");
     audio->PlaySound("GameTheme");
     w.StepSeconds(0.5f);
-    gh::AudioListener::pause = true;
+    gh::AudioListener::settings().pause = true;
     float theme = audio->getSound("GameTheme")->source->time();
     float menu = audio->getSound("MainMenu")->source->time();
     w.StepSeconds(1);
@@ -100,7 +100,7 @@ TEST_F(Presentation, TheListenerPauseHoldsAllButTheSoundsThatIgnoreIt)
     EXPECT_GT(audio->getSound("MainMenu")->source->time(), menu + 0.9f);
     EXPECT_EQ(audio->getSound("GameTheme")->source->currentGain(), 0.0f);
     EXPECT_GT(audio->getSound("MainMenu")->source->currentGain(), 0.0f);
-    gh::AudioListener::pause = false;
+    gh::AudioListener::settings().pause = false;
     w.StepSeconds(0.5f);
     EXPECT_GT(audio->getSound("GameTheme")->source->time(), theme + 0.4f);
 }
