@@ -14,6 +14,7 @@
 #include "engine/nav/NavSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/QualitySettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/Tween.h"
@@ -32,8 +33,58 @@
 
 namespace grimhold {
 
-std::string DefaultAssetsDir() { return GRIMHOLD_ASSETS_DIR; }
-std::string GeneratedAssetsDir() { return GRIMHOLD_GENERATED_ASSETS_DIR; }
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file CMake leaves at the root of every build tree (never installed): the
+// checkout's assets folder on its first line, the build's generated assets on its
+// second. Executables of the build sit a few folders below that root.
+constexpr const char* kBuildTreeMarker = "grimhold-build-tree.txt";
+constexpr int kBuildTreeDepth = 6;
+
+struct AssetRoots {
+    std::string assets;      // project.json, scenes, templates, materials, models...
+    std::string generated;   // the generated sounds and textures
+    std::string from;        // how they were found, for the log
+};
+
+AssetRoots FindAssetRoots()
+{
+    std::error_code ec;
+    fs::path exeDir = gh::Platform::executableDir();
+    if (exeDir.empty()) return {};
+    // An installed game: PREFIX/bin/grimhold next to PREFIX/share/grimhold.
+    fs::path shared = (exeDir / ".." / "share" / "grimhold").lexically_normal();
+    if (fs::is_regular_file(shared / "project.json", ec))
+        return {shared.string(), (shared / "generated").string(), "the installed game"};
+    // A development build: walk up from the executable to the build's root.
+    fs::path dir = exeDir.lexically_normal();
+    if (!dir.has_filename()) dir = dir.parent_path();
+    for (int i = 0; i <= kBuildTreeDepth && !dir.empty(); ++i, dir = dir.parent_path()) {
+        std::ifstream marker(dir / kBuildTreeMarker);
+        if (marker) {
+            AssetRoots r;
+            std::getline(marker, r.assets);
+            std::getline(marker, r.generated);
+            r.from = "the build tree " + dir.string();
+            if (!r.assets.empty()) return r;
+        }
+        if (dir == dir.root_path()) break;
+    }
+    return {};
+}
+
+const AssetRoots& Roots()
+{
+    static const AssetRoots roots = FindAssetRoots();
+    return roots;
+}
+
+} // namespace
+
+std::string DefaultAssetsDir() { return Roots().assets; }
+std::string GeneratedAssetsDir() { return Roots().generated; }
 std::string VersionString() { return GRIMHOLD_VERSION; }
 
 std::string DefaultDataDir()
@@ -63,12 +114,22 @@ static void RegisterAllComponents()
 
 gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
 {
-    namespace fs = std::filesystem;
     engine.headless = o.headless;
     engine.dataDir = o.dataDir;
     std::string assets = o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir;
+    if (assets.empty())
+        return gh::Status::Fail("cannot find the game's assets (looked for ../share/grimhold beside the executable "
+                                "in " + gh::Platform::executableDir() + " and for a build tree above it); "
+                                "give the folder with --assets DIR");
+    // An installed copy of the assets (given with --assets) carries its generated sounds and textures inside.
+    std::error_code ec;
+    std::string generated = GeneratedAssetsDir();
+    if (!o.assetsDir.empty() && fs::is_directory(fs::path(assets) / "generated", ec))
+        generated = (fs::path(assets) / "generated").string();
     gh::Assets::AddSearchPath(assets);
-    gh::Assets::AddSearchPath(GeneratedAssetsDir());
+    if (!generated.empty()) gh::Assets::AddSearchPath(generated);
+    if (o.assetsDir.empty()) gh::Log::Info("Assets from " + Roots().from + ": " + assets);
+    else gh::Log::Info("Assets from --assets: " + assets);
 
     gh::Status s = gh::ProjectSettings::Load((fs::path(assets) / "project.json").string());
     if (!s) return s;
@@ -76,7 +137,6 @@ gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
 
     if (o.seeded) gh::Random::Seed(o.seed);
     if (!o.dataDir.empty()) {
-        std::error_code ec;
         fs::create_directories(o.dataDir, ec);
         if (ec) return gh::Status::Fail("cannot create the data directory " + o.dataDir + ": " + ec.message());
         engine.prefs().Open((fs::path(o.dataDir) / "preferences.json").string());

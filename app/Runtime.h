@@ -14,13 +14,16 @@ namespace grimhold {
 struct RuntimeOptions {
     bool headless = true;
     std::string dataDir;            // empty: preferences in memory only
-    std::string assetsDir;          // empty: the source tree's assets/
+    std::string assetsDir;          // empty: DefaultAssetsDir()
     uint64_t seed = 0;
     bool seeded = false;
     std::string inputScript;        // a file of scripted input, or empty
 };
 
-// The built-in asset folders: the source tree's and the generated ones of the build.
+// The asset folders the game finds on its own, relative to its executable: an
+// installed game's PREFIX/share/grimhold (generated sounds and textures in its
+// generated/), else the checkout's assets/ and the generated folder of the build
+// the executable belongs to. Empty when neither is there.
 std::string DefaultAssetsDir();
 std::string GeneratedAssetsDir();
 std::string DefaultDataDir();

@@ -19,7 +19,7 @@ const char* kUsage =
     "  --frames N         exit after N frames\n"
     "  --scene NAME|INDEX start in this scene of the build (by name or index), or a scene file path\n"
     "  --data-dir DIR     preferences and caches (default: $XDG_DATA_HOME/grimhold)\n"
-    "  --assets DIR       the assets folder (default: the source tree's assets/)\n"
+    "  --assets DIR       the assets folder (default: ../share/grimhold beside the executable, else the build's checkout)\n"
     "  --seed N           seed of the random source\n"
     "  --input FILE       scripted input timeline (see README)\n"
     "  --log FILE         also write the log to FILE\n"

@@ -303,6 +303,15 @@ std::string Platform::clipboardText()
     return out;
 }
 
+std::string Platform::executableDir()
+{
+    // SDL_GetBasePath needs no SDL_Init; it resolves the executable's real location.
+    char* p = SDL_GetBasePath();
+    std::string out = p ? p : "";
+    SDL_free(p);
+    return out;
+}
+
 Status InstallPlatform(Engine& engine, const PlatformOptions& options)
 {
     if (engine.GetSystem<PlatformSystem>()) return Ok{};

@@ -78,6 +78,10 @@ public:
     static void SetClipboardText(const std::string& text);
     static std::string clipboardText();
 
+    // The folder holding the running executable, with a trailing slash; empty
+    // where the system cannot tell. Works before Init and headless.
+    static std::string executableDir();
+
     // Mouse motion in pixels times this gives the "Mouse X"/"Mouse Y" axes of a frame.
     static inline float mouseAxisScale = 0.1f;
 };
