@@ -89,7 +89,8 @@ std::string VersionString() { return GRIMHOLD_VERSION; }
 
 std::string DefaultDataDir()
 {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/grimhold";
+    // The XDG base-directory rules ignore a relative XDG_DATA_HOME.
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return std::string(x) + "/grimhold";
     if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/grimhold";
     return ".grimhold";
 }

@@ -11,7 +11,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/grimhold-install.XXXXXX")
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$work/staged" --strip >"$work/install.log" || { cat "$work/install.log"; fail "install"; }
+"${CMAKE:-cmake}" --install "$build" --prefix "$work/staged" --strip >"$work/install.log" || { cat "$work/install.log"; fail "install"; }
 mv "$work/staged" "$work/moved"
 p=$work/moved
 
