@@ -33,8 +33,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME grimhold)
 set(CPACK_PACKAGE_VENDOR "The Grimhold developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "first-person horror escape game")
-set(CPACK_PACKAGE_DESCRIPTION "You wake up in a house that a hostile occupant patrols. Sneak past him,\n\
-carry and throw things to lure him away, solve a chain of small puzzles and escape.")
+set(CPACK_PACKAGE_DESCRIPTION "You wake up in a house that a hostile occupant patrols. Sneak past\n\
+him, carry and throw things to lure him away, solve a chain of small\n\
+puzzles and escape.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
