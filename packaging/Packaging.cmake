@@ -4,6 +4,7 @@
 # in the XDG folders, and the licence texts in P/share/doc/grimhold. The game
 # finds P/share/grimhold relative to its own executable, so the prefix can move.
 # `cpack -G DEB` in the build folder makes the Debian package from the same rules.
+# The manual page and the AppStream entry (for software centres) go along.
 
 # The whole assets tree, so new asset folders ship without touching this file;
 # only the scenes the tests build are left out.
@@ -14,7 +15,22 @@ install(TARGETS grimhold RUNTIME DESTINATION bin)
 add_dependencies(grimhold grimhold_icons)
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/grimhold.desktop" DESTINATION share/applications)
 install(DIRECTORY "${GRIMHOLD_ICONS_DIR}/hicolor" DESTINATION share/icons)
+install(FILES "${CMAKE_CURRENT_LIST_DIR}/grimhold.metainfo.xml" DESTINATION share/metainfo)
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/copyright" DESTINATION share/doc/grimhold)
+
+# The manual page, compressed as Debian keeps them (-n: no name or time stamp inside).
+set(_grimhold_man "${PROJECT_BINARY_DIR}/packaging/grimhold.6")
+add_custom_command(
+    OUTPUT "${_grimhold_man}.gz"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_CURRENT_LIST_DIR}/grimhold.6" "${_grimhold_man}"
+    COMMAND gzip -9nf "${_grimhold_man}"
+    DEPENDS "${CMAKE_CURRENT_LIST_DIR}/grimhold.6"
+    COMMENT "Compressing the manual page"
+    VERBATIM
+)
+add_custom_target(grimhold_manual ALL DEPENDS "${_grimhold_man}.gz")
+add_dependencies(grimhold grimhold_manual)
+install(FILES "${_grimhold_man}.gz" DESTINATION share/man/man6)
 # Debian packages whose code is compiled into the executable rather than linked
 # (a static library, header-only libraries), and the font the UI loads at run time.
 set(GRIMHOLD_COMPILED_IN_PACKAGES libimgui-dev nlohmann-json3-dev fonts-dejavu-core)

@@ -17,7 +17,7 @@ p=$work/moved
 
 for f in bin/grimhold share/grimhold/project.json share/grimhold/scenes/Menu.json share/grimhold/scenes/Game.json \
          share/grimhold/generated/manifest.json share/applications/grimhold.desktop share/doc/grimhold/copyright \
-         share/doc/grimhold/third-party/libsdl2-2.0-0; do
+         share/doc/grimhold/third-party/libsdl2-2.0-0 share/man/man6/grimhold.6.gz share/metainfo/grimhold.metainfo.xml; do
   [ -f "$p/$f" ] || fail "$f is not installed"
 done
 for s in 16 32 48 64 128 256; do
