@@ -6,11 +6,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/ads/AdScreen.h"
+#include "engine/ads/Ads.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/net/RemoteConfig.h"
 #include "engine/nav/NavSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Application.h"
@@ -134,6 +137,21 @@ gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
 
     gh::Status s = gh::ProjectSettings::Load((fs::path(assets) / "project.json").string());
     if (!s) return s;
+    if (!o.remoteConfigAddress.empty()) {
+        nlohmann::json section = gh::ProjectSettings::Section("remoteConfig");
+        if (!section.is_object()) section = nlohmann::json::object();
+        section["address"] = o.remoteConfigAddress;
+        gh::ProjectSettings::SetSection("remoteConfig", section);
+    }
+    if (!o.adServer.empty()) {
+        nlohmann::json section = gh::ProjectSettings::Section("ads");
+        if (!section.is_object()) section = nlohmann::json::object();
+        for (const char* network : {"kestro", "ostrel"}) {
+            if (!section[network].is_object()) section[network] = nlohmann::json::object();
+            section[network]["server"] = o.adServer;
+        }
+        gh::ProjectSettings::SetSection("ads", section);
+    }
     RegisterAllComponents();
 
     if (o.seeded) gh::Random::Seed(o.seed);
@@ -154,6 +172,10 @@ gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
     gh::InstallAudio(engine, !o.headless);
     gh::InstallRender(engine, o.headless);
     gh::InstallUi(engine, o.headless);
+    gh::ads::InstallAds(engine);
+    // Nobody is there to close an ad in a headless or scripted run: it closes itself a second after it may.
+    if (o.headless || !o.inputScript.empty()) gh::ads::AdScreen::Current()->autoCloseSeconds = 1;
+    gh::net::InstallRemoteConfig(engine, o.dataDir);
     if (!o.inputScript.empty()) {
         std::ifstream in(o.inputScript);
         if (!in) return gh::Status::Fail("cannot open the input script " + o.inputScript);

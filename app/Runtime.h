@@ -18,6 +18,8 @@ struct RuntimeOptions {
     uint64_t seed = 0;
     bool seeded = false;
     std::string inputScript;        // a file of scripted input, or empty
+    std::string remoteConfigAddress; // replaces the project's remote-configuration address
+    std::string adServer;            // replaces both ad networks' server address
 };
 
 // The asset folders the game finds on its own, relative to its executable: an

@@ -2,14 +2,18 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Runtime.h"
+#include "engine/core/EngineSystem.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RunWindowed.h"
 #include "engine/scene/SceneManager.h"
+#include "game/services/AdUnitID.h"
+#include "game/services/MonetizationManager.h"
 
 namespace {
 
@@ -25,6 +29,11 @@ const char* kUsage =
     "  --log FILE         also write the log to FILE\n"
     "  --screenshot FILE  with --frames N: write the last frame to FILE (PNG); needs a window\n"
     "  --fullscreen       fill the screen\n"
+    "  --remote-config URL  the remote-configuration service (replaces the project setting)\n"
+    "  --ad-server URL    both ad networks' ad server (replaces the project settings)\n"
+    "  --live-ads         both ad networks out of test mode: ads come from the ad server (--ad-server)\n"
+    "  --ad KIND@FRAME    ask the ad facade for an ad at a frame (banner, hide-banner, mrec, hide-mrec,\n"
+    "                     interstitial, rewarded; repeatable): screenshots and trying ad servers by hand\n"
     "  --trace NAME       log the pose of the object NAME once a second (scripted runs; repeatable)\n"
     "  --version          print the version and exit\n"
     "  --help             this text\n";
@@ -46,6 +55,44 @@ void TracePose(gh::Engine& engine, const std::string& name)
     }
 }
 
+// Ad requests at given frames (--ad KIND@FRAME), made as the game's own callers make them.
+class ScheduledAds : public gh::EngineSystem {
+public:
+    static constexpr const char* kKinds[] = {"banner", "hide-banner", "mrec", "hide-mrec", "interstitial", "rewarded"};
+    std::vector<std::pair<uint64_t, std::string>> requests;
+
+    // "KIND@FRAME", or false.
+    bool Add(const std::string& arg)
+    {
+        auto at = arg.find('@');
+        uint64_t frame = 0;
+        if (at == std::string::npos || !ParseU64(arg.c_str() + at + 1, frame)) return false;
+        std::string kind = arg.substr(0, at);
+        for (const char* k : kKinds)
+            if (kind == k) {
+                requests.emplace_back(frame, kind);
+                return true;
+            }
+        return false;
+    }
+    void OnFrameBegin() override
+    {
+        uint64_t frame = gh::Engine::Get().time().frameCount;
+        for (auto& [f, kind] : requests) {
+            if (f != frame) continue;
+            game::MonetizationManager* ads = game::MonetizationManager::Instance();
+            if (!ads) return;
+            gh::Log::Info("Asking for an ad: " + kind);
+            if (kind == "banner") ads->ShowBanner();
+            else if (kind == "hide-banner") ads->HideBanner();
+            else if (kind == "mrec") ads->ShowMrec();
+            else if (kind == "hide-mrec") ads->HideMrec();
+            else if (kind == "interstitial") ads->ShowInterstitial();
+            else if (kind == "rewarded") ads->ShowRewarded([] { gh::Log::Info("Reward paid"); });
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -58,6 +105,8 @@ int main(int argc, char** argv)
     std::string scene, logFile, screenshot;
     bool fullscreen = false;
     std::vector<std::string> traces;
+    auto scheduledAds = std::make_unique<ScheduledAds>();
+    bool liveAds = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](const char* what) -> const char* {
@@ -82,6 +131,12 @@ int main(int argc, char** argv)
             options.seeded = true;
         }
         else if (a == "--input") options.inputScript = next("a file");
+        else if (a == "--remote-config") options.remoteConfigAddress = next("a URL");
+        else if (a == "--live-ads") liveAds = true;
+        else if (a == "--ad") {
+            if (!scheduledAds->Add(next("KIND@FRAME"))) { std::fprintf(stderr, "grimhold: --ad takes KIND@FRAME, KIND one of banner, hide-banner, mrec, hide-mrec, interstitial, rewarded\n"); return 2; }
+        }
+        else if (a == "--ad-server") options.adServer = next("a URL");
         else if (a == "--log") logFile = next("a file");
         else if (a == "--screenshot") screenshot = next("a file");
         else if (a == "--fullscreen") fullscreen = true;
@@ -115,6 +170,7 @@ int main(int argc, char** argv)
         gh::Log::Error(s.error());
         return 1;
     }
+    if (!scheduledAds->requests.empty()) engine.AddSystem(std::move(scheduledAds), 2000);
 
     gh::Status loaded = gh::Ok{};
     if (scene.empty()) {
@@ -130,6 +186,11 @@ int main(int argc, char** argv)
         gh::Log::Error("Scene load failed: " + loaded.error());
         return 1;
     }
+    if (liveAds)
+        for (game::AdUnitID* units : engine.FindObjectsOfType<game::AdUnitID>(true)) {
+            units->UseKestroTestAds = false; // read when the adapters start, in the first frame
+            units->UseOstrelTestAds = false;
+        }
 
     if (options.headless) {
         const float dt = 1.0f / 60.0f;

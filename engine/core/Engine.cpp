@@ -26,8 +26,14 @@ Engine::Engine()
 Engine::~Engine()
 {
     Shutdown();
-    // Systems go last, newest first: components unregister from them while being destroyed.
-    while (!m_systems.empty()) m_systems.pop_back();
+    // Systems go last, from the highest order down: components unregister from them while being
+    // destroyed. A system that is gone (or going) is no longer found by GetSystem.
+    while (!m_systems.empty()) {
+        EngineSystem* going = m_systems.back().system.get();
+        for (auto it = m_systemsByType.begin(); it != m_systemsByType.end();)
+            it = it->second == going ? m_systemsByType.erase(it) : std::next(it);
+        m_systems.pop_back();
+    }
     g_current = nullptr;
 }
 
@@ -372,6 +378,7 @@ void Engine::Step(float unscaledDt)
 
     m_inPass = true;
     for (auto& s : m_systems) s.system->OnFrameBegin();
+    m_dispatcher->RunPending();
     runStarts();
 
     t.fixedAccumulator += dt;
@@ -436,6 +443,7 @@ void Engine::Shutdown()
 {
     if (m_shutDown) return;
     m_shutDown = true;
+    m_dispatcher->Close();
     std::vector<Component*> comps;
     for (GameObject* go : m_objects)
         for (auto& c : go->m_components)

@@ -2,7 +2,7 @@
 // order, keeps time, routines, loaded scenes, systems and preferences.
 //
 // One frame (Step):
-//   systems' frame begin (input) -> Start of new components -> physics steps
+//   systems' frame begin (input) -> main-thread dispatcher -> Start of new components -> physics steps
 //   [FixedUpdate, systems' fixed step (physics, triggers), physics-step waits]
 //   -> Start -> Update -> routines' frame waits -> systems' update (tweens,
 //   animation, navigation, audio) -> LateUpdate -> systems' late update ->
@@ -19,6 +19,7 @@
 
 #include "EngineSystem.h"
 #include "GameObject.h"
+#include "MainThreadDispatcher.h"
 #include "Preferences.h"
 #include "RoutineScheduler.h"
 #include "Time.h"
@@ -48,6 +49,9 @@ public:
     TimeState& time() { return m_time; }
     Preferences& prefs() { return m_prefs; }
     RoutineScheduler& routines() { return m_routines; }
+    // Work posted from other threads runs at the start of the next frame (after the systems'
+    // frame begin). Threads keep the shared pointer, never the engine.
+    const DispatcherPtr& dispatcher() const { return m_dispatcher; }
     std::string dataDir;   // preferences and caches; empty keeps everything in memory
     bool isEditor = false; // the focus rule does not apply inside the editor
     bool headless = true;
@@ -160,6 +164,7 @@ private:
     TimeState m_time;
     Preferences m_prefs;
     RoutineScheduler m_routines;
+    DispatcherPtr m_dispatcher = std::make_shared<MainThreadDispatcher>();
     std::vector<std::unique_ptr<GameObject>> m_owned;
     std::vector<GameObject*> m_objects; // creation order
     std::vector<std::unique_ptr<SceneInfo>> m_scenes;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <map>
+#include <mutex>
 
 namespace gh {
 
@@ -12,6 +13,7 @@ struct LogState {
     bool toStderr = true;
     int nextSink = 1;
     std::map<int, Log::Sink> sinks;
+    std::recursive_mutex mutex; // lines from worker threads stay whole
     ~LogState() { if (file) std::fclose(file); }
 };
 LogState& State()
@@ -33,6 +35,7 @@ const char* LevelName(LogLevel l)
 void Log::Write(LogLevel level, std::string_view message)
 {
     LogState& s = State();
+    std::lock_guard lock(s.mutex);
     if (s.toStderr) std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), int(message.size()), message.data());
     if (s.file) {
         std::fprintf(s.file, "[%s] %.*s\n", LevelName(level), int(message.size()), message.data());
@@ -53,6 +56,7 @@ void Log::Write(LogLevel level, std::string_view message)
 bool Log::OpenFile(const std::string& path)
 {
     LogState& s = State();
+    std::lock_guard lock(s.mutex);
     if (s.file) { std::fclose(s.file); s.file = nullptr; }
     if (path.empty()) return true;
     s.file = std::fopen(path.c_str(), "a");
@@ -64,12 +68,17 @@ void Log::SetStderr(bool enabled) { State().toStderr = enabled; }
 int Log::AddSink(Sink sink)
 {
     LogState& s = State();
+    std::lock_guard lock(s.mutex);
     int id = s.nextSink++;
     s.sinks[id] = std::move(sink);
     return id;
 }
 
-void Log::RemoveSink(int id) { State().sinks.erase(id); }
+void Log::RemoveSink(int id)
+{
+    std::lock_guard lock(State().mutex);
+    State().sinks.erase(id);
+}
 
 LogCapture::LogCapture()
 {

@@ -1,5 +1,7 @@
 // The engine's log: three levels, to stderr and an optional file, with sinks
-// that tests attach to read what was logged.
+// that tests attach to read what was logged. Writing is safe from any thread,
+// but sinks run on the writer's thread: worker threads hand their lines to the
+// main thread (the dispatcher) so that readers of a capture see them in order.
 #pragma once
 
 #include <functional>

@@ -32,6 +32,7 @@ struct State {
     std::map<std::string, std::map<int, float>> axes; // name -> source -> value
     Vec2 mouse;
     uint64_t epoch = 1, fixedEpoch = 0;
+    bool blocked = false;
 };
 
 State& S() { return EngineState<State>(); }
@@ -110,12 +111,15 @@ KeyCode KeyCodeFromName(const std::string& name)
     return KeyCode::None;
 }
 
-bool Input::GetKey(KeyCode k) { return size_t(k) < kKeys && Fixed().keys[size_t(k)].held; }
-bool Input::GetKeyDown(KeyCode k) { return size_t(k) < kKeys && Fixed().keys[size_t(k)].down; }
-bool Input::GetKeyUp(KeyCode k) { return size_t(k) < kKeys && Fixed().keys[size_t(k)].up; }
+bool Input::GetKey(KeyCode k) { return !S().blocked && size_t(k) < kKeys && Fixed().keys[size_t(k)].held; }
+bool Input::GetKeyDown(KeyCode k) { return !S().blocked && size_t(k) < kKeys && Fixed().keys[size_t(k)].down; }
+bool Input::GetKeyUp(KeyCode k) { return !S().blocked && size_t(k) < kKeys && Fixed().keys[size_t(k)].up; }
+void Input::SetBlocked(bool blocked) { S().blocked = blocked; }
+bool Input::blocked() { return S().blocked; }
 
 float Input::GetAxis(const std::string& name)
 {
+    if (S().blocked) return 0;
     State& s = Fixed();
     float sum = 0;
     if (auto it = s.axes.find(name); it != s.axes.end())
@@ -128,9 +132,9 @@ float Input::GetAxis(const std::string& name)
     return look ? sum : std::clamp(sum, -1.0f, 1.0f);
 }
 
-bool Input::GetButton(const std::string& n) { State& s = Fixed(); auto it = s.buttons.find(n); return it != s.buttons.end() && it->second.held; }
-bool Input::GetButtonDown(const std::string& n) { State& s = Fixed(); auto it = s.buttons.find(n); return it != s.buttons.end() && it->second.down; }
-bool Input::GetButtonUp(const std::string& n) { State& s = Fixed(); auto it = s.buttons.find(n); return it != s.buttons.end() && it->second.up; }
+bool Input::GetButton(const std::string& n) { if (S().blocked) return false; State& s = Fixed(); auto it = s.buttons.find(n); return it != s.buttons.end() && it->second.held; }
+bool Input::GetButtonDown(const std::string& n) { if (S().blocked) return false; State& s = Fixed(); auto it = s.buttons.find(n); return it != s.buttons.end() && it->second.down; }
+bool Input::GetButtonUp(const std::string& n) { if (S().blocked) return false; State& s = Fixed(); auto it = s.buttons.find(n); return it != s.buttons.end() && it->second.up; }
 Vec2 Input::mousePosition() { return S().mouse; }
 
 void Input::SetKey(KeyCode k, bool held, int source)
@@ -186,6 +190,7 @@ void Input::Reset()
     s.buttons.clear();
     s.axes.clear();
     s.fixedEpoch = 0;
+    s.blocked = false;
 }
 
 void Input::ReleaseSource(int source)

@@ -76,6 +76,11 @@ public:
     static bool IsKeyHeldBy(KeyCode k, int source);
     // Forgets everything held (focus lost, tests).
     static void Reset();
+    // While blocked (a full-screen ad over the game), every read above sees nothing held,
+    // pressed or moved; the sources keep feeding, so a key held through the block reads as
+    // held (not pressed) afterwards. IsKeyHeldBy and mousePosition are not blocked.
+    static void SetBlocked(bool blocked);
+    static bool blocked();
     // Releases every key, button and axis one source holds (touch controls hidden, pad unplugged).
     static void ReleaseSource(int source);
 

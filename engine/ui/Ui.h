@@ -23,6 +23,7 @@ namespace gh {
 
 class Canvas;
 class Dropdown;
+class Texture;
 class TouchControls;
 class WorldText;
 
@@ -45,6 +46,10 @@ public:
     static void SetResolver(Resolver r);
     static UiTexture Get(const std::string& name); // cached; a missing texture is logged once
     static void ClearCache();
+    // A texture made while the game runs (a downloaded picture): uploaded at its first use, kept
+    // until Release. Without a GL renderer the result has a size but is not drawable.
+    static UiTexture Of(const Texture& texture);
+    static void Release(const Texture& texture);
 };
 
 class UiSystem : public EngineSystem {
@@ -75,6 +80,11 @@ public:
     void Layout() { layout(false, find()); }
     // The component that would take a press at p, or null; `blocked` tells whether anything stops it.
     Component* HandlerAt(Vec2 p, bool* blocked = nullptr);
+    // Something drawn over every canvas (ads) may take presses first: a capture that returns true
+    // for a press (screen pixels, origin top-left) keeps it, and its release, from the canvases and
+    // the touch controls. Every Set has a Set(nullptr) before its owner goes.
+    using PointerCapture = std::function<bool(Vec2 position)>;
+    void SetPointerCapture(PointerCapture capture) { m_capture = std::move(capture); }
 
 private:
     struct Hit {
@@ -132,6 +142,7 @@ private:
     bool m_mouseHeld = false;
     Vec2 m_mousePos;
     std::function<std::optional<Vec2>(Vec3)> m_project;
+    PointerCapture m_capture;
     int m_contextHook = 0;
 };
 

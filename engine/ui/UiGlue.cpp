@@ -45,6 +45,15 @@ struct UploadedTextures {
     std::map<std::string, gl::Texture> textures;
 };
 std::map<std::string, gl::Texture>& Uploaded() { return EngineState<UploadedTextures>().textures; }
+// Run-time textures by serial, with the version they were uploaded at.
+struct RuntimeUpload {
+    uint32_t version = 0;
+    gl::Texture gl;
+};
+struct RuntimeTextures {
+    std::map<uint64_t, RuntimeUpload> textures;
+};
+std::map<uint64_t, RuntimeUpload>& RuntimeUploads() { return EngineState<RuntimeTextures>().textures; }
 
 UiTexture ResolveWithRenderer(const std::string& name)
 {
@@ -83,6 +92,7 @@ void ConnectUiSystem(UiSystem& ui, int& contextHook)
     contextHook = Platform::AddContextLossHook([self] {
 #if GH_UI_WITH_RENDER
         Uploaded().clear();
+        RuntimeUploads().clear();
         UiTextures::ClearCache();
 #endif
         self->ReleaseGraphics();
@@ -108,6 +118,7 @@ void DisconnectUiSystem(int contextHook)
 #endif
 #if GH_UI_WITH_RENDER
     Uploaded().clear();
+    RuntimeUploads().clear();
     UiTextures::ClearCache();
 #endif
 }
@@ -124,4 +135,24 @@ void SyncScreenSize()
 
 #if GH_UI_WITH_RENDER
 void gh::GUI::DrawTexture(const Rect& rect, const Texture& texture) { DrawTexture(rect, texture.name); }
+
+gh::UiTexture gh::UiTextures::Of(const Texture& t)
+{
+    UiTexture out{0, t.width, t.height, false};
+    UiSystem* ui = UiSystem::Current();
+    bool pixelsOk = t.width > 0 && t.height > 0 && t.pixels.size() >= size_t(t.width) * size_t(t.height) * 4;
+    if (!ui || !ui->rendering() || !pixelsOk) return out;
+    ui::RuntimeUpload& slot = ui::RuntimeUploads()[t.serial()];
+    if (!slot.gl || slot.version != t.version()) {
+        slot.gl = ui::Upload(t);
+        slot.version = t.version();
+    }
+    out.handle = slot.gl.get();
+    return out;
+}
+
+void gh::UiTextures::Release(const Texture& t) { ui::RuntimeUploads().erase(t.serial()); }
+#else
+gh::UiTexture gh::UiTextures::Of(const Texture&) { return {}; }
+void gh::UiTextures::Release(const Texture&) {}
 #endif

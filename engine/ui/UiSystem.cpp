@@ -354,7 +354,18 @@ void UiSystem::OnFrameBegin()
     const Found& found = find();
     if (!events.empty()) {
         layout(false, found);
-        for (const PendingEvent& ev : events) dispatch(ev, found);
+        for (const PendingEvent& ev : events) {
+            if (ev.kind == PendingEvent::Down && m_capture && m_capture(ev.position)) {
+                if (m_pointers.count(ev.id)) dispatch({PendingEvent::Up, ev.touch, ev.id, m_pointers[ev.id].position}, found);
+                Pointer p;
+                p.touch = ev.touch;
+                p.id = ev.id;
+                p.position = ev.position;
+                m_pointers[ev.id] = p; // taken: its moves and release go nowhere
+                continue;
+            }
+            dispatch(ev, found);
+        }
     }
     for (TouchControls* t : found.controls) t->FrameTick();
     m_hits.clear();

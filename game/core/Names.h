@@ -46,4 +46,10 @@ inline constexpr const char* Chase = "Chase";
 inline constexpr const char* Attacking = "Attacking";
 } // namespace enemystates
 
+// The ad networks as the monetization record names them; compared exactly (case-sensitive).
+namespace networks {
+inline constexpr const char* Kestro = "Kestro";
+inline constexpr const char* Ostrel = "Ostrel";
+} // namespace networks
+
 } // namespace game

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "adcreatives.hpp"
 #include "dsp.hpp"
 #include "sounds.hpp"
 #include "textures.hpp"
@@ -133,7 +134,9 @@ int main(int argc, char** argv) {
     }
 
     const auto& soundList = sounds::catalog();
-    const auto& textureList = tex::catalog();
+    std::vector<tex::TextureRecipe> textureList = tex::catalog();
+    const auto& ads = tex::adCatalog();
+    textureList.insert(textureList.end(), ads.begin(), ads.end());
     const std::size_t total = soundList.size() + textureList.size();
     std::vector<Entry> entries(total);
 

@@ -183,7 +183,22 @@ def services():
     return [{"id": "services", "name": "Services", "components": [
         {"type": "SaveManager"}, {"type": "InputManager"},
         {"type": "AudioManager", "mainMixer": "Music", "sounds": sounds()},
-        {"type": "FPSDisplay"}, {"type": "MonetizationManager"}]}]
+        {"type": "FPSDisplay"}] + monetization()}]
+
+
+def monetization():
+    """The ad facade with its identifiers and network adapters, the monetization record's keeper and
+    the remote values; both test switches on, so the shipped test pictures fill every ad."""
+    return [{"type": "MonetizationManager", "GData": "GameData"},
+            {"type": "AdUnitID", "UseOstrelTestAds": True, "AndroidGameID": "grimhold-android",
+             "UseKestroTestAds": True, "AndroidBannerAd": "grimhold-banner",
+             "AndroidInterstitialAd": "grimhold-interstitial", "AndroidRewardedAd": "grimhold-rewarded",
+             "AndroidMrecAd": "grimhold-mrec", "AndroidNativeAd": "grimhold-native"},
+            {"type": "KestroMonetization", "bannerPos": "Bottom", "mrecPos": "TopRight"},
+            {"type": "OstrelMonetization", "bannerPos": "BOTTOM_CENTER",
+             "BannerPlacementId": "bannerPlacement", "RewardedPlacementId": "rewardedVideo"},
+            {"type": "PersistentDataManager", "GData": "GameData"},
+            {"type": "RemoteConfigManager", "currentGame": "Grimhold"}]
 
 
 def message_canvas():

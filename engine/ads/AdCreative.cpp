@@ -1,0 +1,137 @@
+// Loading a creative: the server's description, then its picture; or the test picture.
+#include "AdCreative.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <curl/curl.h>
+#include <nlohmann/json.hpp>
+#include <stb_image.h>
+
+#include "engine/net/BoundedJson.h"
+#include "engine/net/Http.h"
+#include "engine/render/Texture.h"
+
+namespace gh::ads {
+
+namespace {
+
+using Fail = Result<AdCreative>;
+
+// A link relative to the server's base, made absolute.
+std::string Resolve(const std::string& base, const std::string& ref)
+{
+    std::string out;
+    CURLU* u = curl_url();
+    if (!u) return out;
+    if (curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(u, CURLUPART_URL, ref.c_str(), 0) == CURLUE_OK) {
+        char* s = nullptr;
+        if (curl_url_get(u, CURLUPART_URL, &s, 0) == CURLUE_OK) out = s;
+        curl_free(s);
+    }
+    curl_url_cleanup(u);
+    return out;
+}
+
+std::string Escape(const std::string& s)
+{
+    char* e = curl_easy_escape(nullptr, s.c_str(), int(s.size()));
+    std::string out = e ? e : "";
+    curl_free(e);
+    return out;
+}
+
+double Bounded(const nlohmann::json& j, const char* key, double fallback, double lo, double hi)
+{
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_number()) return fallback;
+    double v = it->get<double>();
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
+
+} // namespace
+
+Result<std::shared_ptr<Texture>> DecodeImage(const std::string& bytes, int maxSide, const std::string& what)
+{
+    using R = Result<std::shared_ptr<Texture>>;
+    int w = 0, h = 0, n = 0;
+    auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    if (bytes.empty() || bytes.size() > size_t(INT32_MAX) || !stbi_info_from_memory(data, int(bytes.size()), &w, &h, &n))
+        return R::Fail(what + " is not a picture");
+    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide)
+        return R::Fail(what + " is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
+                       std::to_string(maxSide) + " a side");
+    stbi_uc* pixels = stbi_load_from_memory(data, int(bytes.size()), &w, &h, &n, 4);
+    if (!pixels) return R::Fail(what + " cannot be decoded");
+    auto t = std::make_shared<Texture>();
+    t->width = w;
+    t->height = h;
+    t->repeat = false;
+    t->mipmaps = false;
+    t->pixels.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
+    stbi_image_free(pixels);
+    return t;
+}
+
+Result<AdCreative> LoadCreative(const CreativeRequest& r, const std::atomic<bool>* cancel)
+{
+    AdCreative c;
+    if (r.testMode) {
+        if (r.testImagePath.empty()) return Fail::Fail("no test picture for " + r.network + " " + r.kind);
+        std::error_code ec;
+        auto size = std::filesystem::file_size(r.testImagePath, ec);
+        if (ec || size > r.maxImageBytes) return Fail::Fail("test picture " + r.testImagePath + " is missing or too large");
+        std::ifstream in(r.testImagePath, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        auto image = DecodeImage(ss.str(), r.maxImageSide, r.testImagePath);
+        if (!image) return Fail::Fail(image.error());
+        c.image = image.value();
+        c.durationSeconds = 5;
+        return c;
+    }
+    if (r.server.empty()) return Fail::Fail("no ad server set");
+    std::string base = r.server.back() == '/' ? r.server : r.server + "/";
+    std::string url = Resolve(base, r.network + "/" + r.kind + ".json?unit=" + Escape(r.unitId));
+    if (url.empty()) return Fail::Fail("the ad server address " + r.server + " is not a URL");
+
+    net::HttpRequest req;
+    req.url = url;
+    req.timeoutSeconds = r.timeoutSeconds;
+    req.connectTimeoutSeconds = std::min(3.0, r.timeoutSeconds);
+    req.maxBytes = r.maxDescriptionBytes;
+    req.caFile = r.caFile;
+    net::HttpResponse res = net::HttpGet(req, cancel);
+    if (!res.ok) return Fail::Fail(url + ": " + res.error);
+    if (res.status == 204) return Fail::Fail(url + ": no ad to show");
+
+    nlohmann::json j = net::ParseBoundedJson(res.body, 4);
+    if (!j.is_object()) return Fail::Fail(url + ": the answer is not a JSON object");
+    auto image = j.find("image");
+    if (image == j.end() || !image->is_string() || image->get<std::string>().empty())
+        return Fail::Fail(url + ": the answer names no \"image\"");
+    if (auto click = j.find("clickUrl"); click != j.end() && click->is_string()) {
+        std::string link = click->get<std::string>();
+        // Only web links: a creative must not make the system open anything else.
+        if (net::CheckUrl(link).empty()) c.clickUrl = link;
+    }
+    if (auto cap = j.find("caption"); cap != j.end() && cap->is_string()) c.caption = cap->get<std::string>().substr(0, 120);
+    c.expiresInSeconds = Bounded(j, "expiresInSeconds", 3600, 1, 86400);
+    c.durationSeconds = Bounded(j, "durationSeconds", 5, 1, 60);
+
+    req.url = Resolve(url, image->get<std::string>());
+    if (req.url.empty()) return Fail::Fail(url + ": the image address is not a URL");
+    req.maxBytes = r.maxImageBytes;
+    net::HttpResponse pic = net::HttpGet(req, cancel);
+    if (!pic.ok) return Fail::Fail(req.url + ": " + pic.error);
+    auto decoded = DecodeImage(pic.body, r.maxImageSide, req.url);
+    if (!decoded) return Fail::Fail(decoded.error());
+    c.image = decoded.value();
+    return c;
+}
+
+} // namespace gh::ads

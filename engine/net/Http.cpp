@@ -1,0 +1,176 @@
+// libcurl's easy interface with the game's limits.
+#include "Http.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <mutex>
+
+#include <curl/curl.h>
+
+namespace gh::net {
+
+namespace {
+
+void GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    std::string* body;
+    size_t maxBytes;
+    bool tooLarge = false;
+    const std::atomic<bool>* cancel;
+};
+
+size_t OnData(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if (t->body->size() + n > t->maxBytes) {
+        t->tooLarge = true;
+        return 0; // stops the transfer
+    }
+    t->body->append(data, n);
+    return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* t = static_cast<Transfer*>(user);
+    return t->cancel && t->cancel->load() ? 1 : 0;
+}
+
+struct UrlParts {
+    std::string scheme, host;
+    bool ok = false;
+};
+
+UrlParts Parse(const std::string& url)
+{
+    UrlParts out;
+    CURLU* u = curl_url();
+    if (!u) return out;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+            out.scheme = scheme;
+            out.host = host;
+            out.ok = true;
+        }
+        curl_free(scheme);
+        curl_free(host);
+    }
+    curl_url_cleanup(u);
+    return out;
+}
+
+bool IsLoopback(const std::string& host)
+{
+    std::string h = host;
+    std::transform(h.begin(), h.end(), h.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return h == "localhost" || h == "[::1]" || h == "::1" || h.rfind("127.", 0) == 0;
+}
+
+} // namespace
+
+std::string CheckUrl(const std::string& url)
+{
+    if (url.empty()) return "no address";
+    UrlParts p = Parse(url);
+    if (!p.ok) return "not a URL: " + url;
+    if (p.scheme == "https") return {};
+    if (p.scheme == "http") {
+        if (IsLoopback(p.host)) return {};
+        return "plain http is only allowed to this machine, not to " + p.host + " (use https)";
+    }
+    return "unsupported scheme " + p.scheme;
+}
+
+HttpResponse HttpGet(const HttpRequest& request, const std::atomic<bool>* cancel)
+{
+    GlobalInit();
+    HttpResponse out;
+    std::string url = request.url;
+    auto start = std::chrono::steady_clock::now();
+    auto remainingMs = [&] {
+        auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        return long(request.timeoutSeconds * 1000.0) - long(spent);
+    };
+    for (int hop = 0;; ++hop) {
+        if (std::string why = CheckUrl(url); !why.empty()) {
+            out.error = why;
+            return out;
+        }
+        long budget = remainingMs();
+        if (budget <= 0) {
+            out.error = "timed out";
+            return out;
+        }
+        CURL* curl = curl_easy_init();
+        if (!curl) {
+            out.error = "cannot start a transfer";
+            return out;
+        }
+        std::string body;
+        Transfer t{&body, request.maxBytes, false, cancel};
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L); // each hop is checked here
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!request.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, request.caFile.c_str());
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, budget);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(budget, long(request.connectTimeoutSeconds * 1000.0)));
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBytes));
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnData);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, "Grimhold");
+        CURLcode rc = curl_easy_perform(curl);
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        char* location = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        std::string next = location ? location : "";
+        curl_easy_cleanup(curl);
+        out.status = status;
+        out.finalUrl = url;
+        if (rc != CURLE_OK) {
+            if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
+                out.error = "answer larger than " + std::to_string(request.maxBytes) + " bytes";
+            else if (rc == CURLE_OPERATION_TIMEDOUT)
+                out.error = "timed out after " + std::to_string(long(request.timeoutSeconds * 1000.0)) + " ms";
+            else if (rc == CURLE_ABORTED_BY_CALLBACK)
+                out.error = "cancelled";
+            else
+                out.error = curl_easy_strerror(rc);
+            return out;
+        }
+        if (status >= 300 && status < 400 && !next.empty()) {
+            if (hop >= request.maxRedirects) {
+                out.error = "more than " + std::to_string(request.maxRedirects) + " redirects";
+                return out;
+            }
+            url = next;
+            continue;
+        }
+        if (status < 200 || status >= 300) {
+            out.error = "HTTP " + std::to_string(status);
+            return out;
+        }
+        out.ok = true;
+        out.body = std::move(body);
+        return out;
+    }
+}
+
+} // namespace gh::net

@@ -1,0 +1,56 @@
+// The worker's loop.
+#include "Worker.h"
+
+namespace gh::net {
+
+Worker::Worker(std::string name) : m_name(std::move(name)), m_thread([this] { run(); }) {}
+
+Worker::~Worker()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void Worker::Post(std::function<void()> job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stop) return;
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+bool Worker::idle() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_jobs.empty() && !m_busy;
+}
+
+void Worker::run()
+{
+    while (true) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+            if (m_stop) {
+                m_jobs.clear();
+                return;
+            }
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_busy = true;
+        }
+        job();
+        job = nullptr;
+        std::lock_guard lock(m_mutex);
+        m_busy = false;
+    }
+}
+
+} // namespace gh::net

@@ -1,0 +1,44 @@
+// A worker thread with a queue of jobs, for blocking work (HTTP, decoding)
+// that must never hold up a frame. Jobs run one at a time in posting order.
+// Destroying the worker raises its stop flag (transfers watching it end at
+// once), drops the jobs not yet started and joins the thread.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace gh::net {
+
+class Worker {
+public:
+    explicit Worker(std::string name);
+    ~Worker();
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    void Post(std::function<void()> job);
+    // Set while the worker shuts down; long jobs pass it to HttpGet as their cancel flag.
+    const std::atomic<bool>& stopping() const { return m_stop; }
+    bool onWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    const std::string& name() const { return m_name; }
+    // True when no job is queued or running (tests wait on it).
+    bool idle() const;
+
+private:
+    void run();
+
+    std::string m_name;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_busy = false;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+} // namespace gh::net
