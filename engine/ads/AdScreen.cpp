@@ -46,6 +46,9 @@ void ReleaseImage(const AdCreative& c)
 
 ImU32 Rgba(float r, float g, float b, float a = 1) { return ui::ToImColor(Color{r, g, b, a}); }
 
+// The corner label every ad carries.
+std::string Badge(bool testAd, const std::string& network) { return (testAd ? "Test ad · " : "Ad · ") + network; }
+
 } // namespace
 
 AdScreen::AdScreen()
@@ -234,21 +237,24 @@ void AdScreen::OnGUIEnd()
     if (m_full) drawFullScreen();
 }
 
+void AdScreen::drawCreative(ImDrawList* list, const AdCreative& c, const Rect& area) const
+{
+    if (!c.image) return;
+    UiTexture t = UiTextures::Of(*c.image);
+    Rect at = creativeRect(c, area);
+    if (t.drawable()) list->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(t.handle)), ui::Min(at), ui::Max(at));
+}
+
 void AdScreen::drawBanner(const Banner& b)
 {
     ImDrawList* list = ImGui::GetForegroundDrawList();
     Rect r = bannerRectOf(b);
     list->AddRectFilled(ui::Min(r), ui::Max(r), Rgba(0.05f, 0.05f, 0.06f, 0.95f));
-    if (b.ad.creative.image) {
-        UiTexture t = UiTextures::Of(*b.ad.creative.image);
-        Rect c = creativeRect(b.ad.creative, r);
-        if (t.drawable()) list->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(t.handle)), ui::Min(c), ui::Max(c));
-    }
+    drawCreative(list, b.ad.creative, r);
     ImFont* font = ui::FontFor("");
     float s = DpScale();
-    std::string badge = b.ad.testAd ? "Test ad · " + b.ad.network : "Ad · " + b.ad.network;
     ui::DrawText(list, font, 11 * s, {r.x + 4 * s, r.y + 2 * s, r.width, 12 * s}, TextAnchor::UpperLeft, false,
-                 Rgba(1, 1, 1, 0.85f), badge);
+                 Rgba(1, 1, 1, 0.85f), Badge(b.ad.testAd, b.ad.network));
     if (!b.ad.creative.caption.empty()) {
         // Across a banner; along the foot of a medium rectangle.
         bool tall = r.height > r.width * 0.5f;
@@ -266,14 +272,10 @@ void AdScreen::drawFullScreen()
     Rect screen{0, 0, float(Screen::width()), float(Screen::height())};
     float s = DpScale();
     list->AddRectFilled(ui::Min(screen), ui::Max(screen), Rgba(0, 0, 0, 0.96f));
-    if (f.ad.creative.image) {
-        UiTexture t = UiTextures::Of(*f.ad.creative.image);
-        Rect c = creativeRect(f.ad.creative, screen);
-        if (t.drawable()) list->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(t.handle)), ui::Min(c), ui::Max(c));
-    }
+    drawCreative(list, f.ad.creative, screen);
     ImFont* font = ui::FontFor("");
-    std::string badge = (f.ad.testAd ? "Test ad · " : "Ad · ") + f.ad.network;
-    ui::DrawText(list, font, 16 * s, {16, 12, screen.width, 20 * s}, TextAnchor::UpperLeft, false, Rgba(1, 1, 1, 0.9f), badge);
+    ui::DrawText(list, font, 16 * s, {16, 12, screen.width, 20 * s}, TextAnchor::UpperLeft, false, Rgba(1, 1, 1, 0.9f),
+                 Badge(f.ad.testAd, f.ad.network));
     if (!f.ad.creative.caption.empty())
         ui::DrawText(list, font, 28 * s, {0, screen.height * 0.78f, screen.width, 40 * s}, TextAnchor::MiddleCenter, true,
                      Rgba(1, 1, 1), f.ad.creative.caption);

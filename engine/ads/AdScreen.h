@@ -17,6 +17,8 @@
 #include "engine/core/EngineSystem.h"
 #include "engine/ui/UiTypes.h"
 
+struct ImDrawList;
+
 namespace gh::ads {
 
 enum class AdAnchor { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
@@ -94,6 +96,7 @@ private:
     void freeze();
     Rect creativeRect(const AdCreative& c, const Rect& area) const;
     Rect bannerRectOf(const Banner& b) const;
+    void drawCreative(ImDrawList* list, const AdCreative& c, const Rect& area) const;
     void drawBanner(const Banner& b);
     void drawFullScreen();
 

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/RemoteConfig.h"
 #include "support/LoopbackServer.h"
+#include "support/ScratchDir.h"
 
 using namespace gh::net;
 using grimhold::test::LoopbackServer;
@@ -20,14 +21,8 @@ class RemoteConfigTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::temp_directory_path() /
-              ("grimhold-rc-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         server.SetJson("/values", R"({"Grimhold":"{\"BannerData\":\"Ostrel\"}","Wardmoor":"{}","count":3})");
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     RemoteConfigSettings Settings() const
     {
         RemoteConfigSettings s;
@@ -60,7 +55,7 @@ protected:
     gh::Engine engine;
     gh::LogCapture log;
     LoopbackServer server;
-    std::filesystem::path dir;
+    grimhold::test::ScratchDir dir;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "AdWorld.h"
+#include "support/ScratchDir.h"
 
 using grimhold::test::AdWorld;
 using game::GameData;
@@ -17,13 +18,6 @@ grimhold::RuntimeOptions InDataDir(const std::filesystem::path& dir)
     grimhold::RuntimeOptions o;
     o.dataDir = dir.string();
     return o;
-}
-
-std::filesystem::path FreshDir(const std::string& name)
-{
-    auto dir = std::filesystem::temp_directory_path() / ("grimhold-ads-" + std::to_string(::getpid()) + "-" + name);
-    std::filesystem::remove_all(dir);
-    return dir;
 }
 
 } // namespace
@@ -60,7 +54,8 @@ TEST(GameDataRecord, AbsentMembersKeepTheirDefaultsAndBadTextGivesNoRecord)
 
 TEST(Persistence, RemoveAdsSurvivesARestartAndTheNamesComeFromTheStartingValues)
 {
-    auto dir = FreshDir("restart");
+    grimhold::test::ScratchDir scratch;
+    auto dir = scratch.path();
     {
         AdWorld w(InDataDir(dir));
         w.world.Step();
@@ -85,7 +80,6 @@ TEST(Persistence, RemoveAdsSurvivesARestartAndTheNamesComeFromTheStartingValues)
         w.world.Step();
         EXPECT_TRUE(w.screen()->showingFullScreen()); // rewarded ads still show
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Persistence, DamagedStoredTextIsKeptAsideAndChangesNothing)

@@ -15,6 +15,7 @@
 #include "engine/platform/Application.h"
 #include "game/services/RemoteConfigManager.h"
 #include "support/LoopbackServer.h"
+#include "support/ScratchDir.h"
 
 using grimhold::test::AdWorld;
 using grimhold::test::LoopbackServer;
@@ -24,20 +25,11 @@ namespace {
 
 class RemoteValues : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() /
-              ("grimhold-rv-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     // The game's services with the remote values, the service at the loopback server.
     std::unique_ptr<AdWorld> Start(std::function<void(AdWorld&)> beforeFirstFrame = nullptr)
     {
         grimhold::RuntimeOptions o;
-        o.dataDir = dir.string();
+        o.dataDir = dir.path().string();
         auto w = std::make_unique<AdWorld>(o, true);
         gh::net::RemoteConfigSettings s;
         s.address = server.url("/values");
@@ -75,7 +67,7 @@ protected:
     int serverFetches() { return gh::net::RemoteConfigService::Current()->instance().serverFetches(); }
 
     LoopbackServer server;
-    std::filesystem::path dir;
+    grimhold::test::ScratchDir dir;
 };
 
 } // namespace
