@@ -70,8 +70,10 @@ cp -r bench/workload "$basedir/src/bench/workload"
 echo "Building the base $sha in $basedir"
 configure_and_build "$basedir/src" "$basedir/build"
 
-results=$(mktemp -d)
-trap 'rm -rf "$results"' EXIT
+# Every run's raw lines stay here for a closer look.
+results=build/bench-compare
+rm -rf "$results"
+mkdir -p "$results"
 
 run_side() {   # side build-dir
   local side=$1 dir=$2 w=$2/bench/workload/bench_workload game=$2/app/grimhold
@@ -121,6 +123,6 @@ awk '
       name = names[i]; if (name == "" || seen[name]++) continue
       b = median(v["base", name]); bl = lo; bh = hi
       m = median(v["new", name]); nl = lo; nh = hi
-      printf "%-34s %9.2f %-3s%9.2f %-3s%7.3fx   base %.2f..%.2f, new %.2f..%.2f\n", name, b, unit[name], m, unit[name], b > 0 ? m / b : 0, bl, bh, nl, nh
+      printf "%-34s %9.2f %-3s%9.2f %-3s%7.3fx   base %.2f..%.2f, new %.2f..%.2f\n", name, b, unit[name], m, unit[name], (b > 0 ? m / b : 0), bl, bh, nl, nh
     }
   }' "$results/base.txt" "$results/new.txt"

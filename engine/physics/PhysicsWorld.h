@@ -148,6 +148,15 @@ private:
     void refilterAll();
     void writeBack();
     void processContacts();
+    // What one Move of the capsule can touch, gathered from the broadphase once per move
+    // so that its sweeps and its depenetration test only these, and skip what is out of reach.
+    struct NearObject {
+        btCollisionObject* object = nullptr;
+        btVector3 min, max;     // exact bounds for unrotated boxes, else the broadphase's
+        bool exact = false;
+        bool pushes = false;    // can push the capsule out of itself (not a moving body)
+    };
+    void gatherNear(const btCollisionObject* self, int layer, const btVector3& min, const btVector3& max);
     Sweep sweepCapsule(const btConvexShape& shape, const btCollisionObject* self, int layer, Vec3 from, Vec3 to);
     Vec3 slide(const btConvexShape& shape, const btCollisionObject* self, int layer, Vec3 pos, Vec3 move,
                float skin, uint32_t& flags);
@@ -177,6 +186,9 @@ private:
     std::unordered_map<uint64_t, TriggerPair> m_collisionPairs;
     std::unordered_map<uint64_t, ContactAcc> m_contacts;   // scratch of one step
     std::unordered_map<uint64_t, TriggerPair> m_scratchTriggers, m_scratchTouching;
+    std::vector<NearObject> m_near;   // during Move only
+    bool m_nearActive = false;
+    btVector3 m_nearMin, m_nearMax;   // the region m_near covers
 };
 
 // The engine system that runs the physics step.
