@@ -185,6 +185,31 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// Static colliders only move when the game moves them, and setUnitPose updates their
+// bounds then; Bullet would otherwise recompute every one of them every step.
+struct World : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override
+    {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (o->isStaticObject() && !btRigidBody::upcast(o)) continue;
+            if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+        }
+    }
+};
+
+// Bullet keeps static objects awake, so an item lying still on a floor would be collided
+// with it every step; nothing can change between the two while the item sleeps.
+struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override
+    {
+        if ((a->isStaticObject() && !b->isActive()) || (b->isStaticObject() && !a->isActive())) return false;
+        return btCollisionDispatcher::needsCollision(a, b);
+    }
+};
+
 } // namespace
 
 namespace physics_detail {
@@ -206,11 +231,11 @@ PhysicsWorld::PhysicsWorld()
     filter->world = this;
     m_filter = std::move(filter);
     m_config = std::make_unique<btDefaultCollisionConfiguration>();
-    m_dispatcher = std::make_unique<btCollisionDispatcher>(m_config.get());
+    m_dispatcher = std::make_unique<Dispatcher>(m_config.get());
     m_broadphase = std::make_unique<btDbvtBroadphase>();
     m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_filter.get());
     m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(), m_config.get());
+    m_world = std::make_unique<World>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(), m_config.get());
     m_gravity = GetSettings().gravity;
     m_world->setGravity(Bt(m_gravity));
     m_matrixVersion = GetSettings().version;
