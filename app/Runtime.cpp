@@ -115,6 +115,9 @@ static void RegisterAllComponents()
 
 gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
 {
+    auto traced = [&](const char* step) {
+        if (o.traceStep) o.traceStep(step);
+    };
     engine.headless = o.headless;
     engine.dataDir = o.dataDir;
     std::string assets = o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir;
@@ -134,7 +137,9 @@ gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
 
     gh::Status s = gh::ProjectSettings::Load((fs::path(assets) / "project.json").string());
     if (!s) return s;
+    traced("project settings");
     RegisterAllComponents();
+    traced("component types");
 
     if (o.seeded) gh::Random::Seed(o.seed);
     if (!o.dataDir.empty()) {
@@ -144,16 +149,23 @@ gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
     }
 
     gh::Application::SetVersion(VersionString());
+    traced("preferences");
     gh::QualitySettings::LoadFromProject();
     gh::SceneManager::Install(engine);
     auto* input = engine.AddSystem(std::make_unique<gh::InputSystem>(), -100);
     gh::InstallPhysics(engine, 0);
+    traced("physics");
     gh::InstallNav(engine);
+    traced("navigation");
     gh::InstallTween(engine);
     gh::InstallAnim(engine);
+    traced("tweens and animation");
     gh::InstallAudio(engine, !o.headless);
+    traced("audio");
     gh::InstallRender(engine, o.headless);
+    traced("renderer");
     gh::InstallUi(engine, o.headless);
+    traced("UI");
     if (!o.inputScript.empty()) {
         std::ifstream in(o.inputScript);
         if (!in) return gh::Status::Fail("cannot open the input script " + o.inputScript);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -18,6 +19,8 @@ struct RuntimeOptions {
     uint64_t seed = 0;
     bool seeded = false;
     std::string inputScript;        // a file of scripted input, or empty
+    // Called after each step of the set-up with its name (--trace-startup); may be empty.
+    std::function<void(const char* step)> traceStep;
 };
 
 // The asset folders the game finds on its own, relative to its executable: an
