@@ -207,8 +207,11 @@ int main(int argc, char** argv)
         if (startup.on) run.afterFirstFrame = [&] { startup.Step("first frame (drawn and swapped)"); };
         gh::RunWindowed(engine, run);
     }
+    startup.Step("running");
     engine.Shutdown();
+    startup.Step("engine shut down");
     if (!options.headless) gh::Platform::Shutdown();
+    startup.Step("window closed");
     gh::Log::OpenFile("");
     return 0;
 }
