@@ -861,10 +861,17 @@ bool PhysicsWorld::PairAllowed(const PhysicsUnit& a, const PhysicsUnit& b) const
 void PhysicsWorld::processContacts()
 {
     using Kind = PhysicsUnit::Kind;
-    for (auto& [key, acc] : m_contacts) acc.points.clear();
-    m_contacts.clear();
-    std::unordered_map<uint64_t, TriggerPair>& triggers = m_scratchTriggers;
+    // Every list here is kept from step to step, so a step of resting contacts allocates nothing.
+    m_contactCount = 0;
+    std::vector<std::pair<uint64_t, TriggerPair>>& triggers = m_stepTriggers;
     triggers.clear();
+    ContactAcc* last = nullptr;
+    auto accFor = [&](uint64_t key) -> ContactAcc* {
+        if (last && last->key == key) return last;
+        for (size_t i = 0; i < m_contactCount; ++i)
+            if (m_contacts[i].key == key) return &m_contacts[i];
+        return nullptr;
+    };
     int n = m_dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
@@ -882,47 +889,67 @@ void PhysicsWorld::processContacts()
             if (!c0 || !c1) continue;
             uint64_t key = PairKey(c0->id(), c1->id());
             if (trigger) {
-                triggers.emplace(key, TriggerPair{c0, c1, c0->id(), c1->id()});
+                triggers.push_back({key, TriggerPair{c0, c1, c0->id(), c1->id()}});
                 continue;
             }
-            auto [it, fresh] = m_contacts.try_emplace(key);
-            ContactAcc& acc = it->second;
-            if (fresh) {
-                acc.a = c0;
-                acc.b = c1;
-                acc.ua = u0;
-                acc.ub = u1;
+            ContactAcc* acc = accFor(key);
+            if (!acc) {
+                if (m_contactCount == m_contacts.size()) m_contacts.emplace_back();
+                acc = &m_contacts[m_contactCount++];
+                acc->key = key;
+                acc->a = c0;
+                acc->b = c1;
+                acc->ua = u0;
+                acc->ub = u1;
+                acc->points.clear();
+                acc->impulse = {};
             }
-            bool swapped = acc.a != c0;
+            last = acc;
+            bool swapped = acc->a != c0;
             Vec3 normal = Gh(pt.m_normalWorldOnB) * (swapped ? -1.0f : 1.0f);   // from b towards a
             Vec3 point = Gh(swapped ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
-            acc.points.push_back(ContactPoint{point, normal, float(pt.getDistance()), acc.a, acc.b});
-            acc.impulse += normal * float(pt.getAppliedImpulse());
+            acc->points.push_back(ContactPoint{point, normal, float(pt.getDistance()), acc->a, acc->b});
+            acc->impulse += normal * float(pt.getAppliedImpulse());
         }
     }
-
-    struct Event {
-        enum Type { Enter, Stay, Exit, Collide } type;
-        TriggerPair pair;
-        uint64_t key = 0;
+    // One entry per pair, the first seen (a pair can show in several manifolds).
+    auto byKey = [](const auto& x, const auto& y) { return x.first < y.first; };
+    std::stable_sort(triggers.begin(), triggers.end(), byKey);
+    triggers.erase(std::unique(triggers.begin(), triggers.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
+                   triggers.end());
+    auto stepHasTrigger = [&](uint64_t key) {
+        auto it = std::lower_bound(triggers.begin(), triggers.end(), std::pair<uint64_t, TriggerPair>{key, {}}, byKey);
+        return it != triggers.end() && it->first == key;
     };
-    std::vector<Event> events;
-    if (triggers.empty() && m_triggerPairs.empty() && m_contacts.empty() && m_collisionPairs.empty()) return;
+
+    std::vector<Event>& events = m_events;
+    events.clear();
+    if (triggers.empty() && m_triggerPairs.empty() && m_contactCount == 0 && m_collisionPairs.empty()) return;
     for (auto& [key, p] : triggers)
         if (!m_triggerPairs.count(key)) events.push_back({Event::Enter, p, key});
-    for (auto& [key, p] : m_triggerPairs)
-        if (!triggers.count(key)) events.push_back({Event::Exit, p, key});
-    for (auto& [key, p] : triggers) events.push_back({Event::Stay, p, key});
-    std::swap(m_triggerPairs, triggers);
-
-    std::unordered_map<uint64_t, TriggerPair>& touching = m_scratchTouching;
-    touching.clear();
-    for (auto& [key, acc] : m_contacts) {
-        TriggerPair p{acc.a, acc.b, acc.a->id(), acc.b->id()};
-        touching.emplace(key, p);
-        if (!m_collisionPairs.count(key)) events.push_back({Event::Collide, p, key});
+    for (auto it = m_triggerPairs.begin(); it != m_triggerPairs.end();) {
+        if (stepHasTrigger(it->first)) {
+            ++it;
+            continue;
+        }
+        events.push_back({Event::Exit, it->second, it->first});
+        it = m_triggerPairs.erase(it);
     }
-    std::swap(m_collisionPairs, touching);
+    for (auto& [key, p] : triggers) {
+        events.push_back({Event::Stay, p, key});
+        m_triggerPairs.insert_or_assign(key, p);
+    }
+
+    for (size_t i = 0; i < m_contactCount; ++i) {
+        const ContactAcc& acc = m_contacts[i];
+        TriggerPair p{acc.a, acc.b, acc.a->id(), acc.b->id()};
+        auto [it, fresh] = m_collisionPairs.insert_or_assign(acc.key, p);
+        if (fresh) events.push_back({Event::Collide, p, acc.key});
+    }
+    // Pairs no longer touching are forgotten (so they report again when they next touch).
+    if (m_collisionPairs.size() > m_contactCount)
+        for (auto it = m_collisionPairs.begin(); it != m_collisionPairs.end();)
+            it = accFor(it->first) ? std::next(it) : m_collisionPairs.erase(it);
 
     auto deliver = [](Collider* self, auto&& fn) {
         fn(self->gameObject());
@@ -950,9 +977,9 @@ void PhysicsWorld::processContacts()
             break;
         case Event::Collide: {
             if (!live || !m_collisionPairs.count(e.key)) break;
-            auto it = m_contacts.find(e.key);
-            if (it == m_contacts.end()) break;
-            const ContactAcc& acc = it->second;
+            const ContactAcc* found = accFor(e.key);
+            if (!found) break;
+            const ContactAcc& acc = *found;
             Rigidbody* ra = p.a->attachedRigidbody();
             Rigidbody* rbb = p.b->attachedRigidbody();
             Vec3 va = acc.ua->kind == Kind::Body ? acc.ua->preStepVelocity : Vec3{};

@@ -127,6 +127,7 @@ private:
         ObjectId ida, idb;
     };
     struct ContactAcc {
+        uint64_t key = 0;
         Collider* a = nullptr;
         Collider* b = nullptr;
         PhysicsUnit* ua = nullptr;
@@ -184,8 +185,16 @@ private:
 
     std::unordered_map<uint64_t, TriggerPair> m_triggerPairs;
     std::unordered_map<uint64_t, TriggerPair> m_collisionPairs;
-    std::unordered_map<uint64_t, ContactAcc> m_contacts;   // scratch of one step
-    std::unordered_map<uint64_t, TriggerPair> m_scratchTriggers, m_scratchTouching;
+    struct Event {
+        enum Type { Enter, Stay, Exit, Collide } type;
+        TriggerPair pair;
+        uint64_t key = 0;
+    };
+    // Scratch of one step, kept for their capacity: the first m_contactCount contacts are this step's.
+    std::vector<ContactAcc> m_contacts;
+    size_t m_contactCount = 0;
+    std::vector<std::pair<uint64_t, TriggerPair>> m_stepTriggers;
+    std::vector<Event> m_events;
     std::vector<NearObject> m_near;   // during Move only
     bool m_nearActive = false;
     btVector3 m_nearMin, m_nearMax;   // the region m_near covers
