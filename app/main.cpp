@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/Runtime.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RunWindowed.h"
@@ -157,6 +158,8 @@ int main(int argc, char** argv)
     if (startup.on) options.traceStep = [&](const char* step) { startup.Step(step); };
     gh::Engine engine;
     if (!options.headless) {
+        // The sound device is found while the window opens; the audio set-up below takes it.
+        gh::AudioDevice::OpenDefaultAhead();
         // The window and its GL context come first: the renderer and the UI build on them.
         gh::PlatformOptions p;
         p.version = grimhold::VersionString();
