@@ -196,8 +196,10 @@ bool Inside(const btVector3& min, const btVector3& max, const btVector3& outerMi
 }
 
 // A convex cast reports a hit once the shapes come within a millimetre; an exact box
-// farther than this from a sweep's bounds can never be hit by it.
-constexpr btScalar kSweepReach = 0.005f;
+// farther than this from a sweep's bounds (its distance from the capsule all along the
+// sweep is at least that) can never be hit by it. So the floor the capsule stands on,
+// a few millimetres below, is left out of sweeps that go up or sideways.
+constexpr btScalar kSweepReach = 0.002f;
 
 } // namespace
 
