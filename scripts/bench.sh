@@ -75,13 +75,17 @@ results=build/bench-compare
 rm -rf "$results"
 mkdir -p "$results"
 
+# One round of one build: short runs repeated, so a burst of load on the shared machine
+# spoils one sample rather than a whole figure; the windowed pass renders 600 frames.
 run_side() {   # side build-dir
   local side=$1 dir=$2 w=$2/bench/workload/bench_workload game=$2/app/grimhold
   {
-    "$w"
-    "$w" --windowed
-    for scene in Menu Game; do
-      "$w" --launch "launch_${scene,,}" "$game" --scene "$scene" --frames 1 --data-dir "$dir/launch-data"
+    for i in 1 2 3; do "$w"; done
+    "$w" --windowed --frames 600
+    for i in 1 2 3; do
+      for scene in Menu Game; do
+        "$w" --launch "launch_${scene,,}" "$game" --scene "$scene" --frames 1 --data-dir "$dir/launch-data"
+      done
     done
   } >>"$results/$side.txt" 2>>"$results/$side.err" || {
     echo "The $side run failed:" >&2
@@ -108,7 +112,7 @@ echo "Outcomes (the same world played the same way gives the same lines):"
 grep -h '^outcome' "$results/new.txt" | sort | uniq -c | sed 's/^/  new  /'
 grep -h '^outcome' "$results/base.txt" | sort | uniq -c | sed 's/^/  base /'
 echo
-printf '%-34s %12s %12s %8s   (median of %d rounds; spread min..max)\n' figure base new ratio "$rounds"
+printf '%-34s %12s %12s %8s   (medians over %d rounds; spread min..max)\n' figure base new ratio "$rounds"
 awk '
   $1 == "figure" { v[FILENAME == ARGV[1] ? "base" : "new", $2] = v[FILENAME == ARGV[1] ? "base" : "new", $2] " " $3; unit[$2] = $4; order[$2] = ++n }
   function median(s,   a, k, i, j, t) {
