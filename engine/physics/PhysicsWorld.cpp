@@ -713,6 +713,11 @@ void PhysicsWorld::syncPoses()
     for (size_t i = 0; i < m_units.size(); ++i) {
         PhysicsUnit* u = m_units[i].get();
         if (!u) continue;
+        // Most units are walls, floors and furniture that neither moved nor changed: one look each.
+        if (u->kind == Kind::Static && !u->rebuild && u->colliders.size() == 1 && u->params.size() == 1) {
+            const Collider* c = u->colliders[0];
+            if (c && !c->transform().hasChanged && c->gameObject().layer == u->layer && ParamsOf(*c) == u->params[0]) continue;
+        }
         bool rebuild = u->rebuild;
         bool moved = false;
         for (size_t k = 0; k < u->colliders.size(); ++k) {
