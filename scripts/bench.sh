@@ -84,7 +84,8 @@ run_side() {   # side build-dir
     "$w" --windowed --frames 600
     for i in 1 2 3; do
       for scene in Menu Game; do
-        "$w" --launch "launch_${scene,,}" "$game" --scene "$scene" --frames 1 --data-dir "$dir/launch-data"
+        "$w" --launch "launch_${scene,,}" --first-frame-file "$results/$side-first-frame.png" \
+          "$game" --scene "$scene" --frames 1 --data-dir "$dir/launch-data" --screenshot "$results/$side-first-frame.png"
       done
     done
   } >>"$results/$side.txt" 2>>"$results/$side.err" || {

@@ -1,7 +1,7 @@
 // The house workload benchmark: the shared workload's world run for a number of
 // frames, headless or in a window, with the frame times (median, mean, p95), the
 // per-call costs (ray, capsule move, path query, bake) and the peak memory; or one
-// launch of the game, timed from start to exit after its first windowed frame.
+// launch of the game, timed to its first windowed frame and to its exit.
 //
 // Each figure is printed as "figure NAME VALUE UNIT", one a line, for scripts/bench.sh
 // to compare against a base build; "outcome ..." lines say what the run did.
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -29,13 +30,15 @@ using grimhold::bench::CallTimes;
 
 const char* kUsage =
     "Usage: bench_workload [--workload FILE] [--frames N] [--windowed]\n"
-    "       bench_workload --launch NAME PROGRAM [ARGS...]\n"
+    "       bench_workload --launch NAME [--first-frame-file FILE] PROGRAM [ARGS...]\n"
     "  --workload FILE  the workload description (default: $GRIMHOLD_WORKLOAD, else\n"
     "                   shared/bench/house-workload.json beside the source tree or above it)\n"
     "  --frames N       frames to run (default 3600, at 60 Hz)\n"
     "  --windowed       render every frame into a 1280x720 window (offscreen driver or Xvfb)\n"
     "  --launch NAME .. run PROGRAM once; report its wall time from start to exit and its\n"
-    "                   peak memory as NAME_to_exit and NAME_peak_memory\n";
+    "                   peak memory as NAME_to_exit and NAME_peak_memory; with --first-frame-file,\n"
+    "                   also the time until FILE appears (the game's --screenshot of frame 1) as\n"
+    "                   NAME_to_first_frame\n";
 
 // The workload is missing: the run is skipped (CTest reads this exit code as a skip).
 constexpr int kSkipped = 77;
@@ -57,8 +60,14 @@ void Figure(const std::string& prefix, const char* name, double value, const cha
 
 double PeakMiB(const rusage& r) { return double(r.ru_maxrss) / 1024.0; }   // ru_maxrss is in KiB on Linux
 
-int Launch(const std::string& name, char** argv)
+// Runs the program once. With `marker`, also the time until that file appears: the game
+// writes its --screenshot file at the end of its first frame, so that is the time from
+// launch to the first frame on screen, measured the same way for any build.
+int Launch(const std::string& name, const std::string& marker, char** argv)
 {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!marker.empty()) fs::remove(marker, ec);
     auto start = Clock::now();
     pid_t pid = fork();
     if (pid < 0) {
@@ -72,16 +81,35 @@ int Launch(const std::string& name, char** argv)
     }
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) < 0) {
-        std::perror("bench_workload: wait");
-        return 1;
+    double firstFrameMs = -1;
+    for (;;) {
+        pid_t done = wait4(pid, &status, marker.empty() ? 0 : WNOHANG, &usage);
+        if (done < 0) {
+            std::perror("bench_workload: wait");
+            return 1;
+        }
+        if (done == pid) break;
+        if (firstFrameMs < 0 && fs::exists(marker, ec)) firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (firstFrameMs < 0) usleep(200);
+        else usleep(2000);
     }
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "bench_workload: %s failed (status %d)\n", argv[0], status);
         return 1;
     }
+    if (!marker.empty()) {
+        if (firstFrameMs < 0) {
+            std::fprintf(stderr, "bench_workload: %s never wrote %s\n", argv[0], marker.c_str());
+            return 1;
+        }
+        Figure(name, "_to_first_frame", firstFrameMs, "ms");
+        fs::remove(marker, ec);
+    }
     Figure(name, "_to_exit", ms, "ms");
+    // Processor time of the whole run (every thread): steadier than wall time on a busy machine.
+    auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    Figure(name, "_cpu", (secs(usage.ru_utime) + secs(usage.ru_stime)) * 1e3, "ms");
     Figure(name, "_peak_memory", PeakMiB(usage), "MiB");
     return 0;
 }
@@ -96,11 +124,17 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--launch") {
-            if (i + 2 >= argc) {
+            std::string marker;
+            int at = i + 2;
+            if (at + 1 < argc && std::strcmp(argv[at], "--first-frame-file") == 0) {
+                marker = argv[at + 1];
+                at += 2;
+            }
+            if (at >= argc) {
                 std::fputs(kUsage, stderr);
                 return 2;
             }
-            return Launch(argv[i + 1], argv + i + 2);
+            return Launch(argv[i + 1], marker, argv + at);
         } else if (a == "--workload" && i + 1 < argc) {
             workload = argv[++i];
         } else if (a == "--frames" && i + 1 < argc) {
