@@ -82,6 +82,15 @@ ShapeParams ParamsOf(const Collider& c)
     return p;
 }
 
+// ParamsOf(c) == p without building the record: the sync asks it of every collider every step.
+bool SameParams(const Collider& c, const ShapeParams& p)
+{
+    if (c.isController() || c.shape() != ColliderShape::Box) return ParamsOf(c) == p;
+    auto& b = static_cast<const BoxCollider&>(c);
+    return p.shape == ColliderShape::Box && c.isTrigger == p.trigger && c.friction == p.friction && c.bounciness == p.bounciness &&
+           b.center == p.center && b.size == p.size && p.meshVertices == 0 && p.meshIndices == 0;
+}
+
 float Positive(float v, float fallback, const Collider& c, const char* field)
 {
     if (std::isfinite(v) && v > 0) return v;
@@ -716,7 +725,7 @@ void PhysicsWorld::syncPoses()
         // Most units are walls, floors and furniture that neither moved nor changed: one look each.
         if (u->kind == Kind::Static && !u->rebuild && u->colliders.size() == 1 && u->params.size() == 1) {
             const Collider* c = u->colliders[0];
-            if (c && !c->transform().hasChanged && c->gameObject().layer == u->layer && ParamsOf(*c) == u->params[0]) continue;
+            if (c && !c->transform().hasChanged && c->gameObject().layer == u->layer && SameParams(*c, u->params[0])) continue;
         }
         bool rebuild = u->rebuild;
         bool moved = false;
