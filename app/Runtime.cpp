@@ -118,6 +118,9 @@ static void RegisterAllComponents()
 
 gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
 {
+    auto traced = [&](const char* step) {
+        if (o.traceStep) o.traceStep(step);
+    };
     engine.headless = o.headless;
     engine.dataDir = o.dataDir;
     std::string assets = o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir;
@@ -152,7 +155,9 @@ gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
         }
         gh::ProjectSettings::SetSection("ads", section);
     }
+    traced("project settings");
     RegisterAllComponents();
+    traced("component types");
 
     if (o.seeded) gh::Random::Seed(o.seed);
     if (!o.dataDir.empty()) {
@@ -162,20 +167,27 @@ gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
     }
 
     gh::Application::SetVersion(VersionString());
+    traced("preferences");
     gh::QualitySettings::LoadFromProject();
     gh::SceneManager::Install(engine);
     auto* input = engine.AddSystem(std::make_unique<gh::InputSystem>(), -100);
     gh::InstallPhysics(engine, 0);
+    traced("physics");
     gh::InstallNav(engine);
+    traced("navigation");
     gh::InstallTween(engine);
     gh::InstallAnim(engine);
+    traced("tweens and animation");
     gh::InstallAudio(engine, !o.headless);
+    traced("audio");
     gh::InstallRender(engine, o.headless);
+    traced("renderer");
     gh::InstallUi(engine, o.headless);
     gh::ads::InstallAds(engine);
     // Nobody is there to close an ad in a headless or scripted run: it closes itself a second after it may.
     if (o.headless || !o.inputScript.empty()) gh::ads::AdScreen::Current()->autoCloseSeconds = 1;
     gh::net::InstallRemoteConfig(engine, o.dataDir);
+    traced("UI");
     if (!o.inputScript.empty()) {
         std::ifstream in(o.inputScript);
         if (!in) return gh::Status::Fail("cannot open the input script " + o.inputScript);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -20,6 +21,8 @@ struct RuntimeOptions {
     std::string inputScript;        // a file of scripted input, or empty
     std::string remoteConfigAddress; // replaces the project's remote-configuration address
     std::string adServer;            // replaces both ad networks' server address
+    // Called after each step of the set-up with its name (--trace-startup); may be empty.
+    std::function<void(const char* step)> traceStep;
 };
 
 // The asset folders the game finds on its own, relative to its executable: an

@@ -1,6 +1,14 @@
 // Grimhold's executable: the game in a window, or headless for tests and scripted runs.
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -8,6 +16,7 @@
 
 #include "app/Runtime.h"
 #include "engine/core/EngineSystem.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RunWindowed.h"
@@ -35,6 +44,7 @@ const char* kUsage =
     "  --ad KIND@FRAME    ask the ad facade for an ad at a frame (banner, hide-banner, mrec, hide-mrec,\n"
     "                     interstitial, rewarded; repeatable): screenshots and trying ad servers by hand\n"
     "  --trace NAME       log the pose of the object NAME once a second (scripted runs; repeatable)\n"
+    "  --trace-startup    log where the time from launch to the first frame goes\n"
     "  --version          print the version and exit\n"
     "  --help             this text\n";
 
@@ -93,6 +103,50 @@ public:
     }
 };
 
+// --trace-startup: how long each step from launch to the first frame takes.
+class StartupTrace {
+public:
+    bool on = false;
+
+    void Step(const char* what)
+    {
+        if (!on) return;
+        auto now = Clock::now();
+        gh::Log::Info(gh::Str("startup: ", what, " ", Ms(now - m_last), " ms (", Ms(now - m_main) + m_beforeMain, " ms since launch)"));
+        m_last = now;
+    }
+    void Begin()
+    {
+        if (!on) return;
+        m_beforeMain = SinceLaunchMs();
+        gh::Log::Info(gh::Str("startup: before main (loading the program and its libraries) ", m_beforeMain, " ms"));
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static double Ms(Clock::duration d) { return std::chrono::round<std::chrono::microseconds>(d).count() / 1000.0; }
+    // The kernel's record of the process start, in clock ticks since boot (so to 10 ms here).
+    static double SinceLaunchMs()
+    {
+        std::ifstream in("/proc/self/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) return 0;
+        std::istringstream rest(stat.substr(close + 2));
+        std::string field;
+        for (int i = 3; i < 22 && rest >> field; ++i) {}
+        unsigned long long ticks = 0;
+        if (!(rest >> ticks)) return 0;
+        timespec boot{};
+        clock_gettime(CLOCK_BOOTTIME, &boot);
+        double started = double(ticks) / double(sysconf(_SC_CLK_TCK));
+        double now = double(boot.tv_sec) + double(boot.tv_nsec) * 1e-9;
+        return std::max(0.0, std::round((now - started) * 1e4) / 10.0);
+    }
+    Clock::time_point m_main = Clock::now(), m_last = m_main;
+    double m_beforeMain = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,6 +161,7 @@ int main(int argc, char** argv)
     std::vector<std::string> traces;
     auto scheduledAds = std::make_unique<ScheduledAds>();
     bool liveAds = false;
+    StartupTrace startup;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](const char* what) -> const char* {
@@ -141,6 +196,7 @@ int main(int argc, char** argv)
         else if (a == "--screenshot") screenshot = next("a file");
         else if (a == "--fullscreen") fullscreen = true;
         else if (a == "--trace") traces.push_back(next("an object name"));
+        else if (a == "--trace-startup") startup.on = true;
         else { std::fprintf(stderr, "grimhold: unknown option %s\n%s", a.c_str(), kUsage); return 2; }
     }
 
@@ -153,8 +209,12 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    startup.Begin();
+    if (startup.on) options.traceStep = [&](const char* step) { startup.Step(step); };
     gh::Engine engine;
     if (!options.headless) {
+        // The sound device is found while the window opens; the audio set-up below takes it.
+        gh::AudioDevice::OpenDefaultAhead();
         // The window and its GL context come first: the renderer and the UI build on them.
         gh::PlatformOptions p;
         p.version = grimhold::VersionString();
@@ -164,6 +224,7 @@ int main(int argc, char** argv)
             gh::Log::Error("Cannot open the game's window: " + opened.error() + " (use --headless without a display)");
             return 1;
         }
+        startup.Step("window and GL context");
     }
     gh::Status s = grimhold::SetUpRuntime(engine, options);
     if (!s) {
@@ -191,11 +252,13 @@ int main(int argc, char** argv)
             units->UseKestroTestAds = false; // read when the adapters start, in the first frame
             units->UseOstrelTestAds = false;
         }
+    startup.Step("scene load");
 
     if (options.headless) {
         const float dt = 1.0f / 60.0f;
         for (uint64_t f = 0; (!framesSet || f < frames) && !engine.quitRequested(); ++f) {
             engine.Step(dt);
+            if (f == 0) startup.Step("first frame");
             if (engine.time().frameCount % 60 == 0)
                 for (const std::string& t : traces) TracePose(engine, t);
         }
@@ -205,10 +268,14 @@ int main(int argc, char** argv)
         run.screenshotPath = screenshot;
         // A scripted or pictured run plays frame for frame as the headless runner does.
         if (!options.inputScript.empty() || !screenshot.empty()) run.fixedStep = 1.0f / 60.0f;
+        if (startup.on) run.afterFirstFrame = [&] { startup.Step("first frame (drawn and swapped)"); };
         gh::RunWindowed(engine, run);
     }
+    startup.Step("running");
     engine.Shutdown();
+    startup.Step("engine shut down");
     if (!options.headless) gh::Platform::Shutdown();
+    startup.Step("window closed");
     gh::Log::OpenFile("");
     return 0;
 }

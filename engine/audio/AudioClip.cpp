@@ -60,6 +60,11 @@ Result<std::shared_ptr<AudioClip>> AudioClip::FromWav(const std::vector<uint8_t>
     size_t bytesPer = size_t(bits / 8);
     size_t count = dataSize / bytesPer / size_t(channels) * size_t(channels);
     std::vector<int16_t> out(count);
+    if (format == 1 && bits == 16) {
+        // Already what clips hold (little-endian, as every machine the game runs on).
+        std::memcpy(out.data(), data, count * 2);
+        return Create(name, channels, rate, std::move(out));
+    }
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* s = data + i * bytesPer;
         int32_t v = 0;
@@ -110,9 +115,14 @@ Result<std::shared_ptr<AudioClip>> AudioClip::FromOggFile(const std::string& pat
 Result<std::shared_ptr<AudioClip>> AudioClip::FromFile(const std::string& path, const std::string& name)
 {
     if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".ogg") == 0) return FromOggFile(path, name);
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return Result<std::shared_ptr<AudioClip>>::Fail("sound " + name + ": cannot open " + path);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the whole file: a byte-wise copy of the game's sounds took tens of milliseconds.
+    std::streamoff size = in.tellg();
+    std::vector<uint8_t> bytes(size > 0 ? size_t(size) : 0);
+    in.seekg(0);
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+        bytes.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
     return FromWav(bytes, name);
 }
 

@@ -1,6 +1,8 @@
 // Opening OpenAL Soft devices and owning its objects.
 #include "engine/audio/AudioDevice.h"
 
+#include <future>
+
 #include <AL/alext.h>
 
 #include "engine/core/Log.h"
@@ -16,7 +18,26 @@ bool AudioDevice::makeContext(const ALCint* attrs)
     return true;
 }
 
+namespace {
+std::future<std::shared_ptr<AudioDevice>>& Ahead()
+{
+    static std::future<std::shared_ptr<AudioDevice>> f;
+    return f;
+}
+} // namespace
+
+void AudioDevice::OpenDefaultAhead()
+{
+    if (!Ahead().valid()) Ahead() = std::async(std::launch::async, [] { return OpenDefaultNow(); });
+}
+
 std::shared_ptr<AudioDevice> AudioDevice::OpenDefault()
+{
+    if (Ahead().valid()) return Ahead().get();
+    return OpenDefaultNow();
+}
+
+std::shared_ptr<AudioDevice> AudioDevice::OpenDefaultNow()
 {
     std::shared_ptr<AudioDevice> d(new AudioDevice());
     d->m_device = alcOpenDevice(nullptr);

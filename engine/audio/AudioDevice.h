@@ -19,6 +19,10 @@ class AudioDevice {
 public:
     // The system's default output, or null when there is none (no sound card).
     static std::shared_ptr<AudioDevice> OpenDefault();
+    // Starts opening the default output on a worker thread (finding it probes sound servers
+    // and cards, which takes a while); the next OpenDefault() takes that device. Every call
+    // must be followed by an OpenDefault().
+    static void OpenDefaultAhead();
     // A device that renders only when asked (ALC_SOFT_loopback), or null without the extension.
     static std::shared_ptr<AudioDevice> OpenLoopback(int frequency, int channels);
     ~AudioDevice();
@@ -34,6 +38,7 @@ public:
 
 private:
     AudioDevice() = default;
+    static std::shared_ptr<AudioDevice> OpenDefaultNow();
     bool makeContext(const ALCint* attrs);
 
     ALCdevice* m_device = nullptr;

@@ -39,6 +39,9 @@ public:
             world->addRigidBody(b, 1, -1);
         else
             world->addCollisionObject(m_object.get(), 1, -1);
+        // Bullet's first bounds leave out the contact margin its steps add; static objects
+        // get theirs only here and when they are moved (the world skips them each step).
+        if (m_object->isStaticObject()) world->updateSingleAabb(m_object.get());
         m_world = world;
     }
     void Remove()

@@ -82,6 +82,15 @@ ShapeParams ParamsOf(const Collider& c)
     return p;
 }
 
+// ParamsOf(c) == p without building the record: the sync asks it of every collider every step.
+bool SameParams(const Collider& c, const ShapeParams& p)
+{
+    if (c.isController() || c.shape() != ColliderShape::Box) return ParamsOf(c) == p;
+    auto& b = static_cast<const BoxCollider&>(c);
+    return p.shape == ColliderShape::Box && c.isTrigger == p.trigger && c.friction == p.friction && c.bounciness == p.bounciness &&
+           b.center == p.center && b.size == p.size && p.meshVertices == 0 && p.meshIndices == 0;
+}
+
 float Positive(float v, float fallback, const Collider& c, const char* field)
 {
     if (std::isfinite(v) && v > 0) return v;
@@ -185,6 +194,31 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// Static colliders only move when the game moves them, and setUnitPose updates their
+// bounds then; Bullet would otherwise recompute every one of them every step.
+struct World : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override
+    {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (o->isStaticObject() && !btRigidBody::upcast(o)) continue;
+            if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+        }
+    }
+};
+
+// Bullet keeps static objects awake, so an item lying still on a floor would be collided
+// with it every step; nothing can change between the two while the item sleeps.
+struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override
+    {
+        if ((a->isStaticObject() && !b->isActive()) || (b->isStaticObject() && !a->isActive())) return false;
+        return btCollisionDispatcher::needsCollision(a, b);
+    }
+};
+
 } // namespace
 
 namespace physics_detail {
@@ -205,12 +239,18 @@ PhysicsWorld::PhysicsWorld()
     auto filter = std::make_unique<PairFilter>();
     filter->world = this;
     m_filter = std::move(filter);
-    m_config = std::make_unique<btDefaultCollisionConfiguration>();
-    m_dispatcher = std::make_unique<btCollisionDispatcher>(m_config.get());
+    // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, written
+    // through up front (about 5 MB). A house has a few hundred pairs at most; past the
+    // pools Bullet allocates as it goes.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    m_config = std::make_unique<btDefaultCollisionConfiguration>(pools);
+    m_dispatcher = std::make_unique<Dispatcher>(m_config.get());
     m_broadphase = std::make_unique<btDbvtBroadphase>();
     m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_filter.get());
     m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(), m_config.get());
+    m_world = std::make_unique<World>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(), m_config.get());
     m_gravity = GetSettings().gravity;
     m_world->setGravity(Bt(m_gravity));
     m_matrixVersion = GetSettings().version;
@@ -682,6 +722,11 @@ void PhysicsWorld::syncPoses()
     for (size_t i = 0; i < m_units.size(); ++i) {
         PhysicsUnit* u = m_units[i].get();
         if (!u) continue;
+        // Most units are walls, floors and furniture that neither moved nor changed: one look each.
+        if (u->kind == Kind::Static && !u->rebuild && u->colliders.size() == 1 && u->params.size() == 1) {
+            const Collider* c = u->colliders[0];
+            if (c && !c->transform().hasChanged && c->gameObject().layer == u->layer && SameParams(*c, u->params[0])) continue;
+        }
         bool rebuild = u->rebuild;
         bool moved = false;
         for (size_t k = 0; k < u->colliders.size(); ++k) {
@@ -830,10 +875,17 @@ bool PhysicsWorld::PairAllowed(const PhysicsUnit& a, const PhysicsUnit& b) const
 void PhysicsWorld::processContacts()
 {
     using Kind = PhysicsUnit::Kind;
-    for (auto& [key, acc] : m_contacts) acc.points.clear();
-    m_contacts.clear();
-    std::unordered_map<uint64_t, TriggerPair>& triggers = m_scratchTriggers;
+    // Every list here is kept from step to step, so a step of resting contacts allocates nothing.
+    m_contactCount = 0;
+    std::vector<std::pair<uint64_t, TriggerPair>>& triggers = m_stepTriggers;
     triggers.clear();
+    ContactAcc* last = nullptr;
+    auto accFor = [&](uint64_t key) -> ContactAcc* {
+        if (last && last->key == key) return last;
+        for (size_t i = 0; i < m_contactCount; ++i)
+            if (m_contacts[i].key == key) return &m_contacts[i];
+        return nullptr;
+    };
     int n = m_dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
@@ -851,47 +903,67 @@ void PhysicsWorld::processContacts()
             if (!c0 || !c1) continue;
             uint64_t key = PairKey(c0->id(), c1->id());
             if (trigger) {
-                triggers.emplace(key, TriggerPair{c0, c1, c0->id(), c1->id()});
+                triggers.push_back({key, TriggerPair{c0, c1, c0->id(), c1->id()}});
                 continue;
             }
-            auto [it, fresh] = m_contacts.try_emplace(key);
-            ContactAcc& acc = it->second;
-            if (fresh) {
-                acc.a = c0;
-                acc.b = c1;
-                acc.ua = u0;
-                acc.ub = u1;
+            ContactAcc* acc = accFor(key);
+            if (!acc) {
+                if (m_contactCount == m_contacts.size()) m_contacts.emplace_back();
+                acc = &m_contacts[m_contactCount++];
+                acc->key = key;
+                acc->a = c0;
+                acc->b = c1;
+                acc->ua = u0;
+                acc->ub = u1;
+                acc->points.clear();
+                acc->impulse = {};
             }
-            bool swapped = acc.a != c0;
+            last = acc;
+            bool swapped = acc->a != c0;
             Vec3 normal = Gh(pt.m_normalWorldOnB) * (swapped ? -1.0f : 1.0f);   // from b towards a
             Vec3 point = Gh(swapped ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
-            acc.points.push_back(ContactPoint{point, normal, float(pt.getDistance()), acc.a, acc.b});
-            acc.impulse += normal * float(pt.getAppliedImpulse());
+            acc->points.push_back(ContactPoint{point, normal, float(pt.getDistance()), acc->a, acc->b});
+            acc->impulse += normal * float(pt.getAppliedImpulse());
         }
     }
-
-    struct Event {
-        enum Type { Enter, Stay, Exit, Collide } type;
-        TriggerPair pair;
-        uint64_t key = 0;
+    // One entry per pair, the first seen (a pair can show in several manifolds).
+    auto byKey = [](const auto& x, const auto& y) { return x.first < y.first; };
+    std::stable_sort(triggers.begin(), triggers.end(), byKey);
+    triggers.erase(std::unique(triggers.begin(), triggers.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
+                   triggers.end());
+    auto stepHasTrigger = [&](uint64_t key) {
+        auto it = std::lower_bound(triggers.begin(), triggers.end(), std::pair<uint64_t, TriggerPair>{key, {}}, byKey);
+        return it != triggers.end() && it->first == key;
     };
-    std::vector<Event> events;
-    if (triggers.empty() && m_triggerPairs.empty() && m_contacts.empty() && m_collisionPairs.empty()) return;
+
+    std::vector<Event>& events = m_events;
+    events.clear();
+    if (triggers.empty() && m_triggerPairs.empty() && m_contactCount == 0 && m_collisionPairs.empty()) return;
     for (auto& [key, p] : triggers)
         if (!m_triggerPairs.count(key)) events.push_back({Event::Enter, p, key});
-    for (auto& [key, p] : m_triggerPairs)
-        if (!triggers.count(key)) events.push_back({Event::Exit, p, key});
-    for (auto& [key, p] : triggers) events.push_back({Event::Stay, p, key});
-    std::swap(m_triggerPairs, triggers);
-
-    std::unordered_map<uint64_t, TriggerPair>& touching = m_scratchTouching;
-    touching.clear();
-    for (auto& [key, acc] : m_contacts) {
-        TriggerPair p{acc.a, acc.b, acc.a->id(), acc.b->id()};
-        touching.emplace(key, p);
-        if (!m_collisionPairs.count(key)) events.push_back({Event::Collide, p, key});
+    for (auto it = m_triggerPairs.begin(); it != m_triggerPairs.end();) {
+        if (stepHasTrigger(it->first)) {
+            ++it;
+            continue;
+        }
+        events.push_back({Event::Exit, it->second, it->first});
+        it = m_triggerPairs.erase(it);
     }
-    std::swap(m_collisionPairs, touching);
+    for (auto& [key, p] : triggers) {
+        events.push_back({Event::Stay, p, key});
+        m_triggerPairs.insert_or_assign(key, p);
+    }
+
+    for (size_t i = 0; i < m_contactCount; ++i) {
+        const ContactAcc& acc = m_contacts[i];
+        TriggerPair p{acc.a, acc.b, acc.a->id(), acc.b->id()};
+        auto [it, fresh] = m_collisionPairs.insert_or_assign(acc.key, p);
+        if (fresh) events.push_back({Event::Collide, p, acc.key});
+    }
+    // Pairs no longer touching are forgotten (so they report again when they next touch).
+    if (m_collisionPairs.size() > m_contactCount)
+        for (auto it = m_collisionPairs.begin(); it != m_collisionPairs.end();)
+            it = accFor(it->first) ? std::next(it) : m_collisionPairs.erase(it);
 
     auto deliver = [](Collider* self, auto&& fn) {
         fn(self->gameObject());
@@ -919,9 +991,9 @@ void PhysicsWorld::processContacts()
             break;
         case Event::Collide: {
             if (!live || !m_collisionPairs.count(e.key)) break;
-            auto it = m_contacts.find(e.key);
-            if (it == m_contacts.end()) break;
-            const ContactAcc& acc = it->second;
+            const ContactAcc* found = accFor(e.key);
+            if (!found) break;
+            const ContactAcc& acc = *found;
             Rigidbody* ra = p.a->attachedRigidbody();
             Rigidbody* rbb = p.b->attachedRigidbody();
             Vec3 va = acc.ua->kind == Kind::Body ? acc.ua->preStepVelocity : Vec3{};

@@ -127,6 +127,7 @@ private:
         ObjectId ida, idb;
     };
     struct ContactAcc {
+        uint64_t key = 0;
         Collider* a = nullptr;
         Collider* b = nullptr;
         PhysicsUnit* ua = nullptr;
@@ -148,6 +149,15 @@ private:
     void refilterAll();
     void writeBack();
     void processContacts();
+    // What one Move of the capsule can touch, gathered from the broadphase once per move
+    // so that its sweeps and its depenetration test only these, and skip what is out of reach.
+    struct NearObject {
+        btCollisionObject* object = nullptr;
+        btVector3 min, max;     // exact bounds for unrotated boxes, else the broadphase's
+        bool exact = false;
+        bool pushes = false;    // can push the capsule out of itself (not a moving body)
+    };
+    void gatherNear(const btCollisionObject* self, int layer, const btVector3& min, const btVector3& max);
     Sweep sweepCapsule(const btConvexShape& shape, const btCollisionObject* self, int layer, Vec3 from, Vec3 to);
     Vec3 slide(const btConvexShape& shape, const btCollisionObject* self, int layer, Vec3 pos, Vec3 move,
                float skin, uint32_t& flags);
@@ -175,8 +185,19 @@ private:
 
     std::unordered_map<uint64_t, TriggerPair> m_triggerPairs;
     std::unordered_map<uint64_t, TriggerPair> m_collisionPairs;
-    std::unordered_map<uint64_t, ContactAcc> m_contacts;   // scratch of one step
-    std::unordered_map<uint64_t, TriggerPair> m_scratchTriggers, m_scratchTouching;
+    struct Event {
+        enum Type { Enter, Stay, Exit, Collide } type;
+        TriggerPair pair;
+        uint64_t key = 0;
+    };
+    // Scratch of one step, kept for their capacity: the first m_contactCount contacts are this step's.
+    std::vector<ContactAcc> m_contacts;
+    size_t m_contactCount = 0;
+    std::vector<std::pair<uint64_t, TriggerPair>> m_stepTriggers;
+    std::vector<Event> m_events;
+    std::vector<NearObject> m_near;   // during Move only
+    bool m_nearActive = false;
+    btVector3 m_nearMin, m_nearMax;   // the region m_near covers
 };
 
 // The engine system that runs the physics step.

@@ -181,6 +181,26 @@ struct RecoverCallback : btCollisionWorld::ContactResultCallback {
     }
 };
 
+bool Separated(const btVector3& amin, const btVector3& amax, const btVector3& bmin, const btVector3& bmax, btScalar gap)
+{
+    for (int i = 0; i < 3; ++i)
+        if (amin[i] > bmax[i] + gap || amax[i] < bmin[i] - gap) return true;
+    return false;
+}
+
+bool Inside(const btVector3& min, const btVector3& max, const btVector3& outerMin, const btVector3& outerMax)
+{
+    for (int i = 0; i < 3; ++i)
+        if (min[i] < outerMin[i] || max[i] > outerMax[i]) return false;
+    return true;
+}
+
+// A convex cast reports a hit once the shapes come within a millimetre; an exact box
+// farther than this from a sweep's bounds (its distance from the capsule all along the
+// sweep is at least that) can never be hit by it. So the floor the capsule stands on,
+// a few millimetres below, is left out of sweeps that go up or sideways.
+constexpr btScalar kSweepReach = 0.002f;
+
 } // namespace
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 dir, float maxDistance, RaycastHit* hit, uint32_t mask, bool triggers,
@@ -260,7 +280,22 @@ PhysicsWorld::Sweep PhysicsWorld::sweepCapsule(const btConvexShape& shape, const
     cb.blockingOnly = true;
     cb.dir = Bt(d);
     btTransform a(btQuaternion::getIdentity(), Bt(from)), b(btQuaternion::getIdentity(), Bt(to));
-    m_world->convexSweepTest(&shape, a, b, cb, 0);
+    btVector3 amin, amax, bmin, bmax;
+    shape.getAabb(a, amin, amax);
+    shape.getAabb(b, bmin, bmax);
+    amin.setMin(bmin);
+    amax.setMax(bmax);
+    if (m_nearActive && Inside(amin, amax, m_nearMin, m_nearMax)) {
+        // The same test the world's sweep makes, on the objects gathered for this move only.
+        for (const NearObject& n : m_near) {
+            if (cb.m_closestHitFraction == 0) break;
+            if (Separated(amin, amax, n.min, n.max, n.exact ? kSweepReach : 0)) continue;
+            btCollisionWorld::objectQuerySingle(&shape, a, b, n.object, n.object->getCollisionShape(), n.object->getWorldTransform(),
+                                                cb, 0);
+        }
+    } else {
+        m_world->convexSweepTest(&shape, a, b, cb, 0);
+    }
     if (!cb.hitObject) return s;
     s.hit = true;
     s.fraction = float(cb.m_closestHitFraction);
@@ -308,11 +343,51 @@ Vec3 PhysicsWorld::recover(const btCollisionObject& self, int layer, Vec3 pos)
         RecoverCallback cb;
         cb.self = &self;
         cb.layer = layer;
-        m_world->contactTest(obj, cb);
+        btVector3 min, max;
+        obj->getCollisionShape()->getAabb(obj->getWorldTransform(), min, max);
+        if (m_nearActive && Inside(min, max, m_nearMin, m_nearMax)) {
+            for (const NearObject& n : m_near)
+                if (n.pushes && !Separated(min, max, n.min, n.max, 0)) m_world->contactPairTest(obj, n.object, cb);
+        } else {
+            m_world->contactTest(obj, cb);
+        }
         if (cb.push.length2() < 1e-8f) break;
         pos += Gh(cb.push) * 1.0f;
     }
     return pos;
+}
+
+void PhysicsWorld::gatherNear(const btCollisionObject* self, int layer, const btVector3& min, const btVector3& max)
+{
+    struct Cb : btBroadphaseAabbCallback {
+        const btCollisionObject* self = nullptr;
+        int layer = 0;
+        std::vector<NearObject>* out = nullptr;
+        bool process(const btBroadphaseProxy* proxy) override
+        {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (o == self) return true;
+            PhysicsUnit* u = PhysicsWorld::UnitOf(o);
+            // What the capsule's sweeps collide with: solid objects on layers its own layer meets.
+            if (!u || u->kind == PhysicsUnit::Kind::Trigger) return true;
+            if (!((physics_detail::GetSettings().collides[layer & 31] >> (u->layer & 31)) & 1u)) return true;
+            NearObject n;
+            n.object = o;
+            n.exact = u->exactBox;
+            n.min = n.exact ? u->boxMin : proxy->m_aabbMin;
+            n.max = n.exact ? u->boxMax : proxy->m_aabbMax;
+            n.pushes = !(u->kind == PhysicsUnit::Kind::Body && !u->state.kinematic);
+            out->push_back(n);
+            return true;
+        }
+    } cb;
+    cb.self = self;
+    cb.layer = layer;
+    cb.out = &m_near;
+    m_near.clear();
+    m_broadphase->aabbTest(min, max, cb);
+    m_nearMin = min;
+    m_nearMax = max;
 }
 
 bool PhysicsWorld::walkableAt(Vec3 point, Vec3 awayFrom, float cosLimit, const btCollisionObject* self, int layer)
@@ -369,6 +444,23 @@ uint32_t PhysicsWorld::Move(CharacterController& cc, Vec3 motion)
         cc.m_velocity = {};
         return cc.m_flags;
     }
+
+    // Everything this move can reach: the capsule's bounds widened by the motion, the step
+    // and the skin. A sweep or push that leaves this region asks the whole world instead.
+    {
+        Vec3 h{motion.x, 0, motion.z};
+        float reach = h.length();
+        float r = static_cast<btCapsuleShape*>(shape)->getRadius();
+        float pad = 0.1f + skin * 2;
+        btVector3 lo = Bt(start) - btVector3(r + reach + pad, halfHeight + stepOffset + std::max(-motion.y, 0.0f) + pad, r + reach + pad);
+        btVector3 hi = Bt(start) + btVector3(r + reach + pad, halfHeight + stepOffset + std::max(motion.y, 0.0f) + pad, r + reach + pad);
+        gatherNear(self, layer, lo, hi);
+    }
+    struct NearScope {
+        bool& active;
+        explicit NearScope(bool& a) : active(a) { active = true; }
+        ~NearScope() { active = false; }
+    } nearScope(m_nearActive);
 
     uint32_t flags = 0;
     Vec3 pos = recover(*self, layer, start);

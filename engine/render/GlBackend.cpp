@@ -4,6 +4,7 @@
 #include <array>
 #include <unordered_map>
 
+#include <stb_image_resize.h>
 #include <stb_image_write.h>
 
 #include "GlResources.h"
@@ -364,7 +365,21 @@ private:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         if (t.mipmaps) {
-            glGenerateMipmap(GL_TEXTURE_2D);
+            // The smaller levels are averaged here rather than by glGenerateMipmap: a software
+            // driver builds and compiles a blit shader for that, a sixth of a second at start-up.
+            std::vector<uint8_t> next;
+            int w = t.width, h = t.height;
+            for (int level = 1; w > 1 || h > 1; ++level) {
+                int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+                next.resize(size_t(nw) * size_t(nh) * 4);
+                stbir_resize_uint8_generic(flipped.data(), w, h, 0, next.data(), nw, nh, 0, 4, STBIR_ALPHA_CHANNEL_NONE, 0,
+                                           t.repeat ? STBIR_EDGE_WRAP : STBIR_EDGE_CLAMP, STBIR_FILTER_BOX, STBIR_COLORSPACE_LINEAR,
+                                           nullptr);
+                glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+                flipped.swap(next);
+                w = nw;
+                h = nh;
+            }
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         } else {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -145,8 +145,35 @@ RenderSystem::~RenderSystem() = default;
 
 void RenderSystem::OnRender()
 {
+    if (!m_backend->drawsPixels()) {
+        // Nothing is drawn without a window, so nothing is culled, sorted or lit either;
+        // the figures are worked out only if someone asks for them (stats()).
+        m_statsStale = true;
+        return;
+    }
     auto t0 = std::chrono::steady_clock::now();
     const double cpu0 = Platform::threadCpuSeconds();
+    buildFrame();
+    m_stats.drawCalls = 0;
+    m_stats.buildMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    m_backend->Draw(*m_frame, m_stats);
+    m_stats.cpuMilliseconds = (Platform::threadCpuSeconds() - cpu0) * 1e3;
+    m_stats.wallMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+const RenderStats& RenderSystem::stats() const
+{
+    if (m_statsStale) {
+        m_statsStale = false;
+        buildFrame();
+        m_stats.drawCalls = 0;
+        m_stats.buildMilliseconds = m_stats.cpuMilliseconds = m_stats.wallMilliseconds = 0;
+    }
+    return m_stats;
+}
+
+void RenderSystem::buildFrame() const
+{
     detail::RenderFrame& f = *m_frame;
     const RenderWorld& world = RenderWorld::Get();
     f.width = Platform::drawableWidth();
@@ -287,11 +314,6 @@ void RenderSystem::OnRender()
         }
     }
 
-    m_stats.drawCalls = 0;
-    m_stats.buildMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    m_backend->Draw(f, m_stats);
-    m_stats.cpuMilliseconds = (Platform::threadCpuSeconds() - cpu0) * 1e3;
-    m_stats.wallMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void RenderSystem::OnFrameEnd()

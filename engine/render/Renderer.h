@@ -13,7 +13,9 @@
 // calls Platform::SwapWindow() after Step.
 //
 // Headless engines get a null back end: every component keeps its state and
-// updates (particles simulate, cameras order, lights select), nothing draws.
+// updates (particles simulate), nothing draws, and so the frame is not built at
+// all (no culling, sorting or light choice); cameras still answer rays, and
+// stats() works the frame's figures out when asked.
 #pragma once
 
 #include <memory>
@@ -63,14 +65,19 @@ public:
     bool headless() const { return m_headless; }
     // Switches a headless renderer to drawing once a window exists; false (and a log line) without a GL context.
     bool AttachWindow();
-    const RenderStats& stats() const { return m_stats; }
+    // The last frame's figures; headless, worked out from the scene as it stands now.
+    const RenderStats& stats() const;
     void RequestScreenshot(std::string path) { m_screenshotPath = std::move(path); }
 
 private:
+    // Cameras, culling, light choice, sorting and particle quads into m_frame; fills m_stats.
+    void buildFrame() const;
+
     bool m_headless;
     std::unique_ptr<detail::RenderBackend> m_backend;
     std::unique_ptr<detail::RenderFrame> m_frame;
-    RenderStats m_stats;
+    mutable RenderStats m_stats;
+    mutable bool m_statsStale = false;  // headless: a frame passed since m_stats was worked out
     std::string m_screenshotPath;
 };
 

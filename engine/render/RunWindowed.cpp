@@ -27,6 +27,7 @@ uint64_t RunWindowed(Engine& engine, const WindowedRunOptions& o)
         last = now;
         engine.Step(dt);
         Platform::SwapWindow();
+        if (f == 0 && o.afterFirstFrame) o.afterFirstFrame();
         if (o.pace && o.fixedStep <= 0 && QualitySettings::vSyncCount == 0) pacer.Pace(Application::targetFrameRate);
         else pacer.Reset();
     }

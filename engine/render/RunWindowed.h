@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -14,6 +15,7 @@ struct WindowedRunOptions {
     std::string screenshotPath; // with frames: the last frame is written to this PNG
     bool pace = true;           // false: no sleeping (benches)
     float fixedStep = 0;        // > 0: every frame advances this many seconds (scripted runs, screenshots)
+    std::function<void()> afterFirstFrame; // called once the first frame is on screen (start-up tracing)
 };
 
 // Runs until the engine quits (window closed, Application::Quit) or the frame

@@ -450,7 +450,11 @@ void UiSystem::OnGUIBegin()
     io.DisplaySize = ImVec2(float(Screen::width()), float(Screen::height()));
     float dt = Engine::Current() ? Engine::Current()->time().unscaledDeltaTime : 0.0f;
     io.DeltaTime = dt > 0 ? dt : 1.0f / 60.0f;
-    if (m_gl) ImGui_ImplOpenGL3_NewFrame();
+    if (m_gl) {
+        ImGui_ImplOpenGL3_NewFrame();
+        // The font atlas is in a GL texture from the first frame on; its pixels (5 MB) go.
+        if (io.Fonts->TexPixelsRGBA32 || io.Fonts->TexPixelsAlpha8) io.Fonts->ClearTexData();
+    }
     ImGui::NewFrame();
     GUI::color = Color::white();
     m_inFrame = true;
