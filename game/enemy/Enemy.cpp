@@ -1,6 +1,8 @@
 // The enemy's set-up, routine switch, patrol, reactions and death.
 #include "Enemy.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -58,7 +60,6 @@ void Enemy::Start()
     }
     runSpeed = runSpeed * speedModifier;
     if (anim) anim->SetFloat(animparams::RunSpeed, speedModifier);
-    m_unreachableWarned.assign(waypoints.size(), false);
     resetEnemy();
 }
 
@@ -132,6 +133,7 @@ void Enemy::StandStill(bool idlePose)
         agent->SetDestination(transform().position());
         agent->isStopped = true;
     }
+    m_faceWay = false;
     if (idlePose && anim) {
         anim->SetBool(animparams::isWalking, false);
         anim->SetBool(animparams::isChasing, false);
@@ -156,7 +158,6 @@ gh::Routine Enemy::Walk()
         co_return;
     }
     gh::GameObject* wp = getWayPoint();
-    int index = currentWP;
     // Only handles survive the waits below: the waypoint may be gone when the routine resumes.
     gh::Ref<gh::GameObject> waypoint = wp;
     const std::string name = wp->name;
@@ -171,11 +172,11 @@ gh::Routine Enemy::Walk()
         anim->SetBool(animparams::isWalking, true);
         anim->SetBool(animparams::isChasing, false);
     }
+    m_faceWay = true;
     gh::Log::Info(gh::Str("Enemy walks to waypoint ", name, " at ", gh::Time::time(), " s"));
     // A waypoint the agent cannot get within reach of would hold the patrol forever:
-    // give it up after a while without headway.
-    float best = gh::Distance(goal, transform().position());
-    float sinceProgress = 0;
+    // give it up when its path ends short of it, or after a while without headway along the path.
+    Headway headway;
     for (;;) {
         if (!waypoint) {
             gh::Log::Warning("Enemy: waypoint " + name + " is gone; walking on to the next");
@@ -184,21 +185,12 @@ gh::Routine Enemy::Walk()
             co_return;
         }
         if (!targetPos) break;
-        if (agent) Rotating(agent->steeringTarget(), 3);
-        float d = gh::Distance(goal, transform().position());
-        if (d <= 1.0f) {
+        if (gh::Distance(goal, transform().position()) <= 1.0f) {
             targetPos.reset();
             break;
         }
-        if (d < best - 0.05f) {
-            best = d;
-            sinceProgress = 0;
-        } else if ((sinceProgress += refresh) >= waypointGiveUpTime) {
-            if (size_t(index) < m_unreachableWarned.size() && !m_unreachableWarned[size_t(index)]) {
-                m_unreachableWarned[size_t(index)] = true;
-                gh::Log::Warning(gh::Str("Enemy: waypoint ", name, " cannot be reached (", d,
-                                         " units short); walking on to the next"));
-            }
+        if (std::string why; stuck(headway, goal, 1.0f, refresh, why)) {
+            gh::Log::Warning("Enemy: waypoint " + name + " cannot be reached (" + why + "); walking on to the next");
             targetPos.reset();
             myStartRoutine(Walk());
             co_return;
@@ -207,6 +199,53 @@ gh::Routine Enemy::Walk()
     }
     gh::Log::Info(gh::Str("Enemy reached waypoint ", name, " at ", gh::Time::time(), " s; idles ", m_idleWait, " s"));
     myStartRoutine(Idle());
+}
+
+bool Enemy::stuck(Headway& h, gh::Vec3 goal, float reach, float dt, std::string& why)
+{
+    gh::NavMeshAgent* a = agent.get();
+    bool onPath = a && a->hasPath();
+    if (onPath && a->pathStatus() == gh::NavPathStatus::Partial) {
+        // The path stops short of the goal (on furniture, up in the attic, behind a locked door):
+        // once its end is reached there is no getting closer.
+        std::vector<gh::Vec3> corners = a->pathCorners();
+        float left = a->remainingDistance();
+        if (!corners.empty() && left <= std::max(0.5f, a->stoppingDistance + 0.2f)) {
+            float shortBy = gh::Distance(corners.back(), goal);
+            if (shortBy > reach) {
+                why = gh::Str("its path ends ", shortBy, " units short");
+                return true;
+            }
+        }
+    }
+    // Headway is measured along the path, so a way that first leads away still counts.
+    float left = onPath ? a->remainingDistance() : gh::Distance(goal, transform().position());
+    if (left < h.best - 0.05f) {
+        h.best = left;
+        h.still = 0;
+        return false;
+    }
+    h.still += dt;
+    if (h.still >= giveUpTime) {
+        why = gh::Str("no headway for ", giveUpTime, " s, ", gh::Distance(goal, transform().position()), " units away");
+        return true;
+    }
+    return false;
+}
+
+gh::Vec3 Enemy::sightOrigin() const
+{
+    gh::Vec3 o = transform().position();
+    if (gh::GameObject* e = eyes.get()) o.y = e->transform().position().y;
+    return o;
+}
+
+void Enemy::Update()
+{
+    // Turning every frame (not once per routine refresh) keeps the body and its sight
+    // facing the path within a fraction of a second of each corner.
+    gh::NavMeshAgent* a = agent.get();
+    if (m_faceWay && a && a->hasPath() && !a->isStopped) Rotating(a->steeringTarget(), turnSpeed);
 }
 
 gh::Routine Enemy::Idle()
@@ -258,7 +297,8 @@ gh::Routine Enemy::InspectPlace()
     marker->transform().setPosition(noise->transform().position());
     targetPos = marker;
     gh::Vec3 p = marker->transform().position();
-    gh::Log::Info(gh::Str("Enemy inspects ", marker->name, " at (", p.x, ", ", p.y, ", ", p.z, ")"));
+    const std::string name = marker->name;
+    gh::Log::Info(gh::Str("Enemy inspects ", name, " at (", p.x, ", ", p.y, ", ", p.z, ")"));
     inspectingTransform.reset();
     if (agent) {
         agent->speed = runSpeed;
@@ -266,9 +306,16 @@ gh::Routine Enemy::InspectPlace()
     }
     if (anim) anim->SetBool(animparams::isChasing, true);
     if (agent) agent->SetDestination(p);
+    m_faceWay = true;
+    // A noise it cannot get near (on the sofa, up in the attic) is given up like a waypoint.
+    Headway headway;
     while (targetPos) {
-        if (agent) Rotating(agent->steeringTarget(), 3);
         if (gh::Distance(p, transform().position()) <= 1.5f) {
+            targetPos.reset();
+            break;
+        }
+        if (std::string why; stuck(headway, p, 1.5f, refresh, why)) {
+            gh::Log::Info("Enemy gives up inspecting " + name + " (" + why + ")");
             targetPos.reset();
             break;
         }
@@ -284,7 +331,7 @@ void Enemy::enemyTrigger(bool canAttack)
     gh::GameObject* target = mainTarget.get();
     if (!e || !target) return;
     gh::RaycastHit hit;
-    if (!gh::Physics::Linecast(e->transform().position(), target->transform().position(), hit)) return;
+    if (!gh::Physics::Linecast(sightOrigin(), target->transform().position(), hit)) return;
     if (!hit.collider || hit.collider->gameObject().tag != targetTag) return;
     if (canAttack) {
         _forget = -1;
@@ -310,13 +357,11 @@ gh::Routine Enemy::Chase()
         agent->isStopped = false;
     }
     if (anim) anim->SetBool(animparams::isChasing, true);
+    m_faceWay = true;
     EyesSystem(false);
     while (targetPos) {
         gh::GameObject* t = targetPos.get();
-        if (agent && t) {
-            agent->SetDestination(t->transform().position());
-            Rotating(agent->steeringTarget(), 3);
-        }
+        if (agent && t) agent->SetDestination(t->transform().position());
         co_await gh::WaitSeconds{refresh};
     }
 }

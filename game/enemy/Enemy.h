@@ -54,11 +54,16 @@ public:
     int tempWP = 0;
     bool isDead = false;
     std::string enemyState;               // "Chase", "Attacking" or empty
-    // A waypoint the enemy makes no headway to for this long is given up (seconds).
-    float waypointGiveUpTime = 8;
+    // A waypoint or a noise the enemy makes no headway to along its path for this long
+    // is given up (seconds); so is one whose path ends short of it once that end is reached.
+    float giveUpTime = 8;
+    // How fast the enemy turns to face its way while walking, inspecting or chasing
+    // (fraction per second of the turn still to go): it faces its path within a fraction of a second.
+    float turnSpeed = 12;
 
     void Awake();
     void Start();
+    void Update();
     void LateUpdate();
     void OnDestroy();
 
@@ -91,7 +96,8 @@ public:
         f("footSteps", &Enemy::footSteps);
         f("randomWaypoint", &Enemy::randomWaypoint);
         f("waypoints", &Enemy::waypoints);
-        f("waypointGiveUpTime", &Enemy::waypointGiveUpTime);
+        f("giveUpTime", &Enemy::giveUpTime);
+        f("turnSpeed", &Enemy::turnSpeed);
         f("enemyPos", &Enemy::enemyPos);
         f("enemyRot", &Enemy::enemyRot);
     }
@@ -110,6 +116,18 @@ private:
     // Stops the agent where the enemy stands; with idlePose also the walking and running animations.
     void StandStill(bool idlePose);
     bool enoughWaypoints();
+    // Where the enemy's sight starts: its own upright axis at the height of its eyes. The
+    // body's centre is always the agent's radius from any wall, where the eyes ahead of it
+    // are not, so a line from here never starts inside a wall.
+    gh::Vec3 sightOrigin() const;
+    // Headway towards a destination along the agent's path, for giving up.
+    struct Headway {
+        float best = 1e30f;
+        float still = 0; // seconds without headway
+    };
+    // True when the destination `goal` should be given up: the path ends short of it
+    // (`reach` away) and that end is reached, or no headway for giveUpTime.
+    bool stuck(Headway& h, gh::Vec3 goal, float reach, float dt, std::string& why);
     gh::Routine Walk();
     gh::Routine Idle();
     gh::Routine InspectPlace();
@@ -121,7 +139,7 @@ private:
     gh::RoutineHandle currentRoutine;
     uint64_t m_switches = 0;
     gh::RoutineHandle eyeRoutine;
-    std::vector<bool> m_unreachableWarned;
+    bool m_faceWay = false;               // walking, inspecting or chasing: turn to face the path
     bool m_waypointsWarned = false;
 };
 

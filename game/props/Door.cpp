@@ -69,7 +69,8 @@ void Drawer::Start()
     source = GetComponent<gh::AudioSource>();
     if (!source) gh::Log::Warning("Drawer " + gameObject().name + " has no AudioSource; it slides silently");
     currentPos = transform().localPosition();
-    nexPos = currentPos + gh::Vec3(0.45f, 0, 0);
+    // Out along the drawer's own +X, whichever way its furniture is turned.
+    nexPos = currentPos + transform().localRotation() * gh::Vec3(0.45f, 0, 0);
 }
 
 void Drawer::OnInteract()

@@ -34,7 +34,8 @@ void PadKey::setColor()
 {
     int k = int(keyType);
     if (k < 0 || k > 3) return;
-    if (gh::MeshRenderer* r = GetComponent<gh::MeshRenderer>()) r->material()->color = ColorOf(keyType);
+    // The key's look may be its own renderer or a model below it.
+    if (gh::MeshRenderer* r = GetComponentInChildren<gh::MeshRenderer>(true)) r->material()->color = ColorOf(keyType);
 }
 
 void PadKey::Update()

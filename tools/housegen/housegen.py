@@ -97,11 +97,54 @@ KITCHEN_DOOR = (11.5, DOOR_W, DOOR_H)    # x = 10, kitchen <-> corridor
 LIVING_DOOR = (3.0, DOOR_W, DOOR_H)      # x = 13, living room <-> corridor
 STORAGE_DOOR = (12.5, DOOR_W, DOOR_H)    # x = 13, storage <-> corridor
 BACK_DOOR = (14.5, DOOR_W, DOOR_H)       # z = 9, storage <-> living room: the enemy's own way in
-MAIN_DOORS = (17.4, 2.2, 2.4)            # z = 0, living room <-> porch
+HALL_DOOR = (17.8, DOOR_W, DOOR_H)       # z = 2.4, living room <-> entrance hall
+MAIN_DOORS = (17.4, 2.2, 2.4)            # z = 0, entrance hall <-> porch
+HALL = (16.4, 20.6, 0.0, 2.4)            # x0, x1, z0, z1 of the entrance hall
 STAIR_X0, STAIR_X1 = 20.5, 23.8          # the stair climbs along +Z in the storage room
 STAIR_Z0, STAIR_Z1 = 9.4, 12.4
 ATTIC_Y = 2.2
 ATTIC = (19.5, 23.8, 12.4, 15.8)         # x0, x1, z0, z1 of the attic platform
+
+# The rooms, for the map: name, x0, x1, z0, z1 (house coordinates).
+ROOMS = [("Bedroom", 0, 10, 0, 8), ("Kitchen", 0, 10, 8, 16), ("Corridor", 10, 13, 0, 16),
+         ("Living room", 13, 24, 0, 9), ("Entrance hall", HALL[0], HALL[1], HALL[2], HALL[3]),
+         ("Storage", 13, 24, 9, 16), ("Attic (up the stair)", ATTIC[0], ATTIC[1], ATTIC[2], ATTIC[3])]
+
+# Furniture: name, centre, size, material. Solid, and part of the enemy's navigation mesh.
+FURNITURE = [
+    ("Bed", (3.0, 0.3, 7.2), (2.0, 0.6, 1.4), "Fabric"),
+    ("Bed Head", (3.0, 0.75, 7.85), (2.0, 1.5, 0.1), "Furniture"),
+    ("Wardrobe", (8.9, 1.1, 1.0), (1.6, 2.2, 0.8), "Furniture"),
+    ("Kitchen Counter", (1.0, 0.45, 12.5), (1.2, 0.9, 5.0), "Furniture"),
+    ("Kitchen Table", (5.5, 0.38, 12.0), (1.8, 0.76, 1.1), "Furniture"),
+    # The sofa stands well clear of the back door, so the enemy comes and goes that way.
+    ("Sofa", (16.0, 0.4, 6.0), (3.0, 0.8, 1.0), "Fabric"),
+    ("Sideboard", (23.3, 0.5, 4.0), (0.9, 1.0, 2.5), "Furniture"),
+    ("Crates", (15.0, 0.6, 15.0), (1.2, 1.2, 1.2), "Furniture"),
+]
+
+# The bedroom dresser: a hollow carcass (so its drawers have room inside) against the corridor wall,
+# its open side facing the room (-X). Two drawers slide out along their own outward axis.
+DRESSER = {"centre": (9.35, 0.45, 4.2), "size": (0.9, 0.9, 1.0), "yaw": 180,
+           "drawers": [("drawerLow", "Dresser Drawer Low", 0.25), ("drawerHigh", "Dresser Drawer High", 0.64)]}
+
+# The part of the house the enemy does not go: the stair and the attic. Its headroom under the roof is
+# too low for it, and a carving obstacle keeps its navigation mesh off the stair; a noise up there is
+# given up once the foot of the stair is reached.
+NO_ENEMY = ((STAIR_X0 - 0.3, -0.1, STAIR_Z0 - 0.3), (ATTIC[1] + 0.2, ATTIC_Y + 1.0, ATTIC[3] + 0.2))
+
+
+def furniture_boxes():
+    objs = [box(n, c, sz, m) for n, c, sz, m in FURNITURE]
+    # The dresser carcass in its own space: +X is its back (against the wall), -X its open front.
+    cx, cy, cz = DRESSER["centre"]
+    w, h, d = DRESSER["size"]
+    t = 0.03
+    panels = [("Top", (0, h / 2 - t / 2, 0), (w, t, d)), ("Bottom", (0, -h / 2 + t / 2, 0), (w, t, d)),
+              ("Back", (w / 2 - t / 2, 0, 0), (t, h, d)), ("Left", (0, 0, -d / 2 + t / 2), (w, h, t)),
+              ("Right", (0, 0, d / 2 - t / 2), (w, h, t)), ("Shelf", (0, 0.44 - cy, 0), (w - t, t, d - 2 * t))]
+    objs.append({"name": "Dresser", "position": vec(cx, cy, cz), "children": [box("Dresser " + n, c, sz, "Furniture") for n, c, sz in panels]})
+    return objs
 
 
 def house():
@@ -120,6 +163,11 @@ def house():
     objs += wall_x("Corridor East Wall", 13, 0, 16, [LIVING_DOOR, STORAGE_DOOR])
     objs += wall_z("Bedroom Wall", 8, 0, 10)
     objs += wall_z("Storage Wall", 9, 13, 24, [BACK_DOOR])
+    # The entrance hall behind the main doors, walled off from the living room.
+    hx0, hx1, hz0, hz1 = HALL
+    objs += wall_x("Hall West Wall", hx0, hz0, hz1)
+    objs += wall_x("Hall East Wall", hx1, hz0, hz1)
+    objs += wall_z("Hall Wall", hz1, hx0 - 0.1, hx1 + 0.1, [HALL_DOOR])
     # Ceilings are seen, not touched.
     objs.append(box("Ceiling", (12, WALL_H + 0.05, 8), (24.4, 0.1, 16.4), "Ceiling", collide=False))
     # The stair: eight steps of 0.275 up to the attic.
@@ -135,20 +183,16 @@ def house():
     objs.append(box("Attic Floor", ((x0 + x1) / 2, ATTIC_Y - 0.1, (z0 + z1) / 2), (x1 - x0, 0.2, z1 - z0), "WoodFloor"))
     objs.append(box("Attic Railing", (x0, ATTIC_Y + 0.5, (z0 + z1) / 2), (0.1, 1.0, z1 - z0), "Furniture"))
     objs.append(box("Attic Post", (x0 + 0.05, ATTIC_Y / 2, z0 + 0.1), (0.2, ATTIC_Y, 0.2), "Furniture"))
-    # Furniture.
-    objs.append(box("Bed", (3.0, 0.3, 7.2), (2.0, 0.6, 1.4), "Fabric"))
-    objs.append(box("Bed Head", (3.0, 0.75, 7.85), (2.0, 1.5, 0.1), "Furniture"))
-    objs.append(box("Wardrobe", (8.9, 1.1, 1.0), (1.6, 2.2, 0.8), "Furniture"))
-    objs.append(box("Kitchen Counter", (1.0, 0.45, 12.5), (1.2, 0.9, 5.0), "Furniture"))
-    objs.append(box("Kitchen Table", (5.5, 0.38, 12.0), (1.8, 0.76, 1.1), "Furniture"))
-    objs.append(box("Sofa", (16.0, 0.4, 7.6), (3.0, 0.8, 1.0), "Fabric"))
-    objs.append(box("Sideboard", (23.3, 0.5, 4.0), (0.9, 1.0, 2.5), "Furniture"))
-    objs.append(box("Crates", (15.0, 0.6, 15.0), (1.2, 1.2, 1.2), "Furniture"))
+    lo, hi = NO_ENEMY
+    objs.append({"name": "Attic Barrier", "position": vec(*[(a + b) / 2 for a, b in zip(lo, hi)]),
+                 "components": [{"type": "NavMeshObstacle", "size": vec(*[b - a for a, b in zip(lo, hi)]), "carving": True}]})
+    objs += furniture_boxes()
     # Dim lights, one per room.
     objs.append(point_light("Bedroom Light", (5, 2.7, 4), intensity=1.1, rng=8))
     objs.append(point_light("Kitchen Light", (5, 2.7, 12), intensity=1.0, rng=8))
     objs.append(point_light("Corridor Light", (11.5, 2.7, 8), color=(0.9, 0.7, 0.5), intensity=0.9, rng=7))
-    objs.append(point_light("Living Light", (18.5, 2.7, 4.5), intensity=1.2, rng=9))
+    objs.append(point_light("Living Light", (18.5, 2.7, 5.5), intensity=1.2, rng=9))
+    objs.append(point_light("Hall Light", (18.5, 2.6, 1.2), color=(0.85, 0.75, 0.6), intensity=0.7, rng=4))
     objs.append(point_light("Storage Light", (18.5, 2.7, 12.5), color=(0.8, 0.75, 0.9), intensity=0.8, rng=8))
     objs.append(point_light("Porch Light", (18.5, 2.6, -1.5), color=(0.6, 0.7, 1.0), intensity=0.8, rng=6))
     return [{"name": "House", "position": vec(*ORIGIN), "children": objs}]
@@ -157,7 +201,7 @@ def house():
 # The enemy's patrol, in order: storage, corridor north, kitchen, corridor south, living room.
 WAYPOINTS = [("WP Storage", (17.0, 0, 13.5)), ("WP Corridor North", (11.5, 0, 14.5)),
              ("WP Kitchen", (6.0, 0, 10.0)), ("WP Corridor South", (11.5, 0, 1.5)),
-             ("WP Living", (19.0, 0, 4.0))]
+             ("WP Living", (20.0, 0, 4.6))]
 
 
 def waypoints():
@@ -275,9 +319,13 @@ def drawer(id_, name, pos, yaw, contents=()):
 
 def item(id_, name, pos, size, material, mesh="Cube", mass=0.5, drop="Drop1", message="", candidates=(), extra=(),
          offset=(0.0, 0.0, 0.0), rot=(0.0, 0.0, 0.0), local=False):
-    """A loose object the player can carry and throw."""
-    comps = [{"type": "MeshFilter", "mesh": mesh}, {"type": "MeshRenderer", "material": material},
-             {"type": "BoxCollider", "size": vec(*size)} if mesh == "Cube" else {"type": "BoxCollider", "size": vec(*size)},
+    """A loose object the player can carry and throw, drawn and colliding at its real size.
+
+    The item's own object carries the physics and the collider; its look is a child ("<name> Model")
+    scaled from the built-in unit mesh to the item's size, so a model can take its place."""
+    # The built-in cylinder is 1 across and 2 high; the cube is 1 on every side.
+    look = (size[0], size[1] / 2, size[2]) if mesh == "Cylinder" else size
+    comps = [{"type": "BoxCollider", "size": vec(*size)},
              {"type": "Rigidbody", "mass": mass},
              {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "maxDistance": 25, "outputAudioMixerGroup": "SFX"},
              {"type": "GrabObject", "pickupMessage": message, "pickupClip": "PickUp", "pos_Offset": vec(*offset), "rot_Offset": vec(*rot)},
@@ -286,16 +334,57 @@ def item(id_, name, pos, size, material, mesh="Cube", mass=0.5, drop="Drop1", me
     if candidates:
         comps.append({"type": "Randomize", "randomizer": [{"pos": vec(*at(*c)), "rot": [0, 0, 0]} for c in candidates]})
     return {"id": id_, "name": name, "tag": "Interact", "position": vec(*(pos if local else at(*pos))),
-            "scale": [1, 1, 1], "components": comps}
+            "components": comps,
+            "children": [{"name": name + " Model", "scale": vec(*look),
+                          "components": [{"type": "MeshFilter", "mesh": mesh}, {"type": "MeshRenderer", "material": material}]}]}
 
 
-KEY_SIZE = (0.16, 0.03, 0.06)
+# Item sizes in units (metres): width (x), height (y), depth (z).
+KEY_SIZE = (0.1, 0.02, 0.04)
+BOX_SIZE = (0.4, 0.4, 0.4)
+BOTTLE_SIZE = (0.08, 0.28, 0.08)
+BOOK_SIZE = (0.17, 0.04, 0.24)
+
+# Surfaces items lie on: name -> height of the top (house coordinates).
+SURFACES = {"floor": 0.0, "kitchen table": 0.76, "kitchen counter": 0.9, "sofa": 0.8, "sideboard": 1.0,
+            "crates": 1.2, "attic": ATTIC_Y}
 
 
-def coloured_key(colour, pos, candidates=()):
-    return item("key" + colour, colour + " Key", pos, KEY_SIZE, "Key", mass=0.1, drop="Drop2",
+def on(surface, x, z, size):
+    """A place on a surface for an item of the given size: its centre just above the top."""
+    return (x, SURFACES[surface] + size[1] / 2 + 0.005, z)
+
+
+# The coloured keys of the padlock, each lying at one of its places (picked at start).
+COLOURED_KEYS = [
+    ("Red", [on("kitchen table", 5.5, 12.0, KEY_SIZE), on("kitchen counter", 1.0, 11.0, KEY_SIZE)]),
+    ("Green", [on("attic", 22.5, 14.5, KEY_SIZE), on("attic", 20.5, 15.3, KEY_SIZE)]),
+    ("Blue", [on("sofa", 16.0, 6.0, KEY_SIZE), on("sideboard", 23.3, 4.0, KEY_SIZE)]),
+    ("White", [on("crates", 15.0, 15.0, KEY_SIZE), on("floor", 14.0, 10.0, KEY_SIZE)]),
+]
+
+# Things to carry and throw: id, name, size, mesh, material, mass, drop clip, places, hold offset, message.
+LOOSE_ITEMS = [
+    ("box", "Box", BOX_SIZE, "Cube", "Furniture", 2.0, "Drop3",
+     [on("floor", 6.0, 2.0, BOX_SIZE), on("floor", 1.0, 1.0, BOX_SIZE), on("floor", 7.5, 6.8, BOX_SIZE)],
+     (0.0, -0.08, 0.2), "An old wooden box. \nThrow it (G) to make a noise."),
+    ("bottle", "Bottle", BOTTLE_SIZE, "Cylinder", "Metal", 0.4, "Drop2",
+     [on("kitchen table", 5.0, 12.3, BOTTLE_SIZE), on("kitchen counter", 1.0, 13.5, BOTTLE_SIZE)],
+     (0.0, -0.02, 0.0), ""),
+    ("book", "Book", BOOK_SIZE, "Cube", "Fabric", 0.6, "Drop1",
+     [on("sofa", 16.8, 6.0, BOOK_SIZE), on("sideboard", 23.3, 3.3, BOOK_SIZE), on("floor", 11.5, 9.0, BOOK_SIZE)],
+     (0.0, -0.02, 0.0), ""),
+]
+
+# Which door each door key opens, and where it lies: the hall key waits in the dresser's lower drawer.
+HALL_KEY = {"id": "hallKey", "name": "Hall Key", "doors": ["hallDoor"], "drawer": "drawerLow",
+            "message": "A small iron key. \nIt must open one of the doors."}
+
+
+def coloured_key(colour, places):
+    return item("key" + colour, colour + " Key", places[0], KEY_SIZE, "Key", mass=0.1, drop="Drop2",
                 message="A %s key. The padlock on the main doors is coloured..." % colour.lower(),
-                candidates=candidates, extra=[{"type": "PadKey", "keyType": colour}],
+                candidates=places, extra=[{"type": "PadKey", "keyType": colour}],
                 offset=(0.0, -0.02, 0.1), rot=(0, 90, 0))
 
 
@@ -325,35 +414,35 @@ def props():
     # Doors in the corridor walls hang along +Z; the main doors meet in the middle of their opening.
     objs.append(door("bedroomDoor", "Bedroom Door", (10, 0, bz), -90, open_angle=-95))
     objs.append(door("kitchenDoor", "Kitchen Door", (10, 0, kz), -90, open_angle=-95))
-    objs.append(door("livingDoor", "Living Room Door", (13, 0, lz), -90, locked=True, open_angle=95))
+    objs.append(door("livingDoor", "Living Room Door", (13, 0, lz), -90, open_angle=95))
     bx = BACK_DOOR[0]
     objs.append(door("backDoor", "Back Door", (bx, 0, 9), 0, open_angle=-95))
     objs.append(door("storageDoor", "Storage Door", (13, 0, sz), -90, open_angle=95))
+    # The hall door is locked (its key lists it); it swings into the living room.
+    objs.append(door("hallDoor", "Hall Door", (HALL_DOOR[0], 0, HALL[3]), 0, locked=True, open_angle=-95))
     mx, mw, mh = MAIN_DOORS
     objs.append(door("mainDoorLeft", "Main Door Left", (mx, 0, 0), 0, width=mw / 2, locked=True, open_angle=-100))
     right = door("mainDoorRight", "Main Door Right", (mx + mw, 0, 0), 180, width=mw / 2, locked=True, open_angle=100)
     objs.append(right)
     objs += padlock()
-    # The bedroom dresser: two drawers; the living room key waits in the lower one.
-    objs.append(box("Dresser", (8.9, 0.45, 4.2), (0.9, 0.9, 1.0), "Furniture"))
-    living_key = item("livingKey", "Living Room Key", (-0.25, -0.07, 0.05), (0.16, 0.03, 0.06), "Metal", mass=0.1, drop="Drop2",
-                       message="A small iron key. \nIt must open one of the doors.", local=True,
-                       extra=[{"type": "DoorsKey", "doors": ["livingDoor"]}], offset=(0, -0.02, 0.1), rot=(0, 90, 0))
-    objs.append(drawer("drawerLow", "Dresser Drawer Low", (8.44, 0.25, 4.2), 180, [living_key]))
-    objs.append(drawer("drawerHigh", "Dresser Drawer High", (8.44, 0.62, 4.2), 180))
+    # The bedroom dresser's drawers, at its open front; the hall key waits in the lower one.
+    cx, cy, cz = DRESSER["centre"]
+    front = cx - DRESSER["size"][0] / 2 - 0.02
+    for did, dname, y in DRESSER["drawers"]:
+        contents = []
+        if HALL_KEY["drawer"] == did:
+            # In the tray, in the drawer's own space: the tray lies along its local -X.
+            contents.append(item(HALL_KEY["id"], HALL_KEY["name"], (-0.25, -0.11 + 0.02 + KEY_SIZE[1] / 2 + 0.005, 0.05), KEY_SIZE,
+                                 "Metal", mass=0.1, drop="Drop2", message=HALL_KEY["message"], local=True,
+                                 extra=[{"type": "DoorsKey", "doors": HALL_KEY["doors"]}], offset=(0, -0.02, 0.1), rot=(0, 90, 0)))
+        objs.append(drawer(did, dname, (front, y, cz), DRESSER["yaw"], contents))
     # Coloured keys around the house, each at one of its places.
-    objs.append(coloured_key("Red", (5.5, 0.8, 12.0), [(5.5, 0.8, 12.0), (1.0, 0.95, 11.0)]))
-    objs.append(coloured_key("Green", (22.5, ATTIC_Y + 0.05, 14.5), [(22.5, ATTIC_Y + 0.05, 14.5), (20.5, ATTIC_Y + 0.05, 15.3)]))
-    objs.append(coloured_key("Blue", (16.0, 0.85, 7.6), [(16.0, 0.85, 7.6), (23.3, 1.05, 4.0)]))
-    objs.append(coloured_key("White", (15.0, 1.25, 15.0), [(15.0, 1.25, 15.0), (14.0, 0.05, 10.0)]))
+    for colour, places in COLOURED_KEYS:
+        objs.append(coloured_key(colour, places))
     # Things to carry and throw.
-    objs.append(item("box", "Box", (6.0, 0.2, 2.0), (0.4, 0.4, 0.4), "Furniture", mass=2.0, drop="Drop3",
-                     message="An old wooden box. \nThrow it (G) to make a noise.",
-                     candidates=[(6.0, 0.2, 2.0), (1.0, 0.2, 1.0), (7.5, 0.2, 6.8)], offset=(0.05, -0.12, 0.25)))
-    objs.append(item("bottle", "Bottle", (3.0, 0.9, 12.5), (0.08, 0.28, 0.08), "Metal", mesh="Cylinder", mass=0.4, drop="Drop2",
-                     candidates=[(5.0, 0.9, 12.3), (1.0, 1.05, 13.5)], offset=(0.0, -0.05, 0.1)))
-    objs.append(item("book", "Book", (16.5, 0.86, 7.6), (0.22, 0.05, 0.3), "Fabric", mass=0.6, drop="Drop1",
-                     candidates=[(16.5, 0.86, 7.6), (23.3, 1.03, 3.5), (11.5, 0.03, 9.0)], offset=(0.0, -0.05, 0.12)))
+    for iid, name, size, mesh, material, mass, drop, places, offset, message in LOOSE_ITEMS:
+        objs.append(item(iid, name, places[0], size, material, mesh=mesh, mass=mass, drop=drop, message=message,
+                         candidates=places, offset=offset))
     # A security camera watching the corridor.
     objs.append({"id": "cctv", "name": "Security Camera", "position": vec(*at(11.5, 1.0, 8.0)),
                  "components": [{"type": "BoxCollider", "isTrigger": True, "size": [2.8, 2.0, 3.0]},

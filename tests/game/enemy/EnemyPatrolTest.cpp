@@ -240,16 +240,17 @@ TEST(EnemyPatrol, TooFewWaypointsLeaveTheEnemyStandingWithOneWarning)
     EXPECT_EQ(w.log().countContaining("patrol needs 2 waypoint(s)"), 1);
 }
 
-TEST(EnemyPatrol, AnUnreachableWaypointIsGivenUpOnceWithAWarning)
+TEST(EnemyPatrol, AnUnreachableWaypointIsGivenUpWithAWarningEveryTime)
 {
     TestWorld w;
     ASSERT_TRUE(LoadEnemyYard(w).ok());
     Enemy* e = TheEnemy();
     w.Find("B")->transform().setPosition(YardPoint({-8, 6, 8})); // high above the floor: never within 1.0
-    e->waypointGiveUpTime = 2;
+    e->giveUpTime = 2;
     e->resetEnemy();
-    w.StepSeconds(30);
-    EXPECT_EQ(w.log().countContaining("waypoint B cannot be reached"), 1);
+    w.StepSeconds(40);
+    // Every cycle of the patrol tries B again and says so again.
+    EXPECT_GE(w.log().countContaining("waypoint B cannot be reached"), 2);
     std::vector<std::string> walks = WalkTargets(w);
     EXPECT_NE(std::find(walks.begin(), walks.end(), "C"), walks.end());
 }
