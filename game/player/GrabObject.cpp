@@ -55,6 +55,23 @@ void GrabObject::SetLayers(const char* layer, const char* tag)
         }
 }
 
+void GrabObject::SetHeldColliders(bool held)
+{
+    if (held) {
+        for (auto& o : objsLayer)
+            if (gh::GameObject* go = o.get())
+                for (gh::Collider* c : go->GetComponents<gh::Collider>())
+                    if (c->enabled() && !c->isTrigger) {
+                        c->setEnabled(false);
+                        m_heldOff.push_back(c);
+                    }
+        return;
+    }
+    for (auto& c : m_heldOff)
+        if (c) c->setEnabled(true);
+    m_heldOff.clear();
+}
+
 void GrabObject::OnInteract()
 {
     if (hasObj) return;
@@ -73,6 +90,7 @@ void GrabObject::OnInteract()
         showOnce = false;
     }
     SetLayers(layers::GrabObjects, tags::Untagged);
+    SetHeldColliders(true);
     if (rb) {
         rb->collisionDetectionMode = gh::CollisionDetectionMode::Discrete;
         rb->isKinematic = true;
@@ -118,6 +136,7 @@ void GrabObject::Throw(bool addForce)
         rb->collisionDetectionMode = gh::CollisionDetectionMode::Continuous;
     }
     transform().SetParent(nullptr, true);
+    SetHeldColliders(false);
     if (addForce && rb) {
         gh::GameObject* holder = objHolder.get();
         gh::Vec3 forward = holder ? holder->transform().forward() : transform().forward();

@@ -9,6 +9,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/Colliders.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Fields.h"
@@ -42,6 +43,9 @@ public:
 
 private:
     void SetLayers(const char* layer, const char* tag);
+    // A held item touches nothing: its colliders are off from the pick-up to the throw,
+    // so it never shoves loose things about; thrown, it collides (and lands) again.
+    void SetHeldColliders(bool held);
     gh::Routine RestoreLayers();
 
     gh::Ref<gh::GameObject> objHolder;
@@ -54,6 +58,7 @@ private:
     const float smoothAmount = 6;
     gh::Vec3 finalPos;
     std::vector<gh::Ref<gh::GameObject>> objsLayer;
+    std::vector<gh::Ref<gh::Collider>> m_heldOff; // colliders switched off while held
     bool useParticle = false;
     gh::Ref<gh::ParticleSystem> particle;
     const float wait = 1; // seconds before a thrown item can be taken again
