@@ -7,6 +7,7 @@ from that layout: the game scene and the test scenes the test suite loads.
 Run it after changing the house:  python3 tools/housegen/housegen.py
 """
 import json
+import math
 import os
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -620,6 +621,179 @@ def menu_scene():
                                     "ambientLight": [0.05, 0.04, 0.04]}}, "objects": objs}
 
 
+# ---------------------------------------------------------------- the map
+
+MAP_SCALE = 40    # pixels per unit
+MAP_MARGIN = 30
+
+
+def map_svg():
+    """A top-down map of the house, drawn from the same objects the game scene is made of."""
+    objs = house()[0]["children"]
+    scene_props = props()
+    x0, x1, z0, z1 = -1.0, 25.0, -4.6, 16.6
+    w = int((x1 - x0) * MAP_SCALE) + 2 * MAP_MARGIN
+    legend_h = 150
+    h = int((z1 - z0) * MAP_SCALE) + 2 * MAP_MARGIN + legend_h
+
+    def px(x):
+        return MAP_MARGIN + (x - x0) * MAP_SCALE
+
+    def pz(z):  # north (+Z) up
+        return MAP_MARGIN + (z1 - z) * MAP_SCALE
+
+    def house_xz(world):
+        return (world[0] - ORIGIN[0], world[2] - ORIGIN[2])
+
+    out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d" '
+           'font-family="DejaVu Sans, sans-serif">' % (w, h, w, h),
+           '<rect width="100%" height="100%" fill="#f4f1ea"/>']
+
+    def rect(cx, cz, sx, sz, fill, stroke="none", opacity=1.0, dash=None):
+        d = ' stroke-dasharray="%s"' % dash if dash else ""
+        out.append('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" fill="%s" stroke="%s" fill-opacity="%.2f"%s/>'
+                   % (px(cx - sx / 2), pz(cz + sz / 2), sx * MAP_SCALE, sz * MAP_SCALE, fill, stroke, opacity, d))
+
+    def text(x, z, t, size=13, fill="#333", anchor="middle", weight="normal"):
+        out.append('<text x="%.1f" y="%.1f" font-size="%d" fill="%s" text-anchor="%s" font-weight="%s">%s</text>'
+                   % (px(x), pz(z), size, fill, anchor, weight, t))
+
+    # Rooms.
+    for name, rx0, rx1, rz0, rz1 in ROOMS:
+        if name.startswith("Attic"):
+            continue
+        rect((rx0 + rx1) / 2, (rz0 + rz1) / 2, rx1 - rx0, rz1 - rz0, "#ffffff")
+    # The attic and the stair, where the enemy does not go.
+    ax0, ax1, az0, az1 = ATTIC
+    lo, hi = NO_ENEMY
+    rect((lo[0] + hi[0]) / 2, (lo[2] + hi[2]) / 2, hi[0] - lo[0], hi[2] - lo[2], "#c9b8e8", "#7a5fb0", 0.55, "6,4")
+    rect((STAIR_X0 + STAIR_X1) / 2, (STAIR_Z0 + STAIR_Z1) / 2, STAIR_X1 - STAIR_X0, STAIR_Z1 - STAIR_Z0, "none", "#7a5fb0")
+    for k in range(1, 8):
+        z = STAIR_Z0 + (STAIR_Z1 - STAIR_Z0) * k / 8
+        out.append('<line x1="%.1f" y1="%.1f" x2="%.1f" y2="%.1f" stroke="#7a5fb0" stroke-width="1"/>'
+                   % (px(STAIR_X0), pz(z), px(STAIR_X1), pz(z)))
+    text((ax0 + ax1) / 2, az0 + 0.3, "attic (2.2 up)", 12, "#5b4390")
+    # Static boxes: walls dark, furniture brown (dresser parts inside their parent).
+    def boxes(children, offset=(0.0, 0.0, 0.0)):
+        for o in children:
+            pos = [a + b for a, b in zip(o.get("position", [0, 0, 0]), offset)]
+            types = [c["type"] for c in o.get("components", [])]
+            mats = [c.get("material") for c in o.get("components", []) if c["type"] == "MeshRenderer"]
+            if "children" in o:
+                boxes(o["children"], pos)
+            if "BoxCollider" not in types or o["name"] in ("Floor", "Porch") or o["name"].startswith("Stair") \
+                    or o["name"].startswith("Attic"):
+                continue
+            sc = o.get("scale", [1, 1, 1])
+            wall = mats and mats[0] == "Wallpaper"
+            rect(pos[0], pos[2], sc[0], sc[2], "#3b3835" if wall else "#a07a52")
+    boxes(objs)
+    rect(18.5, -2.2, 5, 4.2, "#d9d6cf")
+    text(18.5, -3.0, "porch", 12, "#666")
+    for name, rx0, rx1, rz0, rz1 in ROOMS:
+        if not name.startswith("Attic"):
+            text((rx0 + rx1) / 2, (rz0 + rz1) / 2 + (0.6 if name != "Entrance hall" else -0.2), name.lower(), 16, "#555", weight="bold")
+    for name, c, size, _ in FURNITURE:
+        if size[0] >= 1.5:  # narrow pieces go unnamed on the map; the notes name them
+            text(c[0], c[2] - 0.1, name.lower(), 10, "#fff")
+    text(DRESSER["centre"][0] - 0.2, DRESSER["centre"][2] + 0.7, "dresser", 10, "#333")
+    # The security camera's volume.
+    for o in scene_props:
+        if any(c["type"] == "CCTV_Trigger" for c in o["components"]):
+            hx, hz = house_xz(o["position"])
+            size = next(c["size"] for c in o["components"] if c["type"] == "BoxCollider")
+            rect(hx, hz, size[0], size[2], "#7fb3e0", "#3c7fb8", 0.35, "4,3")
+            text(hx, hz - size[2] / 2 + 0.25, "camera sees", 10, "#2a5f8f")
+    # Doors: a leaf from its hinge along its local +X; locked ones red.
+    for o in scene_props:
+        door_c = next((c for c in o["components"] if c["type"] == "Door"), None)
+        if not door_c:
+            continue
+        hx, hz = house_xz(o["position"])
+        width = next(c["center"][0] for c in o["components"] if c["type"] == "BoxCollider") * 2
+        yaw = math.radians(o["rotation"][1])
+        # Left-handed, Y up: +X turned by yaw degrees about Y is (cos, -sin) in (x, z).
+        ex, ez = hx + math.cos(yaw) * width, hz - math.sin(yaw) * width
+        locked = door_c.get("Locked")
+        colour = "#c0392b" if locked else "#8e6b3a"
+        out.append('<line x1="%.1f" y1="%.1f" x2="%.1f" y2="%.1f" stroke="%s" stroke-width="%d"/>'
+                   % (px(hx), pz(hz), px(ex), pz(ez), colour, 7 if locked else 4))
+        label = o["name"].replace(" Left", "s").replace(" Right", "")
+        if not o["name"].endswith("Right"):
+            text((hx + ex) / 2 + (0.0 if abs(ez - hz) < 0.1 else 0.25), (hz + ez) / 2 + (0.25 if abs(ez - hz) < 0.1 else 0),
+                 ("main doors (padlock)" if o["name"].startswith("Main Door") else label.lower() + (" (locked)" if locked else "")), 10, colour, "middle" if abs(ez - hz) < 0.1 else "start")
+    # Drawers.
+    for o in scene_props:
+        if any(c["type"] == "Drawer" for c in o["components"]):
+            hx, hz = house_xz(o["position"])
+            rect(hx + 0.25, hz, 0.5, 0.6, "#d8b88a", "#6b4f2e")
+    # Items at each of their places: keys by colour, others grey; the first place filled.
+    key_colours = {"Red": "#d0312d", "Green": "#2e9e4f", "Blue": "#2f5fd0", "White": "#ffffff"}
+    def item_places(o):
+        rnd = next((c for c in o["components"] if c["type"] == "Randomize"), None)
+        if rnd:
+            return [house_xz(p["pos"]) for p in rnd["randomizer"]]
+        return [house_xz(o["position"])]
+    for o in scene_props:
+        if not any(c["type"] == "GrabObject" for c in o["components"]):
+            continue
+        pad = next((c for c in o["components"] if c["type"] == "PadKey"), None)
+        fill = key_colours[pad["keyType"]] if pad else "#9a9a9a"
+        for n, (ix, iz) in enumerate(item_places(o)):
+            shape = ('<polygon points="%.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f" fill="%s" stroke="#222" stroke-width="1.2"/>'
+                     % (px(ix), pz(iz) - 7, px(ix) + 7, pz(iz), px(ix), pz(iz) + 7, px(ix) - 7, pz(iz), fill)) if pad else \
+                    ('<circle cx="%.1f" cy="%.1f" r="5" fill="%s" stroke="#222" stroke-width="1.2"/>' % (px(ix), pz(iz), fill))
+            out.append(shape)
+    # The hall key in its drawer.
+    for o in scene_props:
+        for c in o.get("children", []):
+            if c.get("id") == HALL_KEY["id"]:
+                hx, hz = house_xz(o["position"])
+                out.append('<polygon points="%.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f" fill="#555" stroke="#222"/>'
+                           % (px(hx) + 10, pz(hz) - 7, px(hx) + 17, pz(hz), px(hx) + 10, pz(hz) + 7, px(hx) + 3, pz(hz)))
+    # Waypoints in patrol order, the enemy's home and the player's wake-up place.
+    pts = [(n, p) for n, p in WAYPOINTS]
+    for k, (n, p) in enumerate(pts):
+        q = pts[(k + 1) % len(pts)][1]
+        out.append('<line x1="%.1f" y1="%.1f" x2="%.1f" y2="%.1f" stroke="#b03a2e" stroke-width="1.2" stroke-dasharray="2,4" stroke-opacity="0.6"/>'
+                   % (px(p[0]), pz(p[2]), px(q[0]), pz(q[2])))
+    for k, (n, p) in enumerate(pts):
+        out.append('<circle cx="%.1f" cy="%.1f" r="11" fill="#b03a2e"/>' % (px(p[0]), pz(p[2])))
+        text(p[0], p[2] - 0.12, str(k), 13, "#fff", weight="bold")
+    hx, _, hz = ENEMY_HOME_LOCAL
+    out.append('<rect x="%.1f" y="%.1f" width="18" height="18" fill="#222" transform="rotate(45 %.1f %.1f)"/>'
+               % (px(hx) - 9, pz(hz) - 9, px(hx), pz(hz)))
+    text(hx, hz - 0.75, "enemy's home", 11, "#222")
+    wx, _, wz = WAKE_PLACE_LOCAL
+    out.append('<circle cx="%.1f" cy="%.1f" r="9" fill="none" stroke="#1e7d3a" stroke-width="3"/>' % (px(wx), pz(wz)))
+    text(wx, wz - 0.7, "wake-up place", 11, "#1e7d3a")
+    # Legend.
+    ly = h - legend_h + 20
+    entries = [("#3b3835", "rect", "wall"), ("#a07a52", "rect", "furniture"), ("#8e6b3a", "line", "door"),
+               ("#c0392b", "line", "locked door"), ("#b03a2e", "wp", "patrol waypoint, in order"),
+               ("#222", "home", "enemy's home"), ("#1e7d3a", "wake", "player wakes here"),
+               ("#2f5fd0", "key", "coloured key, each of its places"), ("#555", "key", "hall key (lower drawer)"),
+               ("#9a9a9a", "dot", "loose item, each of its places"), ("#c9b8e8", "rect", "stair and attic: no enemy"),
+               ("#7fb3e0", "rect", "security camera's volume")]
+    for k, (colour, kind, label_text) in enumerate(entries):
+        cx = MAP_MARGIN + (k % 3) * 330
+        cy = ly + (k // 3) * 30
+        if kind == "rect":
+            out.append('<rect x="%d" y="%d" width="22" height="14" fill="%s"/>' % (cx, cy - 11, colour))
+        elif kind == "line":
+            out.append('<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="%s" stroke-width="5"/>' % (cx, cy - 4, cx + 22, cy - 4, colour))
+        elif kind in ("wp", "dot", "wake", "home"):
+            out.append('<circle cx="%d" cy="%d" r="7" fill="%s"/>' % (cx + 11, cy - 4, colour))
+        else:
+            out.append('<polygon points="%d,%d %d,%d %d,%d %d,%d" fill="%s" stroke="#222"/>'
+                       % (cx + 11, cy - 11, cx + 18, cy - 4, cx + 11, cy + 3, cx + 4, cy - 4, colour))
+        out.append('<text x="%d" y="%d" font-size="14" fill="#333">%s</text>' % (cx + 32, cy, label_text))
+    out.append('<text x="%d" y="%d" font-size="12" fill="#777">north (+Z) up; 1 unit = %d px; written by tools/housegen/housegen.py</text>'
+               % (MAP_MARGIN, h - 12, MAP_SCALE))
+    out.append("</svg>")
+    return "\n".join(out) + "\n"
+
+
 def write_json(path, data):
     with open(path, "w") as f:
         json.dump(data, f, indent=1)
@@ -646,3 +820,6 @@ if __name__ == "__main__":
     write_json(os.path.join(ROOT, "assets", "animations", "FakeCameraWake.json"), wake_clip())
     write_json(os.path.join(ROOT, "assets", "animators", "FakeCamera.json"), fake_camera_controller())
     write_json(os.path.join(ROOT, "assets", "materials", "Key.json"), {"color": [0.8, 0.8, 0.8], "texture": "metal"})
+    with open(os.path.join(ROOT, "docs", "house-map.svg"), "w") as f:
+        f.write(map_svg())
+    print("wrote docs/house-map.svg")
