@@ -62,8 +62,8 @@ TEST(ScriptedRun, TheKeyOfThePadlocksColourOpensTheMainDoorsAndTheMenuFollows)
     w.engine().prefs().SetString("NewDataKey", kDifficulty0);
     ASSERT_TRUE(w.LoadBuildScene(1).ok());
     w.StepFrames(3400);
-    ExpectInOrder(w, {"Padlock shows Blue", "Player is awake", "Padlock opened", "Dropped : Blue Key",
-                      "Successfully Escaped", "Scene Menu loaded"});
+    ExpectInOrder(w, {"Padlock shows Blue", "Player is awake", "Door Hall Door unlocked", "Dropped : Hall Key",
+                      "Padlock opened", "Dropped : Blue Key", "Successfully Escaped", "Scene Menu loaded"});
     EXPECT_EQ(w.log().countLevel(gh::LogLevel::Error), 0);
     EXPECT_EQ(gh::SceneManager::GetActiveScene()->name, "Menu");
 }

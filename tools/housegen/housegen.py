@@ -125,9 +125,10 @@ FURNITURE = [
 ]
 
 # The bedroom dresser: a hollow carcass (so its drawers have room inside) against the corridor wall,
-# its open side facing the room (-X). Two drawers slide out along their own outward axis.
-DRESSER = {"centre": (9.35, 0.45, 4.2), "size": (0.9, 0.9, 1.0), "yaw": 180,
-           "drawers": [("drawerLow", "Dresser Drawer Low", 0.25), ("drawerHigh", "Dresser Drawer High", 0.64)]}
+# its open side facing the room (-X). Two drawers slide out along their own outward axis; the lower one
+# is high enough that the player, looking down as far as the view goes, reaches into it.
+DRESSER = {"centre": (9.35, 0.6, 4.2), "size": (0.9, 1.2, 1.0), "yaw": 180, "shelves": [0.37, 0.7],
+           "drawers": [("drawerLow", "Dresser Drawer Low", 0.5), ("drawerHigh", "Dresser Drawer High", 0.9)]}
 
 # The part of the house the enemy does not go: the stair and the attic. Its headroom under the roof is
 # too low for it, and a carving obstacle keeps its navigation mesh off the stair; a noise up there is
@@ -143,7 +144,8 @@ def furniture_boxes():
     t = 0.03
     panels = [("Top", (0, h / 2 - t / 2, 0), (w, t, d)), ("Bottom", (0, -h / 2 + t / 2, 0), (w, t, d)),
               ("Back", (w / 2 - t / 2, 0, 0), (t, h, d)), ("Left", (0, 0, -d / 2 + t / 2), (w, h, t)),
-              ("Right", (0, 0, d / 2 - t / 2), (w, h, t)), ("Shelf", (0, 0.44 - cy, 0), (w - t, t, d - 2 * t))]
+              ("Right", (0, 0, d / 2 - t / 2), (w, h, t))]
+    panels += [("Shelf %d" % (k + 1), (0, y - cy, 0), (w - t, t, d - 2 * t)) for k, y in enumerate(DRESSER["shelves"])]
     objs.append({"name": "Dresser", "position": vec(cx, cy, cz), "children": [box("Dresser " + n, c, sz, "Furniture") for n, c, sz in panels]})
     return objs
 
@@ -319,15 +321,18 @@ def drawer(id_, name, pos, yaw, contents=()):
 
 
 def item(id_, name, pos, size, material, mesh="Cube", mass=0.5, drop="Drop1", message="", candidates=(), extra=(),
-         offset=(0.0, 0.0, 0.0), rot=(0.0, 0.0, 0.0), local=False):
+         offset=(0.0, 0.0, 0.0), rot=(0.0, 0.0, 0.0), local=False, resting=False):
     """A loose object the player can carry and throw, drawn and colliding at its real size.
+
+    A resting item (one in a drawer) is kinematic until it is first thrown, so it rides in its drawer
+    and stays where it was put instead of sliding about as the drawer moves.
 
     The item's own object carries the physics and the collider; its look is a child ("<name> Model")
     scaled from the built-in unit mesh to the item's size, so a model can take its place."""
     # The built-in cylinder is 1 across and 2 high; the cube is 1 on every side.
     look = (size[0], size[1] / 2, size[2]) if mesh == "Cylinder" else size
     comps = [{"type": "BoxCollider", "size": vec(*size)},
-             {"type": "Rigidbody", "mass": mass},
+             dict({"type": "Rigidbody", "mass": mass}, **({"isKinematic": True} if resting else {})),
              {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "maxDistance": 25, "outputAudioMixerGroup": "SFX"},
              {"type": "GrabObject", "pickupMessage": message, "pickupClip": "PickUp", "pos_Offset": vec(*offset), "rot_Offset": vec(*rot)},
              {"type": "DynamicBody", "dropClip": drop}]
@@ -419,8 +424,8 @@ def props():
     bx = BACK_DOOR[0]
     objs.append(door("backDoor", "Back Door", (bx, 0, 9), 0, open_angle=-95))
     objs.append(door("storageDoor", "Storage Door", (13, 0, sz), -90, open_angle=95))
-    # The hall door is locked (its key lists it); it swings into the living room.
-    objs.append(door("hallDoor", "Hall Door", (HALL_DOOR[0], 0, HALL[3]), 0, locked=True, open_angle=-95))
+    # The hall door is locked (its key lists it); it swings into the hall, clear of the padlock.
+    objs.append(door("hallDoor", "Hall Door", (HALL_DOOR[0], 0, HALL[3]), 0, locked=True, open_angle=95))
     mx, mw, mh = MAIN_DOORS
     objs.append(door("mainDoorLeft", "Main Door Left", (mx, 0, 0), 0, width=mw / 2, locked=True, open_angle=-100))
     right = door("mainDoorRight", "Main Door Right", (mx + mw, 0, 0), 180, width=mw / 2, locked=True, open_angle=100)
@@ -433,8 +438,8 @@ def props():
         contents = []
         if HALL_KEY["drawer"] == did:
             # In the tray, in the drawer's own space: the tray lies along its local -X.
-            contents.append(item(HALL_KEY["id"], HALL_KEY["name"], (-0.25, -0.11 + 0.02 + KEY_SIZE[1] / 2 + 0.005, 0.05), KEY_SIZE,
-                                 "Metal", mass=0.1, drop="Drop2", message=HALL_KEY["message"], local=True,
+            contents.append(item(HALL_KEY["id"], HALL_KEY["name"], (-0.25, -0.11 + 0.02 + KEY_SIZE[1] / 2 + 0.005, 0.0), KEY_SIZE,
+                                 "Metal", mass=0.1, drop="Drop2", message=HALL_KEY["message"], local=True, resting=True,
                                  extra=[{"type": "DoorsKey", "doors": HALL_KEY["doors"]}], offset=(0, -0.02, 0.1), rot=(0, 90, 0)))
         objs.append(drawer(did, dname, (front, y, cz), DRESSER["yaw"], contents))
     # Coloured keys around the house, each at one of its places.
