@@ -104,10 +104,16 @@ bool Preferences::Flush()
     if (f) ok = (std::fclose(f) == 0) && ok;
     if (ok) ok = std::rename(tmp.c_str(), m_path.c_str()) == 0;
     if (!ok) {
-        Log::Error(Str("Preferences: could not write ", m_path, ": ", std::strerror(errno)));
+        int why = errno;
+        if (!m_writeFailing)
+            Log::Error(Str("Preferences: could not write ", m_path, ": ", std::strerror(why),
+                           "; changes are kept in memory and written when it works again"));
+        m_writeFailing = true;
         std::remove(tmp.c_str());
         return false;
     }
+    if (m_writeFailing) Log::Info(Str("Preferences: ", m_path, " written again"));
+    m_writeFailing = false;
     m_dirty = false;
     return true;
 }

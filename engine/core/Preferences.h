@@ -23,8 +23,11 @@ public:
     bool dirty() const { return m_dirty; }
     const std::map<std::string, std::string>& values() const { return m_values; }
 
-    // Writes the file if anything changed; returns false (and logs) if writing failed.
+    // Writes the file if anything changed; returns false if writing failed. A failure is
+    // logged once, not at every retry (a read-only data directory fails every frame); a
+    // write that works again says so, and a later failure is logged anew.
     bool Flush();
+    bool writeFailing() const { return m_writeFailing; }
 
 private:
     void load();
@@ -32,6 +35,7 @@ private:
     std::string m_path;
     std::map<std::string, std::string> m_values;
     bool m_dirty = false;
+    bool m_writeFailing = false;
 };
 
 } // namespace gh

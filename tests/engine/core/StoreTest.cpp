@@ -59,6 +59,31 @@ TEST(Preferences, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty)
     fs::remove_all(d);
 }
 
+TEST(Preferences, AnUnwritableDataDirectoryIsLoggedOnceAndAgainOnlyAfterItRecovered)
+{
+    gh::LogCapture log;
+    fs::path d = TempDir("unwritable");
+    fs::path dir = d / "data";
+    std::string file = (dir / "preferences.json").string();
+    auto block = [&] { fs::remove_all(dir); std::ofstream(dir.string()) << "not a directory"; };
+    block(); // (a plain file where the directory should be fails for every user, root included)
+    gh::Preferences p;
+    p.Open(file);
+    p.SetString("NewDataKey", "<PlayerData/>");
+    for (int frame = 0; frame < 10; ++frame) EXPECT_FALSE(p.Flush());
+    EXPECT_EQ(log.countLevel(gh::LogLevel::Error), 1);
+    EXPECT_TRUE(p.writeFailing());
+    EXPECT_EQ(p.GetString("NewDataKey"), "<PlayerData/>"); // kept in memory
+    fs::remove(dir);
+    EXPECT_TRUE(p.Flush());
+    EXPECT_EQ(log.countContaining("written again"), 1);
+    block();
+    p.SetString("NewDataKey", "<PlayerData>2</PlayerData>");
+    for (int frame = 0; frame < 10; ++frame) EXPECT_FALSE(p.Flush());
+    EXPECT_EQ(log.countLevel(gh::LogLevel::Error), 2);
+    fs::remove_all(d);
+}
+
 TEST(Random, IsRepeatableWithASeedAndKeepsItsBounds)
 {
     gh::Random::Seed(42);
