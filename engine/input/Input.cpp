@@ -21,6 +21,7 @@ constexpr size_t kKeys = size_t(KeyCode::Count);
 // is dropped rather than showing up late.
 struct ButtonState {
     uint32_t sources = 0;           // one bit per InputSource holding it
+    std::array<uint32_t, 4> presses{}; // presses so far, per InputSource (Device..Script)
     uint64_t pendingDown = 0, pendingUp = 0;
     bool held = false, down = false, up = false; // the frame's view
     bool raw() const { return sources != 0; }
@@ -147,6 +148,7 @@ void Input::SetKey(KeyCode k, bool held, int source)
         boundBefore[i] = kBindings[i].key == k && ButtonRaw(s, kBindings[i].button);
     ButtonState& b = s.keys[size_t(k)];
     bool before = b.raw();
+    if (held && !(b.sources & Bit(source)) && source >= 0 && size_t(source) < b.presses.size()) ++b.presses[size_t(source)];
     if (held) b.sources |= Bit(source);
     else b.sources &= ~Bit(source);
     Edge(b, before);
@@ -181,6 +183,12 @@ void Input::SetMousePosition(Vec2 p) { S().mouse = p; }
 bool Input::IsKeyHeldBy(KeyCode k, int source)
 {
     return size_t(k) < kKeys && (S().keys[size_t(k)].sources & Bit(source)) != 0;
+}
+
+uint32_t Input::KeyPressesBy(KeyCode k, int source)
+{
+    if (size_t(k) >= kKeys || source < 0 || size_t(source) >= S().keys[0].presses.size()) return 0;
+    return S().keys[size_t(k)].presses[size_t(source)];
 }
 
 void Input::Reset()

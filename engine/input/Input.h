@@ -74,6 +74,9 @@ public:
     // Whether one source holds the key right now (not frame-fixed): the UI
     // reads the device's own mouse button this way.
     static bool IsKeyHeldBy(KeyCode k, int source);
+    // How many times one source has pressed the key so far (not frame-fixed): a reader
+    // that remembers the count sees a press that went down and up between its reads.
+    static uint32_t KeyPressesBy(KeyCode k, int source);
     // Forgets everything held (focus lost, tests).
     static void Reset();
     // While blocked (a full-screen ad over the game), every read above sees nothing held,

@@ -140,6 +140,7 @@ private:
     std::map<const GameObject*, ObjectInfo> m_objects;
     std::map<int, Pointer> m_pointers; // by key: fingers >= 0, the mouse -1, injected <= -2
     bool m_mouseHeld = false;
+    uint32_t m_mousePresses = 0; // the device's Mouse0 presses seen so far
     Vec2 m_mousePos;
     std::function<std::optional<Vec2>(Vec3)> m_project;
     PointerCapture m_capture;

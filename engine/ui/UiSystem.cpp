@@ -345,7 +345,15 @@ void UiSystem::OnFrameBegin()
     bool held = Input::IsKeyHeldBy(KeyCode::Mouse0, InputSource::Device);
     Vec2 mouse = Input::mousePosition();
     mouse.y = float(Screen::height()) - mouse.y; // Input counts from the bottom, the UI from the top
-    if (held && !m_mouseHeld) events.push_back({PendingEvent::Down, false, kMouseKey, mouse});
+    // A quick click goes down and up between two frames: the press count still shows it.
+    uint32_t presses = Input::KeyPressesBy(KeyCode::Mouse0, InputSource::Device);
+    bool pressed = presses > m_mousePresses;
+    m_mousePresses = presses;
+    if (pressed) {
+        if (m_mouseHeld) events.push_back({PendingEvent::Up, false, kMouseKey, mouse});
+        events.push_back({PendingEvent::Down, false, kMouseKey, mouse});
+        if (!held) events.push_back({PendingEvent::Up, false, kMouseKey, mouse});
+    } else if (held && !m_mouseHeld) events.push_back({PendingEvent::Down, false, kMouseKey, mouse});
     else if (held && !(mouse == m_mousePos)) events.push_back({PendingEvent::Move, false, kMouseKey, mouse});
     else if (!held && m_mouseHeld) events.push_back({PendingEvent::Up, false, kMouseKey, mouse});
     m_mouseHeld = held;

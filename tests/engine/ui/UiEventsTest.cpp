@@ -162,3 +162,23 @@ TEST(UiEvents, MouseButtonOfTheDeviceClicksWhereThePointerIs)
     w.world.Step();
     EXPECT_EQ(UiProbe::clicks, 1);
 }
+
+TEST(UiEvents, AQuickClickDownAndUpBetweenTwoFramesIsStillAClick)
+{
+    MenuWorld w;
+    Input::SetMousePosition({150, 1080 - 130});
+    for (int i = 0; i < 4; ++i) {
+        Input::SetKey(KeyCode::Mouse0, true);
+        Input::SetKey(KeyCode::Mouse0, false);
+        w.world.Step();
+        w.world.Step();
+    }
+    EXPECT_EQ(UiProbe::clicks, 4);
+    // Held down across frames, it clicks once, on release.
+    Input::SetKey(KeyCode::Mouse0, true);
+    w.world.StepFrames(3);
+    EXPECT_EQ(UiProbe::clicks, 4);
+    Input::SetKey(KeyCode::Mouse0, false);
+    w.world.Step();
+    EXPECT_EQ(UiProbe::clicks, 5);
+}
