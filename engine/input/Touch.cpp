@@ -10,6 +10,7 @@ struct TouchState {
     std::map<int, Vec2> down;
     std::vector<TouchEvent> events;
     int width = 1280, height = 720;
+    bool touchScreen = false, touched = false;
 };
 TouchState& T()
 {
@@ -22,6 +23,7 @@ void Touch::Begin(int id, float x, float y)
 {
     if (T().down.count(id)) End(id); // a lost end: close the old finger first
     T().down[id] = {x, y};
+    T().touched = true;
     T().events.push_back({TouchEvent::Began, id, {x, y}});
 }
 
@@ -59,6 +61,14 @@ void Touch::Reset()
 {
     T().down.clear();
     T().events.clear();
+}
+
+bool Touch::available() { return T().touchScreen || T().touched; }
+void Touch::SetTouchScreen(bool present) { T().touchScreen = present; }
+void Touch::ResetAvailability()
+{
+    T().touchScreen = false;
+    T().touched = false;
 }
 
 int Screen::width() { return T().width; }

@@ -26,7 +26,16 @@ public:
     static std::vector<TouchEvent> TakeEvents();
     // Fingers down now.
     static int count();
+    // Forgets the fingers down and the events not taken (focus lost); not whether touch is available.
     static void Reset();
+
+    // Whether the player can touch the screen: the platform found a touch screen, or a
+    // finger has touched it since. On a desktop with keyboard and mouse it is false, and
+    // the on-screen touch controls stay hidden until the screen is touched.
+    static bool available();
+    static void SetTouchScreen(bool present);
+    // Forgets both (a new runtime).
+    static void ResetAvailability();
 };
 
 } // namespace gh

@@ -14,6 +14,7 @@
 #include "QualitySettings.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/input/Touch.h"
 
 namespace gh {
 
@@ -112,6 +113,8 @@ Status Platform::Init(const PlatformOptions& o)
         return Status::Fail(err);
     }
     SDL_GL_MakeCurrent(s.window, s.context);
+    // Phones and tablets have a touch screen; a desktop's touch controls wait for a first touch.
+    Touch::SetTouchScreen(SDL_GetNumTouchDevices() > 0);
     s.fullscreen = o.fullscreen;
     s.focused = true;
     s.appliedSwapInterval = -2;

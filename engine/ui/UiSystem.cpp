@@ -269,6 +269,9 @@ void UiSystem::layout(bool draw, const Found& found)
 void UiSystem::visit(GameObject& go, Canvas* canvas, Rect r, Vec2 scale, float alpha, bool interact, bool blocks, bool draw)
 {
     if (!go.activeSelf()) return;
+    // The touch controls show only where the screen can be touched (see Touch::available).
+    if (!Touch::available())
+        if (auto* tc = go.GetComponent<TouchControls>(); tc && tc->enabled()) return;
     if (auto* rt = go.GetComponent<RectTransform>(); rt && rt->enabled()) {
         r = rt->Compute(r, scale);
         Vec3 ls = go.transform().localScale();

@@ -1,6 +1,8 @@
 // The test world: an engine with the game's runtime, stepped by hand.
 #include "TestWorld.h"
 
+#include "engine/input/Touch.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/platform/Platform.h"
@@ -22,6 +24,8 @@ gh::Status OpenOffscreenWindow(int width, int height, const std::string& title, 
 TestWorld::TestWorld(RuntimeOptions options)
 {
     gh::Log::SetStderr(std::getenv("GRIMHOLD_TEST_LOG") != nullptr);
+    // Whether the screen can be touched is the machine's, not the engine's: each test starts without.
+    gh::Touch::ResetAvailability();
     m_engine = std::make_unique<gh::Engine>();
     gh::Status s = SetUpRuntime(*m_engine, options);
     EXPECT_TRUE(s.ok()) << s.error();

@@ -100,6 +100,40 @@ TEST(TouchControls, ButtonsEmulateKeysAndTheJumpButtonInTheFrameOfTheTouch)
     EXPECT_EQ(w.reader->interact.size(), 2u);
 }
 
+TEST(TouchControls, OnADesktopTheButtonsStayHiddenUntilTheScreenIsTouched)
+{
+    ControlsWorld w;
+    auto mouseOnInteract = [&](bool held) {
+        Input::SetMousePosition({1775, 1080 - 875}); // the platform counts from the bottom
+        Input::SetKey(KeyCode::Mouse0, held);
+        w.world.Step();
+    };
+    // No touch screen and no touch yet: the mouse finds no button there.
+    mouseOnInteract(true);
+    EXPECT_FALSE(w.interact->pressed());
+    mouseOnInteract(false);
+    EXPECT_TRUE(w.reader->interact.empty());
+    // A finger anywhere shows them from then on.
+    Touch::Begin(7, 900, 300);
+    Touch::End(7);
+    w.world.Step();
+    mouseOnInteract(true);
+    EXPECT_TRUE(w.interact->pressed());
+    mouseOnInteract(false);
+}
+
+TEST(TouchControls, WithATouchScreenTheButtonsShowFromTheStart)
+{
+    ControlsWorld w;
+    Touch::SetTouchScreen(true);
+    Input::SetMousePosition({1775, 1080 - 875});
+    Input::SetKey(KeyCode::Mouse0, true);
+    w.world.Step();
+    EXPECT_TRUE(w.interact->pressed());
+    Input::SetKey(KeyCode::Mouse0, false);
+    w.world.Step();
+}
+
 TEST(TouchControls, LosingFocusLetsGoOfHeldButtonsAndTheStick)
 {
     ControlsWorld w;
