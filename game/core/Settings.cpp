@@ -46,7 +46,7 @@ void Settings::Start()
     if (gameVersion) gameVersion->SetText("v" + gh::Application::version());
     PlatformQuality();
     LoadQuality();
-    LoadDifficulty();
+    if (applyDifficulty) LoadDifficulty();
 }
 
 void Settings::PlatformQuality()

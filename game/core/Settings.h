@@ -18,6 +18,10 @@ public:
     gh::Ref<gh::Dropdown> difficultyDropDown;
     gh::Ref<gh::Text> difficultyMessage;
     gh::Ref<gh::WorldText> gameVersion;
+    // The game scene carries a Settings without lists, so that a game started straight into
+    // it (without the menu) runs at the stored quality level and frame pacing too; it leaves
+    // the stored difficulty values as they are.
+    bool applyDifficulty = true;
 
     void Start();
     void SetQuality(int qualityIndex);
@@ -32,6 +36,7 @@ public:
         f("difficultyDropDown", &Settings::difficultyDropDown);
         f("difficultyMessage", &Settings::difficultyMessage);
         f("gameVersion", &Settings::gameVersion);
+        f("applyDifficulty", &Settings::applyDifficulty);
     }
     static void Methods(auto& m)
     {

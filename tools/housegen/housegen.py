@@ -586,6 +586,8 @@ def game_scene(fpc, test_mode=False):
     objs.append({"id": "crosshair", "name": "Crosshair", "components": [
         {"type": "CrosshairGUI", "m_crosshairTexture": "crosshair", "m_useTexture": "crosshair_use",
          "RayLength": 1.75, "playerCam": "playerCam"}]})
+    # The stored quality level and frame pacing, also when the game starts here without the menu.
+    objs.append({"id": "settings", "name": "Settings", "components": [{"type": "Settings", "applyDifficulty": False}]})
     objs.append({"id": "gameplay", "name": "Gameplay", "components": [
         {"type": "AudioSource", "playOnAwake": False, "outputAudioMixerGroup": "SFX"},
         {"type": "UI_GamePlay", "menuCanvas": "pauseMenu", "androidControls": "touch"}]})

@@ -79,6 +79,23 @@ TEST(Settings, StoredLevelsAreShownAndReappliedAtTheNextStart)
     EXPECT_FLOAT_EQ(Record().sceneDarkness, 9);
 }
 
+TEST(Settings, StartedStraightInTheGameSceneTheStoredQualityAndPacingApplyAndTheDifficultyStays)
+{
+    TestWorld w;
+    gh::QualitySettings::SetQualityLevel(0, true);
+    gh::Application::targetFrameRate = -1;
+    gh::QualitySettings::vSyncCount = 1;
+    w.engine().prefs().SetString("NewDataKey", "<PlayerData><qualityIndex>4</qualityIndex><difficultyIndex>2</difficultyIndex>"
+                                               "<sceneDarkness>9</sceneDarkness></PlayerData>");
+    gh::Status s = w.LoadBuildScene(1);
+    ASSERT_TRUE(s.ok()) << s.error();
+    w.Step();
+    EXPECT_EQ(gh::QualitySettings::GetQualityLevel(), 4);
+    EXPECT_EQ(gh::Application::targetFrameRate, 60);
+    EXPECT_EQ(gh::QualitySettings::vSyncCount, 0);
+    EXPECT_FLOAT_EQ(Record().sceneDarkness, 9); // as stored, not level 2's row
+}
+
 TEST(Settings, AnIndexOutsideTheLevelsIsStoredButChangesNothingElse)
 {
     TestWorld w;
