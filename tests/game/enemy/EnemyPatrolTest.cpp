@@ -270,6 +270,7 @@ TEST(EnemyPatrol, AWaypointWhosePathFirstLeadsAwayIsWalkedToNotDropped)
     gh::NavMesh::Build();
     w.Find("B")->transform().setPosition(YardPoint({0, 0, 6}));
     e->giveUpTime = 1.5f; // shorter than the stretch that leads away
+    e->currentWP = 0; // the next walk goes to B
     e->resetEnemy();
     for (int i = 0; i < 60 * 20 && !w.log().contains("Enemy reached waypoint B"); ++i) w.Step();
     EXPECT_TRUE(w.log().contains("Enemy reached waypoint B"));
