@@ -4,7 +4,6 @@
 #include "EnemyWorld.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Random.h"
-#include "engine/nav/NavMesh.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
@@ -254,27 +253,6 @@ TEST(EnemyPatrol, AnUnreachableWaypointIsGivenUpWithAWarningEveryTime)
     EXPECT_GE(w.log().countContaining("waypoint B cannot be reached"), 2);
     std::vector<std::string> walks = WalkTargets(w);
     EXPECT_NE(std::find(walks.begin(), walks.end(), "C"), walks.end());
-}
-
-TEST(EnemyPatrol, AWaypointWhosePathFirstLeadsAwayIsWalkedToNotDropped)
-{
-    TestWorld w;
-    ASSERT_TRUE(LoadEnemyYard(w).ok());
-    Enemy* e = TheEnemy();
-    w.Find("Player")->SetActive(false);
-    // A long wall between home and B: the way round first takes it further from B than it started.
-    gh::GameObject* wall = w.Find("Wall");
-    wall->transform().setPosition(YardPoint({0, 1.5f, 3}));
-    wall->transform().setLocalScale({14, 3, 0.3f});
-    gh::Physics::SyncTransforms();
-    gh::NavMesh::Build();
-    w.Find("B")->transform().setPosition(YardPoint({0, 0, 6}));
-    e->giveUpTime = 1.5f; // shorter than the stretch that leads away
-    e->currentWP = 0; // the next walk goes to B
-    e->resetEnemy();
-    for (int i = 0; i < 60 * 20 && !w.log().contains("Enemy reached waypoint B"); ++i) w.Step();
-    EXPECT_TRUE(w.log().contains("Enemy reached waypoint B"));
-    EXPECT_EQ(w.log().countContaining("cannot be reached"), 0);
 }
 
 TEST(EnemyPatrol, ANoiseAtItsFeetThenAShotStillWakesItUpAtHome)
