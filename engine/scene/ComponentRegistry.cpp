@@ -71,9 +71,13 @@ bool FieldTraits<MethodCall>::Read(const json& j, MethodCall& v, ReadContext& c)
     if (!t->methods.count(v.method)) return c.Fail(v.component + " has no method \"" + v.method + "\"");
     if (j.contains("arg")) {
         const json& a = j["arg"];
+        int i = 0;
+        float f = 0;
         if (a.is_boolean()) v.arg = a.get<bool>();
-        else if (a.is_number_integer()) v.arg = a.get<int>();
-        else if (a.is_number()) v.arg = a.get<float>();
+        else if (a.is_number_integer() && GetWhole(a, i)) v.arg = i;
+        else if (a.is_number_integer()) return c.Fail("a whole-number method argument must fit 32 bits");
+        else if (a.is_number() && GetFinite(a, f)) v.arg = f;
+        else if (a.is_number()) return c.Fail("method argument out of range");
         else if (a.is_string()) v.arg = a.get<std::string>();
         else return c.Fail("a method argument is a boolean, a number or a string");
     }
