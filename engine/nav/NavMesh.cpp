@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -591,7 +592,21 @@ std::unique_ptr<NavMeshData> NavMeshData::Load(const std::string& path, uint64_t
         why = "unreadable (" + file.error() + ")";
         return nullptr;
     }
-    const std::string& in = file.value();
+    return FromCacheBytes(file.value(), hash, settings, why);
+}
+
+bool NavMeshData::SealCache(std::string& bytes, uint64_t hash)
+{
+    if (bytes.size() < sizeof(CacheHeader) + sizeof(uint64_t)) return false;
+    std::memcpy(bytes.data() + offsetof(CacheHeader, hash), &hash, sizeof hash);
+    uint64_t sum = Fnv(kFnvSeed, bytes.data(), bytes.size() - sizeof sum);
+    std::memcpy(bytes.data() + bytes.size() - sizeof sum, &sum, sizeof sum);
+    return true;
+}
+
+std::unique_ptr<NavMeshData> NavMeshData::FromCacheBytes(const std::string& in, uint64_t hash,
+                                                         const NavSettings& settings, std::string& why)
+{
     if (in.size() < sizeof(CacheHeader) + sizeof(uint64_t)) {
         why = "corrupt (too short)";
         return nullptr;

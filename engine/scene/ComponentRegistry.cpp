@@ -58,7 +58,8 @@ void MethodCall::Invoke(const MethodArg& eventValue) const
 bool FieldTraits<MethodCall>::Read(const json& j, MethodCall& v, ReadContext& c)
 {
     v = {};
-    if (!j.is_object()) return c.Fail("expected {\"target\", \"component\", \"method\"}");
+    if (j.is_null()) return true; // no call bound
+    if (!j.is_object()) return c.Fail("expected {\"target\", \"component\", \"method\"} or null");
     for (auto& [k, _] : j.items())
         if (k != "target" && k != "component" && k != "method" && k != "arg") return c.Fail("unknown key \"" + k + "\" in a method call");
     if (!j.contains("target") || !j.contains("component") || !j.contains("method") || !j["component"].is_string() ||
@@ -86,6 +87,8 @@ bool FieldTraits<MethodCall>::Read(const json& j, MethodCall& v, ReadContext& c)
 
 json FieldTraits<MethodCall>::Write(const MethodCall& v, WriteContext& c)
 {
+    // An unbound call reads back as one: copies of objects with an empty event slot stay copyable.
+    if (v.component.empty() && v.method.empty()) return nullptr;
     json j = {{"target", FieldTraits<Ref<GameObject>>::Write(v.target, c)}, {"component", v.component}, {"method", v.method}};
     std::visit([&](auto&& a) {
         using A = std::decay_t<decltype(a)>;

@@ -104,8 +104,10 @@ void RegisterComponent(const std::string& name, ComponentRegistry& registry = Co
     t.type = typeid(T);
     t.add = [](GameObject& go) -> Component* { return go.AddComponent<T>(); };
     t.find = [](const GameObject& go) -> Component* {
-        for (auto& c : go.components())
-            if (typeid(*c) == typeid(T) && !c->destroyRequested()) return c.get();
+        for (auto& c : go.components()) {
+            const Component& each = *c;
+            if (typeid(each) == typeid(T) && !each.destroyRequested()) return c.get();
+        }
         return nullptr;
     };
     t.read = [](Component& c, const json& j, ReadContext& ctx) {

@@ -21,7 +21,11 @@ std::map<std::string, SceneBuilder::SettingsHandler>& SettingsHandlers()
 const std::set<std::string> kObjectKeys = {"id", "name", "tag", "layer", "active", "position", "rotation",
                                            "scale", "components", "children", "template", "overrides"};
 
+// Templates that include each other several times multiply: a build stops at this many objects.
+constexpr int kMaxObjectsPerBuild = 100000;
+
 struct BuildState {
+    int objectCount = 0;
     ReadContext ctx;
     std::map<std::string, GameObject*> ids;
     std::vector<GameObject*> roots;
@@ -188,6 +192,10 @@ GameObject* BuildObject(const json& j, Transform* parent, BuildState& st, const 
         if (!ReadObjectKeys(j, *go, c)) return nullptr;
         if (j.contains("overrides") && !ApplyOverrides(j["overrides"], st, instancePrefix)) return nullptr;
     } else {
+        if (++st.objectCount > kMaxObjectsPerBuild) {
+            c.Fail("more than " + std::to_string(kMaxObjectsPerBuild) + " objects (templates that include each other?)");
+            return nullptr;
+        }
         go = Engine::Get().CreateGameObject(name.empty() ? "GameObject" : name, st.scene);
         if (top) st.roots.push_back(go);
         if (parent) go->transform().SetParent(parent, false);
@@ -266,7 +274,9 @@ Status SceneBuilder::Build(const json& doc, const std::string& file, SceneInfo* 
             st.ctx.Fail("\"settings\" must be an object");
             ok = false;
         } else {
-            for (auto& [section, value] : s.items()) {
+            for (auto& item : s.items()) {
+                const std::string& section = item.key();
+                const json& value = item.value();
                 auto h = SettingsHandlers().find(section);
                 st.ctx.object = "settings";
                 st.ctx.component.clear();
