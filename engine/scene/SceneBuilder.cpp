@@ -154,18 +154,18 @@ GameObject* BuildObject(const json& j, Transform* parent, BuildState& st, const 
     ReadContext& c = st.ctx;
     if (depth > 64) { c.Fail("objects nested too deep (a template that includes itself?)"); return nullptr; }
     if (!j.is_object()) { c.Fail("an object entry must be a JSON object"); return nullptr; }
-    for (auto& [k, _] : j.items())
-        if (!kObjectKeys.count(k)) { c.Fail("unknown key \"" + k + "\""); return nullptr; }
-    if (j.contains("name") && !j["name"].is_string()) { c.Fail("\"name\" must be a string"); return nullptr; }
-    if (j.contains("id") && !j["id"].is_string()) { c.Fail("\"id\" must be a string"); return nullptr; }
-
-    std::string name = j.contains("name") ? j["name"].get<std::string>() : std::string();
-    std::string localId = j.contains("id") ? j["id"].get<std::string>() : std::string();
-    std::string id = localId.empty() ? std::string() : prefix + localId;
     std::string savedObject = c.object;
-    c.object = !id.empty() ? id : (name.empty() ? std::string("(unnamed)") : (savedObject.empty() ? name : savedObject + "/" + name));
     c.component.clear();
     c.field.clear();
+    if (j.contains("id") && !j["id"].is_string()) { c.Fail("\"id\" must be a string"); return nullptr; }
+    std::string localId = j.contains("id") ? j["id"].get<std::string>() : std::string();
+    std::string id = localId.empty() ? std::string() : prefix + localId;
+    c.object = !id.empty() ? id : "(unnamed)";
+    if (j.contains("name") && !j["name"].is_string()) { c.Fail("\"name\" must be a string"); return nullptr; }
+    std::string name = j.contains("name") ? j["name"].get<std::string>() : std::string();
+    if (id.empty() && !name.empty()) c.object = savedObject.empty() ? name : savedObject + "/" + name;
+    for (auto& [k, _] : j.items())
+        if (!kObjectKeys.count(k)) { c.Fail("unknown key \"" + k + "\""); return nullptr; }
 
     GameObject* go = nullptr;
     if (j.contains("template")) {
