@@ -5,14 +5,24 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "FuzzCheck.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 
+// The input state lives in the engine.
+std::unique_ptr<gh::Engine>& TheEngine()
+{
+    static std::unique_ptr<gh::Engine> e;
+    return e;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    TheEngine() = std::make_unique<gh::Engine>();
     gh::Log::SetStderr(std::getenv("GRIMHOLD_FUZZ_LOG") != nullptr); // quiet unless asked
     return 0;
 }

@@ -140,11 +140,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     gh::json& doc = parsed.value();
-    gh::Assets::ClearCache();
-    if (!gh::Assets::HasLoader<gh::Template>())
-        gh::Assets::RegisterLoader<gh::Template>([](const std::string& name) -> gh::Result<std::shared_ptr<gh::Template>> {
-            return gh::Result<std::shared_ptr<gh::Template>>::Fail("no template " + name);
-        });
+    // A fresh engine for each input: it holds the asset cache and loaders too.
+    auto engine = std::make_unique<gh::Engine>();
+    gh::Assets::RegisterLoader<gh::Template>([](const std::string& name) -> gh::Result<std::shared_ptr<gh::Template>> {
+        return gh::Result<std::shared_ptr<gh::Template>>::Fail("no template " + name);
+    });
     if (doc.is_object() && doc.contains("templates") && doc["templates"].is_object()) {
         for (auto& [name, root] : doc["templates"].items()) {
             auto t = std::make_shared<gh::Template>();
@@ -156,7 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         doc.erase("templates");
     }
 
-    auto engine = std::make_unique<gh::Engine>();
     gh::SceneInfo* scene = engine->CreateScene("fuzz", "fuzz.json", -1);
     engine->SetActiveScene(scene);
     gh::Status s = gh::SceneBuilder::Build(doc, "fuzz.json", scene);
