@@ -70,7 +70,11 @@ for n in "${names[@]}"; do
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)
   secs=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | grep -o 'in [0-9]*' | grep -o '[0-9]*' | tail -1 || true)
   corpus=$(find "build/fuzz/corpus/$n" -type f | wc -l)
-  artifacts=$(find "build/fuzz/crashes/$n" -type f -newermt "@$started" | sort)
+  # Slow units (over 10 s on a busy machine) are reported by libFuzzer but are not failures; hangs are
+  # timeouts (-timeout) and count.
+  artifacts=$(find "build/fuzz/crashes/$n" -type f -newermt "@$started" ! -name 'slow-unit-*' | sort)
+  slow=$(find "build/fuzz/crashes/$n" -type f -newermt "@$started" -name 'slow-unit-*' | wc -l)
+  [ "$slow" -gt 0 ] && echo "  $n: $slow slow inputs (not findings) in build/fuzz/crashes/$n"
   count=$(printf '%s' "$artifacts" | grep -c . || true)
   if [ "$count" -eq 0 ] && ! grep -q 'Done [0-9]* runs' "$log"; then count=1; fi # died without an artifact
   printf '%-16s %10s %12s %8s %9s\n' "$n" "${secs:-?}" "${execs:-?}" "$corpus" "$count"
