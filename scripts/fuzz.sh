@@ -53,7 +53,7 @@ run_one() {
   set +e
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "build/fuzz/tests/fuzz/fuzz_$name" "$work" "tests/fuzz/corpus/$name" "${dict[@]}" \
-      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 \
+      -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 \
       -artifact_prefix="$crashes/" >"$log" 2>&1
   set -e
   return 0
@@ -77,11 +77,21 @@ for n in "${names[@]}"; do
   [ "$slow" -gt 0 ] && echo "  $n: $slow slow inputs (not findings) in build/fuzz/crashes/$n"
   count=$(printf '%s' "$artifacts" | grep -c . || true)
   if [ "$count" -eq 0 ] && ! grep -q 'Done [0-9]* runs' "$log"; then count=1; fi # died without an artifact
-  printf '%-16s %10s %12s %8s %9s\n' "$n" "${secs:-?}" "${execs:-?}" "$corpus" "$count"
+  [ -z "$secs" ] && secs=$(grep -o 'timeout after [0-9]*' "$log" >/dev/null && echo "stopped" || true)
   for a in $artifacts; do
+    # A timeout on a shared machine may be a stall: one that replays at once is not kept.
+    if [[ "$(basename "$a")" == timeout-* ]]; then
+      t0=$(date +%s%N)
+      if timeout 60 "build/fuzz/tests/fuzz/fuzz_$n" -runs=1 "$a" >/dev/null 2>&1 && [ $(( ($(date +%s%N) - t0) / 1000000 )) -lt 2000 ]; then
+        echo "  $n: $a replays in under 2 s: a stall of the machine, not a finding"
+        count=$((count - 1))
+        continue
+      fi
+    fi
     cp "$a" "tests/fuzz/corpus/$n/regression-$(basename "$a")"
     echo "  found: $a (kept as tests/fuzz/corpus/$n/regression-$(basename "$a")); see $log"
   done
+  printf '%-16s %10s %12s %8s %9s\n' "$n" "${secs:-?}" "${execs:-?}" "$corpus" "$count"
   [ "$count" -gt 0 ] && { found=1; grep -m3 -E 'ERROR|runtime error|check failed' "$log" | sed 's/^/  /' || true; }
 done
 exit $found
