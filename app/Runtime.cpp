@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
