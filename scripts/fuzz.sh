@@ -23,7 +23,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     -t) seconds="$2"; shift 2 ;;
     -p) parallel="$2"; shift 2 ;;
-    --quick) quick=1; seconds="${GRIMHOLD_FUZZ_SECONDS:-10}"; parallel=$(nproc); shift ;;
+    --quick) quick=1; seconds="${GRIMHOLD_FUZZ_SECONDS:-10}"; parallel=$(( $(nproc) < 5 ? $(nproc) : 5 )); shift ;;
     -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
     *) names+=("$1"); shift ;;
   esac
@@ -42,7 +42,9 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_CO
   -DGRIMHOLD_FUZZ=ON -DGRIMHOLD_TESTS=OFF -DGRIMHOLD_BENCH=OFF >/dev/null
 targets=()
 for n in "${names[@]}"; do targets+=("fuzz_$n"); done
-cmake --build build/fuzz -j "$(nproc)" --target "${targets[@]}"
+# At most six compile jobs: the harnesses need only a few engine modules.
+jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
+cmake --build build/fuzz -j "$jobs" --target "${targets[@]}"
 
 run_one() {
   local name="$1" seconds="$2"
