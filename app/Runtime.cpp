@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "engine/ads/AdScreen.h"
 #include "engine/ads/Ads.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
@@ -189,11 +189,10 @@ gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
     gh::net::InstallRemoteConfig(engine, o.dataDir);
     traced("UI");
     if (!o.inputScript.empty()) {
-        std::ifstream in(o.inputScript);
-        if (!in) return gh::Status::Fail("cannot open the input script " + o.inputScript);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        auto events = gh::ParseInputScript(ss.str());
+        // A timeline of a few hours is a few megabytes.
+        auto text = gh::ReadTextFile(o.inputScript, size_t(64) << 20);
+        if (!text) return gh::Status::Fail("cannot read the input script: " + text.error());
+        auto events = gh::ParseInputScript(text.value());
         if (!events) return gh::Status::Fail(o.inputScript + ": " + events.error());
         input->SetScript(std::move(events.value()));
     }

@@ -9,6 +9,7 @@ PACKAGES=(
   libbullet-dev librecast-dev libopenal-dev libvorbis-dev
   libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev ca-certificates libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   xvfb xauth
   python3
   dpkg-dev

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Grimhold with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Builds Grimhold with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, then each
+# libFuzzer harness for a short fixed budget (skipped, and said so, without clang).
 # Installs the missing Debian packages first. Incremental: a second run rebuilds only what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,3 +11,7 @@ cmake --build build/test -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$jobs" "$@"
+# Each harness replays its corpus (every crash found so far) and fuzzes for GRIMHOLD_FUZZ_SECONDS (10).
+status=0
+./scripts/fuzz.sh --quick || status=$?
+if [ "$status" -eq 1 ]; then exit 1; fi

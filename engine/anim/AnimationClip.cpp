@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Json.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneBuilder.h"
 
@@ -23,8 +24,7 @@ Result<std::shared_ptr<AnimationClip>> AnimationClip::FromJson(const json& j, co
     for (auto& [k, _] : j.items())
         if (k != "length" && k != "loop" && k != "curves" && k != "events") return R::Fail("clip " + name + ": unknown key \"" + k + "\"");
     if (j.contains("length")) {
-        if (!j["length"].is_number()) return R::Fail("clip " + name + ": \"length\" must be a number");
-        clip->length = j["length"].get<float>();
+        if (!GetFinite(j["length"], clip->length)) return R::Fail("clip " + name + ": \"length\" must be a number");
     }
     if (j.contains("loop")) {
         if (!j["loop"].is_boolean()) return R::Fail("clip " + name + ": \"loop\" must be true or false");
@@ -63,11 +63,15 @@ Result<std::shared_ptr<AnimationClip>> AnimationClip::FromJson(const json& j, co
                 !e["function"].is_string())
                 return R::Fail("clip " + name + ": an event needs \"time\" and \"function\"");
             AnimationEvent ev;
-            ev.time = e["time"].get<float>();
+            if (!GetFinite(e["time"], ev.time)) return R::Fail("clip " + name + ": an event's \"time\" is out of range");
             ev.function = e["function"].get<std::string>();
+            int i = 0;
+            float f = 0;
             if (e.contains("string") && e["string"].is_string()) ev.arg = e["string"].get<std::string>();
-            else if (e.contains("int") && e["int"].is_number_integer()) ev.arg = e["int"].get<int>();
-            else if (e.contains("float") && e["float"].is_number()) ev.arg = e["float"].get<float>();
+            else if (e.contains("int") && GetWhole(e["int"], i)) ev.arg = i;
+            else if (e.contains("float") && GetFinite(e["float"], f)) ev.arg = f;
+            else if (e.contains("string") || e.contains("int") || e.contains("float"))
+                return R::Fail("clip " + name + ", event " + ev.function + ": its argument is not a string, a 32-bit whole number or a number");
             clip->events.push_back(std::move(ev));
         }
         std::stable_sort(clip->events.begin(), clip->events.end(),

@@ -1,6 +1,8 @@
 // Hermite evaluation and the curve's data forms.
 #include "engine/anim/AnimationCurve.h"
 
+#include "engine/core/Json.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,6 +36,7 @@ float AnimationCurve::Evaluate(float t) const
     float start = keys.front().time, end = keys.back().time;
     if (t < start) t = Wrap(t, start, end, preWrapMode);
     else if (t > end) t = Wrap(t, start, end, postWrapMode);
+    if (std::isnan(t)) return keys.front().value; // an infinite time wraps to NaN: no key to search
     if (t <= start) return keys.front().value;
     if (t >= end) return keys.back().value;
     auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
@@ -93,9 +96,11 @@ bool ParseCurve(const json& j, AnimationCurve& out, std::string& error)
         if (!k.is_array() || k.size() < 2 || k.size() > 4) { error = "a key is [time, value] or [time, value, inTangent, outTangent]"; return false; }
         float f[4] = {0, 0, 0, 0};
         for (size_t i = 0; i < k.size(); ++i) {
-            if (k[i].is_string() && (k[i] == "inf" || k[i] == "-inf")) f[i] = k[i] == "inf" ? INFINITY : -INFINITY;
-            else if (k[i].is_number()) f[i] = k[i].get<float>();
-            else { error = "key values must be numbers"; return false; }
+            // Only tangents may be infinite (a step); times and values are finite.
+            if (i >= 2 && k[i].is_string() && (k[i] == "inf" || k[i] == "-inf")) f[i] = k[i] == "inf" ? INFINITY : -INFINITY;
+            else if (k[i].is_number()) {
+                if (!GetFinite(k[i], f[i])) { error = "a key value is out of range"; return false; }
+            } else { error = "key values must be numbers"; return false; }
         }
         if (!out.keys.empty() && f[0] < out.keys.back().time) { error = "curve keys must be in ascending time"; return false; }
         out.keys.push_back({f[0], f[1], f[2], f[3]});

@@ -147,6 +147,11 @@ int Animator::param(const std::string& name, AnimParamType want, const char* wha
 
 void Animator::SetFloat(const std::string& n, float v)
 {
+    if (!std::isfinite(v)) {
+        // A speed or blend that is not a number would carry into every clip time.
+        Log::Warning(Str("Animator: SetFloat(\"", n, "\", ", v, ") ignored; the value must be finite"));
+        return;
+    }
     if (int i = param(n, AnimParamType::Float, "SetFloat"); i >= 0) m_params[size_t(i)].value = v;
 }
 void Animator::SetInteger(const std::string& n, int v)

@@ -1,6 +1,7 @@
 // Reading animator controllers from data, the "controller" field, and the loader.
 #include "engine/anim/AnimatorController.h"
 
+#include "engine/core/Json.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneBuilder.h"
 
@@ -51,7 +52,7 @@ Result<std::shared_ptr<AnimatorController>> AnimatorController::FromJson(const j
         if (p.contains("default")) {
             const json& v = p["default"];
             if (v.is_boolean()) d.defaultValue = v.get<bool>() ? 1.0f : 0.0f;
-            else if (v.is_number()) d.defaultValue = v.get<float>();
+            else if (GetFinite(v, d.defaultValue)) {}
             else return R::Fail(who + "parameter " + d.name + ": \"default\" must be a number or a bool");
         }
         c->parameters.push_back(std::move(d));
@@ -76,8 +77,7 @@ Result<std::shared_ptr<AnimatorController>> AnimatorController::FromJson(const j
             }
         }
         if (s.contains("speed")) {
-            if (!s["speed"].is_number()) return R::Fail(who + "state " + st.name + ": \"speed\" must be a number");
-            st.speed = s["speed"].get<float>();
+            if (!GetFinite(s["speed"], st.speed)) return R::Fail(who + "state " + st.name + ": \"speed\" must be a number");
         }
         if (s.contains("speedParameter")) {
             st.speedParameter = s["speedParameter"].is_string() ? c->FindParameter(s["speedParameter"].get<std::string>()) : -1;
@@ -108,13 +108,18 @@ Result<std::shared_ptr<AnimatorController>> AnimatorController::FromJson(const j
             if (cond.parameter < 0) return R::Fail(where + "no parameter " + cj["parameter"].get<std::string>());
             if (cj.contains("mode") && !ByName(cj["mode"], kModes, cond.mode))
                 return R::Fail(where + "\"mode\" is If, IfNot, Greater, Less, Equals or NotEqual");
-            if (cj.contains("threshold") && cj["threshold"].is_number()) cond.threshold = cj["threshold"].get<float>();
+            if (cj.contains("threshold") && !GetFinite(cj["threshold"], cond.threshold))
+                return R::Fail(where + "\"threshold\" must be a number");
             tr.conditions.push_back(cond);
         }
-        tr.duration = t.value("duration", tr.duration);
-        tr.hasExitTime = t.value("hasExitTime", t.contains("exitTime"));
-        tr.exitTime = t.value("exitTime", tr.exitTime);
-        tr.canTransitionToSelf = t.value("canTransitionToSelf", false);
+        if (t.contains("duration") && !GetFinite(t["duration"], tr.duration)) return R::Fail(where + "\"duration\" must be a number");
+        if (t.contains("exitTime") && !GetFinite(t["exitTime"], tr.exitTime)) return R::Fail(where + "\"exitTime\" must be a number");
+        tr.hasExitTime = t.contains("exitTime");
+        for (auto [key, flag] : {std::pair{"hasExitTime", &tr.hasExitTime}, std::pair{"canTransitionToSelf", &tr.canTransitionToSelf}}) {
+            if (!t.contains(key)) continue;
+            if (!t[key].is_boolean()) return R::Fail(where + "\"" + key + "\" must be true or false");
+            *flag = t[key].get<bool>();
+        }
         // Without conditions a transition can only wait for its exit time.
         if (tr.conditions.empty()) tr.hasExitTime = true;
         c->transitions.push_back(std::move(tr));

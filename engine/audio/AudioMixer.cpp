@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 
 namespace gh {
@@ -66,7 +67,11 @@ void AudioMixer::Configure(const nlohmann::json& section)
             if (grp.parent < 0)
                 Log::Warning("project settings, audio: group " + grp.name + " names an unknown parent (parents come first); made a root");
         }
-        if (g.contains("volume") && g["volume"].is_number()) grp.volumeDb = grp.configuredDb = g["volume"].get<float>();
+        if (g.contains("volume")) {
+            float db = 0;
+            if (GetFinite(g["volume"], db)) grp.volumeDb = grp.configuredDb = db;
+            else Log::Warning("project settings, audio: group " + grp.name + " has a \"volume\" that is not a number; 0 dB");
+        }
         if (FindGroup(grp.name) >= 0) {
             Log::Warning("project settings, audio: group " + grp.name + " appears twice; the second is skipped");
             continue;

@@ -5,12 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include "Json.h"
 #include "Log.h"
 
 namespace gh {
@@ -21,6 +20,7 @@ void Preferences::Open(const std::string& filePath)
 {
     m_path = filePath;
     m_values.clear();
+    m_kept = nlohmann::json::object();
     m_dirty = false;
     if (!m_path.empty()) load();
 }
@@ -28,34 +28,39 @@ void Preferences::Open(const std::string& filePath)
 void Preferences::load()
 {
     std::error_code ec;
-    if (!fs::exists(m_path, ec)) return;
-    std::ifstream in(m_path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
+    if (!fs::exists(fs::symlink_status(m_path, ec))) return;
     std::string problem;
-    if (!in.good() && !in.eof()) {
-        problem = "it cannot be read";
+    auto text = ReadTextFile(m_path, kMaxFileBytes);
+    if (!text) {
+        problem = text.error();
     } else {
-        nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-        if (doc.is_discarded() || !doc.is_object()) {
+        auto doc = ParseJson(text.value(), m_path);
+        if (!doc) {
+            problem = doc.error();
+        } else if (!doc.value().is_object()) {
             problem = "it is not a JSON object";
         } else {
-            for (auto& [k, v] : doc.items()) {
-                if (v.is_string())
+            for (auto& [k, v] : doc.value().items()) {
+                if (v.is_string()) {
                     m_values[k] = v.get<std::string>();
-                else
-                    Log::Warning(Str("Preferences: entry \"", k, "\" in ", m_path, " is not a string; ignored"));
+                } else {
+                    m_kept[k] = v;
+                    Log::Warning(Str("Preferences: entry \"", k, "\" in ", m_path, " is not a string; kept as it is"));
+                }
             }
             return;
         }
     }
     // Keep the damaged file beside the new one so nothing the player had is lost.
     std::string backup = m_path + ".damaged";
-    for (int n = 1; fs::exists(backup, ec); ++n) backup = m_path + ".damaged." + std::to_string(n);
+    for (int n = 1; fs::exists(fs::symlink_status(backup, ec)); ++n) backup = m_path + ".damaged." + std::to_string(n);
     fs::rename(m_path, backup, ec);
-    Log::Warning(Str("Preferences file ", m_path, " is damaged (", problem, "); kept as ", backup,
-                     " and starting with empty preferences"));
+    if (ec)
+        Log::Warning(Str("Preferences file ", m_path, " is damaged (", problem, ") and cannot be moved aside (",
+                         ec.message(), "); starting with empty preferences"));
+    else
+        Log::Warning(Str("Preferences file ", m_path, " is damaged (", problem, "); kept as ", backup,
+                         " and starting with empty preferences"));
 }
 
 std::string Preferences::GetString(const std::string& key, const std::string& fallback) const
@@ -69,18 +74,20 @@ void Preferences::SetString(const std::string& key, const std::string& value)
     auto it = m_values.find(key);
     if (it != m_values.end() && it->second == value) return;
     m_values[key] = value;
+    m_kept.erase(key);
     m_dirty = true;
 }
 
 void Preferences::DeleteKey(const std::string& key)
 {
-    if (m_values.erase(key)) m_dirty = true;
+    if (m_values.erase(key) + m_kept.erase(key)) m_dirty = true;
 }
 
 void Preferences::DeleteAll()
 {
-    if (!m_values.empty()) m_dirty = true;
+    if (!m_values.empty() || !m_kept.empty()) m_dirty = true;
     m_values.clear();
+    m_kept.clear();
 }
 
 bool Preferences::Flush()
@@ -90,7 +97,7 @@ bool Preferences::Flush()
         m_dirty = false;
         return true;
     }
-    nlohmann::json doc = nlohmann::json::object();
+    nlohmann::json doc = m_kept;
     for (auto& [k, v] : m_values) doc[k] = v;
     std::string text = doc.dump(2);
     std::error_code ec;

@@ -1,16 +1,25 @@
 // The persistent preferences store: string keys to string values, kept as one
 // JSON file in the data directory. Writes replace the file atomically (a
 // temporary file, flushed, then renamed) at the end of a frame that changed it
-// and at quit. A damaged file is kept aside and the game starts with none.
+// and at quit. A damaged file (or one over kMaxFileBytes) is kept aside and
+// the game starts with none. Entries that are not strings (written by hand or
+// by another version) are not the store's to judge: they are kept as they are
+// and written back, unless a key of the same name is set or deleted.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 namespace gh {
 
 class Preferences {
 public:
+    // A preferences file is a few kilobytes; anything past this is not ours.
+    static constexpr size_t kMaxFileBytes = size_t(4) << 20;
+
     // An empty path keeps the store in memory only (tests).
     void Open(const std::string& filePath);
     const std::string& path() const { return m_path; }
@@ -34,6 +43,7 @@ private:
 
     std::string m_path;
     std::map<std::string, std::string> m_values;
+    nlohmann::json m_kept = nlohmann::json::object(); // entries that are not strings, as read
     bool m_dirty = false;
     bool m_writeFailing = false;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <sstream>
 
@@ -98,6 +99,19 @@ const char* const kKeyCodeNames[kKeys] = {
     "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
     "Mouse0", "Mouse1", "Mouse2",
 };
+
+const char* const kAxisNames[4] = {"Horizontal", "Vertical", "Mouse X", "Mouse Y"};
+const char* const kButtonNames[1] = {"Jump"};
+
+bool IsKnownAxis(const std::string& name)
+{
+    return std::find(std::begin(kAxisNames), std::end(kAxisNames), name) != std::end(kAxisNames);
+}
+
+bool IsKnownButton(const std::string& name)
+{
+    return std::find(std::begin(kButtonNames), std::end(kButtonNames), name) != std::end(kButtonNames);
+}
 
 const char* KeyCodeName(KeyCode k)
 {
@@ -251,16 +265,19 @@ Result<std::vector<InputEvent>> ParseInputScript(const std::string& text)
         auto bad = [&](const std::string& why) { return R::Fail("input script line " + std::to_string(lineNo) + ": " + why); };
         if (t.size() != 4) return bad("expected '<frame> key|button|axis <name> <value>'");
         InputEvent e;
-        char* end = nullptr;
-        long long f = std::strtoll(t[0].c_str(), &end, 10);
-        if (*end || f < 1) return bad("the frame must be a number from 1");
-        e.frame = uint64_t(f);
+        uint64_t f = 0;
+        auto [fend, ferr] = std::from_chars(t[0].data(), t[0].data() + t[0].size(), f);
+        if (ferr != std::errc() || fend != t[0].data() + t[0].size() || f < 1 || f > kMaxScriptFrame)
+            return bad("the frame must be a whole number from 1 to " + std::to_string(kMaxScriptFrame));
+        e.frame = f;
         e.name = t[2];
         if (t[1] == "key" || t[1] == "button") {
             bool key = t[1] == "key";
             if (key) {
                 e.key = KeyCodeFromName(t[2]);
                 if (e.key == KeyCode::None) return bad("unknown key \"" + t[2] + "\"");
+            } else if (!IsKnownButton(t[2])) {
+                return bad("unknown button \"" + t[2] + "\"");
             }
             if (t[3] == "down") e.kind = key ? InputEvent::KeyDown : InputEvent::ButtonDown;
             else if (t[3] == "up") e.kind = key ? InputEvent::KeyUp : InputEvent::ButtonUp;
@@ -268,8 +285,10 @@ Result<std::vector<InputEvent>> ParseInputScript(const std::string& text)
             else return bad("expected down, up or press");
         } else if (t[1] == "axis") {
             e.kind = InputEvent::Axis;
+            if (!IsKnownAxis(t[2])) return bad("unknown axis \"" + t[2] + "\"");
+            char* end = nullptr;
             e.value = std::strtof(t[3].c_str(), &end);
-            if (*end || !std::isfinite(e.value)) return bad("the axis value must be a number");
+            if (t[3].empty() || *end || !std::isfinite(e.value)) return bad("the axis value must be a number");
         } else {
             return bad("unknown event \"" + t[1] + "\"");
         }
@@ -290,16 +309,14 @@ void InputSystem::OnFrameBegin()
     Input::BeginFrame();
     Gamepad::Update(Engine::Get().time().unscaledDeltaTime);
     uint64_t frame = Engine::Get().time().frameCount;
-    for (auto it = m_releases.begin(); it != m_releases.end();) {
-        if (it->first <= frame) {
-            const InputEvent& e = it->second;
-            if (e.kind == InputEvent::KeyPress) Input::SetKey(e.key, false, InputSource::Script);
-            else Input::SetButton(e.name, false, InputSource::Script);
-            it = m_releases.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    // One pass, however many presses end this frame.
+    std::erase_if(m_releases, [frame](const std::pair<uint64_t, InputEvent>& r) {
+        if (r.first > frame) return false;
+        const InputEvent& e = r.second;
+        if (e.kind == InputEvent::KeyPress) Input::SetKey(e.key, false, InputSource::Script);
+        else Input::SetButton(e.name, false, InputSource::Script);
+        return true;
+    });
     while (m_next < m_events.size() && m_events[m_next].frame <= frame) {
         const InputEvent& e = m_events[m_next++];
         switch (e.kind) {

@@ -38,6 +38,12 @@ template <> struct EnumNames<KeyCode> {
     static constexpr auto& names = kKeyCodeNames;
 };
 
+// The virtual axes and buttons the game reads, by the names scenes and scripts use.
+extern const char* const kAxisNames[4];   // "Horizontal", "Vertical", "Mouse X", "Mouse Y"
+extern const char* const kButtonNames[1]; // "Jump"
+bool IsKnownAxis(const std::string& name);
+bool IsKnownButton(const std::string& name);
+
 // Who holds a key, button or axis. A control is held while any source holds it,
 // and axes add up their sources, so a finger and a gamepad never fight.
 namespace InputSource {
@@ -105,7 +111,10 @@ struct InputEvent {
 //   <frame> key <Key> down|up|press      press = down this frame, up the next
 //   <frame> button <Name> down|up|press
 //   <frame> axis <Name> <value>           held until changed
-// Names with spaces are quoted ("Mouse X"); '#' starts a comment.
+// Names with spaces are quoted ("Mouse X"); '#' starts a comment. Frames run from
+// 1 to kMaxScriptFrame; keys, buttons and axes must be ones the game knows. Any
+// other line fails the whole script with its line number.
+constexpr uint64_t kMaxScriptFrame = 1'000'000'000; // over 190 days at 60 frames a second
 Result<std::vector<InputEvent>> ParseInputScript(const std::string& text);
 
 // Starts each frame: Input::BeginFrame, the gamepad's look rate, then the script's events for that frame.

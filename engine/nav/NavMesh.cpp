@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourNavMesh.h>
@@ -15,6 +18,7 @@
 #include <recastnavigation/DetourTileCacheBuilder.h>
 #include <recastnavigation/Recast.h>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 
 namespace gh {
@@ -29,6 +33,13 @@ constexpr uint32_t kCacheVersion = 1;
 constexpr int kMaxQueryNodes = 2048;
 constexpr int kMaxPathPolys = 512;
 constexpr int kMaxCorners = 256;
+// The bake's limits. Tile refs have 14 bits for kLayersPerTile layers of every tile, so
+// at most 4096 tiles (about 1.7 km square at the default 0.15 x 96 tiles); coordinates
+// beyond kMaxCoordinate lose the precision the cells need.
+constexpr double kMaxTiles = 4096;
+constexpr float kMaxCoordinate = 100000.0f;
+// A cache larger than this is not one of ours (the house's is well under a megabyte).
+constexpr size_t kMaxCacheBytes = size_t(256) << 20;
 
 // Tile layers are small and read once per tile re-bake: stored as they are.
 struct PassThroughCompressor : dtTileCacheCompressor {
@@ -273,14 +284,36 @@ struct Params {
     int tilesX = 0, tilesZ = 0;
 };
 
-Params MakeParams(const NavSettings& s, Vec3 bmin, Vec3 bmax)
+// How many tiles cover the area from bmin to bmax, within the bake's limits.
+bool TileGrid(const NavSettings& s, Vec3 bmin, Vec3 bmax, int& tilesX, int& tilesZ, std::string& why)
+{
+    for (float v : {bmin.x, bmin.y, bmin.z, bmax.x, bmax.y, bmax.z})
+        if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate) {
+            why = Str("geometry lies beyond ", kMaxCoordinate, " units from the origin");
+            return false;
+        }
+    // In doubles: a far-away collider must give a large count, not an overflow.
+    double tileWorld = double(s.tileSize) * double(s.cellSize);
+    double nx = std::max(1.0, std::ceil((double(bmax.x) - double(bmin.x)) / tileWorld));
+    double nz = std::max(1.0, std::ceil((double(bmax.z) - double(bmin.z)) / tileWorld));
+    if (nx * nz > kMaxTiles) {
+        why = Str("the baked area is ", bmax.x - bmin.x, " by ", bmax.z - bmin.z, " units, ", nx * nz, " tiles of ",
+                  tileWorld, " units; at most ", kMaxTiles, " tiles are baked (is a collider far from the rest?)");
+        return false;
+    }
+    tilesX = int(nx);
+    tilesZ = int(nz);
+    return true;
+}
+
+// The Detour parameters of a bake of tilesX by tilesZ tiles from orig: the same
+// settings and grid always give the same parameters (a cache must match them).
+Params MakeParams(const NavSettings& s, Vec3 orig, int tilesX, int tilesZ)
 {
     Params p;
-    int gw = std::max(1, int((bmax.x - bmin.x) / s.cellSize + 0.5f));
-    int gh = std::max(1, int((bmax.z - bmin.z) / s.cellSize + 0.5f));
-    p.tilesX = (gw + s.tileSize - 1) / s.tileSize;
-    p.tilesZ = (gh + s.tileSize - 1) / s.tileSize;
-    dtVcopy(p.tc.orig, &bmin.x);
+    p.tilesX = tilesX;
+    p.tilesZ = tilesZ;
+    dtVcopy(p.tc.orig, &orig.x);
     p.tc.cs = s.cellSize;
     p.tc.ch = s.cellHeight;
     p.tc.width = s.tileSize;
@@ -289,18 +322,73 @@ Params MakeParams(const NavSettings& s, Vec3 bmin, Vec3 bmax)
     p.tc.walkableRadius = s.agentRadius;
     p.tc.walkableClimb = s.maxClimb;
     p.tc.maxSimplificationError = 1.3f;
-    p.tc.maxTiles = p.tilesX * p.tilesZ * kLayersPerTile;
+    p.tc.maxTiles = p.tilesX * p.tilesZ * kLayersPerTile; // at most kMaxTiles * 4
     p.tc.maxObstacles = kMaxObstacles;
 
     // Poly refs are 32 bits: tile and polygon bits share 22 of them.
     int tileBits = std::min(Log2(NextPow2(p.tilesX * p.tilesZ * kLayersPerTile)), 14);
     int polyBits = 22 - tileBits;
-    dtVcopy(p.nm.orig, &bmin.x);
+    dtVcopy(p.nm.orig, &orig.x);
     p.nm.tileWidth = float(s.tileSize) * s.cellSize;
     p.nm.tileHeight = float(s.tileSize) * s.cellSize;
     p.nm.maxTiles = 1 << tileBits;
     p.nm.maxPolys = 1 << polyBits;
     return p;
+}
+
+bool SameParams(const dtTileCacheParams& a, const dtTileCacheParams& b)
+{
+    return a.orig[0] == b.orig[0] && a.orig[1] == b.orig[1] && a.orig[2] == b.orig[2] && a.cs == b.cs && a.ch == b.ch &&
+           a.width == b.width && a.height == b.height && a.walkableHeight == b.walkableHeight &&
+           a.walkableRadius == b.walkableRadius && a.walkableClimb == b.walkableClimb &&
+           a.maxSimplificationError == b.maxSimplificationError && a.maxTiles == b.maxTiles &&
+           a.maxObstacles == b.maxObstacles;
+}
+
+bool SameParams(const dtNavMeshParams& a, const dtNavMeshParams& b)
+{
+    return a.orig[0] == b.orig[0] && a.orig[1] == b.orig[1] && a.orig[2] == b.orig[2] && a.tileWidth == b.tileWidth &&
+           a.tileHeight == b.tileHeight && a.maxTiles == b.maxTiles && a.maxPolys == b.maxPolys;
+}
+
+// A cached tile layer as the bake writes it: a header for a tile of the grid, then
+// heights, areas and connections of tileSize by tileSize cells. Anything else would
+// have Detour read outside the layer.
+bool CheckLayer(const std::vector<unsigned char>& data, const Params& p, std::string& why)
+{
+    const size_t headerSize = size_t(dtAlign4(int(sizeof(dtTileCacheLayerHeader))));
+    dtTileCacheLayerHeader h;
+    if (data.size() < headerSize) { why = "a tile layer is too short"; return false; }
+    std::memcpy(&h, data.data(), sizeof h);
+    const int w = h.width, ht = h.height;
+    if (h.magic != DT_TILECACHE_MAGIC || h.version != DT_TILECACHE_VERSION) { why = "a tile layer has an unknown format"; return false; }
+    if (h.tx < 0 || h.tx >= p.tilesX || h.ty < 0 || h.ty >= p.tilesZ || h.tlayer < 0 || h.tlayer >= kLayersPerTile) {
+        why = "a tile layer lies outside the grid";
+        return false;
+    }
+    if (w != p.tc.width || ht != p.tc.height || h.minx > h.maxx || h.maxx >= w || h.miny > h.maxy || h.maxy >= ht ||
+        h.hmin > h.hmax) {
+        why = "a tile layer has the wrong size";
+        return false;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(h.bmin[i]) || !std::isfinite(h.bmax[i]) || h.bmin[i] > h.bmax[i]) {
+            why = "a tile layer has bad bounds";
+            return false;
+        }
+    const size_t cells = size_t(w) * size_t(ht);
+    if (data.size() != headerSize + cells * 3) { why = "a tile layer has the wrong length"; return false; }
+    // Connections (the low four bits: -x, +z, +x, -z) never lead off the layer.
+    const unsigned char* cons = data.data() + headerSize + cells * 2;
+    for (int y = 0; y < ht; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned c = cons[size_t(x + y * w)] & 0xfu;
+            if (((c & 1u) && x == 0) || ((c & 2u) && y == ht - 1) || ((c & 4u) && x == w - 1) || ((c & 8u) && y == 0)) {
+                why = "a tile layer connects to cells outside it";
+                return false;
+            }
+        }
+    return true;
 }
 
 } // namespace
@@ -311,18 +399,45 @@ std::unique_ptr<NavMeshData> NavMeshData::Bake(const NavBuildInput& input, const
     mesh->m_settings = s;
     if (input.empty()) return mesh;
 
-    Bounds b;
-    for (const Vec3& v : input.vertices) b.Add(v);
-    Params p = MakeParams(s, b.min, b.max);
-    mesh->m_tilesX = p.tilesX;
-    mesh->m_tilesZ = p.tilesZ;
-
-    const int nt = input.triangleCount();
+    // Only whole triangles with finite corners inside the limits are baked.
     const float* verts = &input.vertices[0].x;
     const int nv = int(input.vertices.size());
-    std::vector<Bounds> triBounds(static_cast<size_t>(nt));
-    for (int t = 0; t < nt; ++t)
-        for (int k = 0; k < 3; ++k) triBounds[size_t(t)].Add(input.vertices[size_t(input.indices[size_t(t * 3 + k)])]);
+    std::vector<int> indices;
+    indices.reserve(input.indices.size());
+    std::vector<Bounds> triBounds;
+    triBounds.reserve(input.indices.size() / 3);
+    Bounds b;
+    size_t dropped = 0;
+    for (size_t t = 0; t + 2 < input.indices.size(); t += 3) {
+        Bounds tb;
+        bool ok = true;
+        for (size_t k = 0; k < 3 && ok; ++k) {
+            int i = input.indices[t + k];
+            ok = i >= 0 && i < nv;
+            if (!ok) break;
+            const Vec3& v = input.vertices[size_t(i)];
+            ok = std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::fabs(v.x) <= kMaxCoordinate &&
+                 std::fabs(v.y) <= kMaxCoordinate && std::fabs(v.z) <= kMaxCoordinate;
+            tb.Add(v);
+        }
+        if (!ok) { ++dropped; continue; }
+        indices.insert(indices.end(), input.indices.begin() + std::ptrdiff_t(t), input.indices.begin() + std::ptrdiff_t(t + 3));
+        triBounds.push_back(tb);
+        b.Add(tb.min);
+        b.Add(tb.max);
+    }
+    if (dropped)
+        Log::Warning(Str("Navigation mesh: ", dropped, " triangles with corners that are not numbers or lie beyond ",
+                         kMaxCoordinate, " units are left out of the bake"));
+    if (indices.empty()) return mesh;
+    std::string why;
+    if (!TileGrid(s, b.min, b.max, mesh->m_tilesX, mesh->m_tilesZ, why)) {
+        Log::Error("Navigation mesh: not baked: " + why + "; the mesh stays empty");
+        mesh->m_tilesX = mesh->m_tilesZ = 0;
+        return mesh;
+    }
+    Params p = MakeParams(s, b.min, mesh->m_tilesX, mesh->m_tilesZ);
+    const int nt = int(indices.size() / 3);
 
     rcConfig cfg{};
     cfg.cs = s.cellSize;
@@ -350,7 +465,7 @@ std::unique_ptr<NavMeshData> NavMeshData::Bake(const NavBuildInput& input, const
             for (int t = 0; t < nt; ++t) {
                 const Bounds& tb = triBounds[size_t(t)];
                 if (tb.max.x < tbmin[0] || tb.min.x > tbmax[0] || tb.max.z < tbmin[2] || tb.min.z > tbmax[2]) continue;
-                tris.insert(tris.end(), input.indices.begin() + t * 3, input.indices.begin() + t * 3 + 3);
+                tris.insert(tris.end(), indices.begin() + t * 3, indices.begin() + t * 3 + 3);
             }
             if (tris.empty()) continue;
             const int ntt = int(tris.size() / 3);
@@ -467,12 +582,31 @@ bool NavMeshData::Save(const std::string& path, uint64_t hash) const
 std::unique_ptr<NavMeshData> NavMeshData::Load(const std::string& path, uint64_t hash, const NavSettings& settings,
                                                std::string& why)
 {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
         why = "missing";
         return nullptr;
     }
-    std::string in((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    auto file = ReadTextFile(path, kMaxCacheBytes);
+    if (!file) {
+        why = "unreadable (" + file.error() + ")";
+        return nullptr;
+    }
+    return FromCacheBytes(file.value(), hash, settings, why);
+}
+
+bool NavMeshData::SealCache(std::string& bytes, uint64_t hash)
+{
+    if (bytes.size() < sizeof(CacheHeader) + sizeof(uint64_t)) return false;
+    std::memcpy(bytes.data() + offsetof(CacheHeader, hash), &hash, sizeof hash);
+    uint64_t sum = Fnv(kFnvSeed, bytes.data(), bytes.size() - sizeof sum);
+    std::memcpy(bytes.data() + bytes.size() - sizeof sum, &sum, sizeof sum);
+    return true;
+}
+
+std::unique_ptr<NavMeshData> NavMeshData::FromCacheBytes(const std::string& in, uint64_t hash,
+                                                         const NavSettings& settings, std::string& why)
+{
     if (in.size() < sizeof(CacheHeader) + sizeof(uint64_t)) {
         why = "corrupt (too short)";
         return nullptr;
@@ -491,6 +625,24 @@ std::unique_ptr<NavMeshData> NavMeshData::Load(const std::string& path, uint64_t
     }
     if (h.hash != hash) {
         why = "stale (built from other geometry or settings)";
+        return nullptr;
+    }
+    // Every size in the header is one the scene's own settings give, within the bake's limits.
+    Vec3 orig{h.tc.orig[0], h.tc.orig[1], h.tc.orig[2]};
+    int tilesX = 0, tilesZ = 0;
+    std::string gridWhy;
+    if (h.tilesX < 1 || h.tilesZ < 1 || double(h.tilesX) * double(h.tilesZ) > kMaxTiles ||
+        !TileGrid(settings, orig, orig, tilesX, tilesZ, gridWhy)) {
+        why = "corrupt (tile grid out of range)";
+        return nullptr;
+    }
+    Params p = MakeParams(settings, orig, h.tilesX, h.tilesZ);
+    if (!SameParams(h.tc, p.tc) || !SameParams(h.nm, p.nm)) {
+        why = "corrupt (its parameters are not those of the scene's settings)";
+        return nullptr;
+    }
+    if (h.layerCount > uint32_t(p.tc.maxTiles)) {
+        why = "corrupt (more tile layers than tiles)";
         return nullptr;
     }
     auto mesh = std::make_unique<NavMeshData>();
@@ -512,12 +664,17 @@ std::unique_ptr<NavMeshData> NavMeshData::Load(const std::string& path, uint64_t
         }
         mesh->m_layers.emplace_back(in.data() + at, in.data() + at + n);
         at += n;
+        std::string layerWhy;
+        if (!CheckLayer(mesh->m_layers.back(), p, layerWhy)) {
+            why = "corrupt (" + layerWhy + ")";
+            return nullptr;
+        }
     }
     if (at != end) {
         why = "corrupt (trailing data)";
         return nullptr;
     }
-    if (h.layerCount > 0 && (!mesh->initDetour(&h.tc, &h.nm) || !mesh->addLayers())) {
+    if (h.layerCount > 0 && (!mesh->initDetour(&p.tc, &p.nm) || !mesh->addLayers())) {
         why = "corrupt (Detour rejected the tiles)";
         return nullptr;
     }

@@ -94,6 +94,14 @@ public:
     // Null with `why` set when the file is missing, stale (another hash) or corrupt.
     static std::unique_ptr<NavMeshData> Load(const std::string& path, uint64_t hash, const NavSettings& settings,
                                              std::string& why);
+    // The same from the bytes of a cache file. The file lies in the player's data
+    // directory, so nothing in it is trusted: every size is checked against the
+    // settings and the bake's limits, and anything Detour would refuse is corrupt.
+    static std::unique_ptr<NavMeshData> FromCacheBytes(const std::string& bytes, uint64_t hash,
+                                                       const NavSettings& settings, std::string& why);
+    // Puts a hash and a valid checksum into cache bytes as Save writes them (tests
+    // and the fuzzer forge caches with it); false when the bytes are too short.
+    static bool SealCache(std::string& bytes, uint64_t hash);
 
     bool empty() const { return m_polyCount == 0; }
     int polyCount() const { return m_polyCount; }

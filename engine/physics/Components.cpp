@@ -4,6 +4,7 @@
 #include "PhysicsWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/ProjectSettings.h"
@@ -276,7 +277,8 @@ void Physics::LoadSettings()
     s.version = version + 1;
     const nlohmann::json& section = ProjectSettings::Section("physics");
     auto layerOf = [](const nlohmann::json& v) -> int {
-        if (v.is_number_integer()) return v.get<int>() >= 0 && v.get<int>() < 32 ? v.get<int>() : -1;
+        int l = -1;
+        if (v.is_number_integer()) return GetWhole(v, l) && l >= 0 && l < 32 ? l : -1;
         if (v.is_string()) return Layers::NameToLayer(v.get<std::string>());
         return -1;
     };
@@ -289,8 +291,9 @@ void Physics::LoadSettings()
     if (!section.is_object()) return;
     if (section.contains("gravity")) {
         const auto& g = section["gravity"];
-        if (g.is_array() && g.size() == 3 && g[0].is_number() && g[1].is_number() && g[2].is_number())
-            s.gravity = {g[0].get<float>(), g[1].get<float>(), g[2].get<float>()};
+        Vec3 v;
+        if (g.is_array() && g.size() == 3 && GetFinite(g[0], v.x) && GetFinite(g[1], v.y) && GetFinite(g[2], v.z))
+            s.gravity = v;
         else
             Log::Warning("project settings, physics: \"gravity\" is not three numbers; using (0, -9.81, 0)");
     }

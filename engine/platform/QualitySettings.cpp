@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ProjectSettings.h"
 
@@ -48,7 +49,12 @@ T ReadValue(const nlohmann::json& j, const char* key, T fallback, const std::str
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (it->is_string()) return it->get<std::string>();
     } else {
-        if (it->is_number()) return it->get<T>();
+        T v{};
+        if constexpr (std::is_integral_v<T>) {
+            if (GetWhole(*it, v)) return v;
+        } else {
+            if (GetFinite(*it, v)) return v;
+        }
     }
     Log::Warning(Str("project settings, quality ", where, ": \"", key, "\" has the wrong kind of value; using the default"));
     return fallback;

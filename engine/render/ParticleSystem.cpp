@@ -2,6 +2,8 @@
 // never disturb the game's seeded random numbers.
 #include "ParticleSystem.h"
 
+#include <algorithm>
+
 #include "RenderWorld.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -133,6 +135,8 @@ void ParticleSystem::Simulate(float dt)
     m_time += dt;
     if (emissionEnabled && rateOverTime > 0) {
         m_emitDebt += rateOverTime * QualitySettings::current().particleBudget * dt;
+        // Never more due than the system holds: a huge rate from a scene must not overflow the count.
+        m_emitDebt = std::clamp(m_emitDebt, 0.0f, float(std::max(maxParticles, 0)) + 1.0f);
         int n = int(m_emitDebt);
         m_emitDebt -= float(n);
         if (n > 0) Emit(n);

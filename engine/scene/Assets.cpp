@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Json.h"
 #include "engine/scene/SceneBuilder.h"
 
 namespace gh {
@@ -57,7 +58,11 @@ Result<std::shared_ptr<void>> Assets::LoadJsonAsset(const std::string& subdir, c
     if (path.empty()) return R::Fail("no " + kind + " file " + subdir + "/" + name + ".json in the asset folders");
     auto doc = SceneBuilder::ReadFile(path);
     if (!doc) return R::Fail(doc.error());
-    return build(doc.value(), path);
+    // The builder reads a document from outside: whatever it lets out (nlohmann's type_error,
+    // out_of_range, ...) becomes the asset's error, and every error names the file.
+    auto r = ReadGuarded<R>(path, [&] { return build(doc.value(), path); });
+    if (!r && r.error().rfind(path, 0) != 0) return R::Fail(path + ": " + r.error());
+    return r;
 }
 
 Result<std::shared_ptr<void>> Assets::loadErased(std::type_index type, const std::string& name)

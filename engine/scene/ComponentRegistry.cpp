@@ -58,7 +58,8 @@ void MethodCall::Invoke(const MethodArg& eventValue) const
 bool FieldTraits<MethodCall>::Read(const json& j, MethodCall& v, ReadContext& c)
 {
     v = {};
-    if (!j.is_object()) return c.Fail("expected {\"target\", \"component\", \"method\"}");
+    if (j.is_null()) return true; // no call bound
+    if (!j.is_object()) return c.Fail("expected {\"target\", \"component\", \"method\"} or null");
     for (auto& [k, _] : j.items())
         if (k != "target" && k != "component" && k != "method" && k != "arg") return c.Fail("unknown key \"" + k + "\" in a method call");
     if (!j.contains("target") || !j.contains("component") || !j.contains("method") || !j["component"].is_string() ||
@@ -71,9 +72,13 @@ bool FieldTraits<MethodCall>::Read(const json& j, MethodCall& v, ReadContext& c)
     if (!t->methods.count(v.method)) return c.Fail(v.component + " has no method \"" + v.method + "\"");
     if (j.contains("arg")) {
         const json& a = j["arg"];
+        int i = 0;
+        float f = 0;
         if (a.is_boolean()) v.arg = a.get<bool>();
-        else if (a.is_number_integer()) v.arg = a.get<int>();
-        else if (a.is_number()) v.arg = a.get<float>();
+        else if (a.is_number_integer() && GetWhole(a, i)) v.arg = i;
+        else if (a.is_number_integer()) return c.Fail("a whole-number method argument must fit 32 bits");
+        else if (a.is_number() && GetFinite(a, f)) v.arg = f;
+        else if (a.is_number()) return c.Fail("method argument out of range");
         else if (a.is_string()) v.arg = a.get<std::string>();
         else return c.Fail("a method argument is a boolean, a number or a string");
     }
@@ -82,6 +87,8 @@ bool FieldTraits<MethodCall>::Read(const json& j, MethodCall& v, ReadContext& c)
 
 json FieldTraits<MethodCall>::Write(const MethodCall& v, WriteContext& c)
 {
+    // An unbound call reads back as one: copies of objects with an empty event slot stay copyable.
+    if (v.component.empty() && v.method.empty()) return nullptr;
     json j = {{"target", FieldTraits<Ref<GameObject>>::Write(v.target, c)}, {"component", v.component}, {"method", v.method}};
     std::visit([&](auto&& a) {
         using A = std::decay_t<decltype(a)>;

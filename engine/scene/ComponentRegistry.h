@@ -6,11 +6,14 @@
 //     static void Methods(auto& m) { m("SetQuality", &Settings::SetQuality); }
 #pragma once
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
@@ -51,7 +54,16 @@ bool ConvertArg(const MethodArg& in, A& out)
     if (auto* p = std::get_if<D>(&in)) { out = *p; return true; }
     if constexpr (std::is_arithmetic_v<D>) {
         if (auto* i = std::get_if<int>(&in)) { out = D(*i); return true; }
-        if (auto* f = std::get_if<float>(&in)) { out = D(*f); return true; }
+        if (auto* f = std::get_if<float>(&in)) {
+            if constexpr (std::is_integral_v<D>) {
+                // A float names a whole number only if it is one and it fits.
+                float v = *f;
+                if (!(v >= float(std::numeric_limits<D>::min()) && v < std::ldexp(1.0f, std::numeric_limits<D>::digits)))
+                    return false;
+            }
+            out = D(*f);
+            return true;
+        }
         if (auto* b = std::get_if<bool>(&in)) { out = D(*b); return true; }
     }
     return false;
@@ -92,12 +104,17 @@ void RegisterComponent(const std::string& name, ComponentRegistry& registry = Co
     t.type = typeid(T);
     t.add = [](GameObject& go) -> Component* { return go.AddComponent<T>(); };
     t.find = [](const GameObject& go) -> Component* {
-        for (auto& c : go.components())
-            if (typeid(*c) == typeid(T) && !c->destroyRequested()) return c.get();
+        for (auto& c : go.components()) {
+            const Component& each = *c;
+            if (typeid(each) == typeid(T) && !each.destroyRequested()) return c.get();
+        }
         return nullptr;
     };
     t.read = [](Component& c, const json& j, ReadContext& ctx) {
-        return ReadFields(static_cast<T&>(c), j, ctx, {"type", "enabled"});
+        const void* saved = std::exchange(ctx.owner, &c);
+        bool ok = ReadFields(static_cast<T&>(c), j, ctx, {"type", "enabled"});
+        ctx.owner = saved;
+        return ok;
     };
     t.write = [](const Component& c, WriteContext& ctx) { return WriteFields(static_cast<const T&>(c), ctx); };
     if constexpr (requires(detail::MethodCollector<T>& m) { T::Methods(m); }) {

@@ -8,17 +8,21 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Assets.h"
 
@@ -35,7 +39,16 @@ struct ReadContext {
     std::string error;      // the first error; reading stops there
     std::string idPrefix;   // ids inside a template instance are "<instance>/<id>"
     const std::map<std::string, GameObject*>* ids = nullptr;
-    std::vector<std::function<bool(ReadContext&)>> fixups;
+    // References resolved once every object exists. Each remembers whose field it
+    // fills: a field read again (a template override) drops the earlier ones, which
+    // point into storage that the new read replaces.
+    struct Fixup {
+        const void* owner = nullptr; // the component (or record) being read
+        std::string field;           // its field path, "points[2]", "patrol.points[0]"
+        std::function<bool(ReadContext&)> apply;
+    };
+    const void* owner = nullptr;
+    std::vector<Fixup> fixups;
 
     bool failed() const { return !error.empty(); }
     bool Fail(const std::string& what)
@@ -49,6 +62,15 @@ struct ReadContext {
         return false;
     }
     GameObject* FindId(const std::string& id) const;
+    void AddFixup(std::function<bool(ReadContext&)> apply) { fixups.push_back({owner, field, std::move(apply)}); }
+    // Forgets the pending references of `owner`'s field `path` and everything inside it.
+    void DropFixups(const void* fieldOwner, const std::string& path)
+    {
+        std::erase_if(fixups, [&](const Fixup& f) {
+            if (f.owner != fieldOwner || f.field.compare(0, path.size(), path) != 0) return false;
+            return f.field.size() == path.size() || f.field[path.size()] == '.' || f.field[path.size()] == '[';
+        });
+    }
     std::string QualifyId(const std::string& id) const
     {
         return idPrefix.empty() || id.rfind("/", 0) == 0 ? id : idPrefix + id;
@@ -157,15 +179,15 @@ template <> struct FieldTraits<bool> {
     static json Write(bool v, WriteContext&) { return v; }
 };
 
+
 template <class I>
 struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
     static bool Read(const json& j, I& v, ReadContext& c)
     {
-        if (j.is_number_integer()) { v = j.get<I>(); return true; }
-        if (j.is_number_float()) {
-            double d = j.get<double>();
-            if (d == double(I(d))) { v = I(d); return true; }
-        }
+        if (GetWhole(j, v)) return true;
+        if (j.is_number())
+            return c.Fail("expected a whole number from " + std::to_string(std::numeric_limits<I>::min()) + " to " +
+                          std::to_string(std::numeric_limits<I>::max()));
         return c.Fail("expected a whole number");
     }
     static json Write(I v, WriteContext&) { return v; }
@@ -176,7 +198,7 @@ struct FieldTraits<F, std::enable_if_t<std::is_floating_point_v<F>>> {
     static bool Read(const json& j, F& v, ReadContext& c)
     {
         if (!j.is_number()) return c.Fail("expected a number");
-        v = j.get<F>();
+        if (!GetFinite(j, v)) return c.Fail("number out of range");
         return true;
     }
     static json Write(F v, WriteContext&) { return v; }
@@ -198,7 +220,7 @@ inline bool ReadFloats(const json& j, float* out, size_t n, size_t minN, ReadCon
     if (!j.is_array() || j.size() < minN || j.size() > n) return c.Fail("expected an array of " + std::to_string(n) + " numbers");
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) return c.Fail("expected numbers in the array");
-        out[i] = j[i].get<float>();
+        if (!GetFinite(j[i], out[i])) return c.Fail("number out of range in the array");
     }
     return true;
 }
@@ -250,7 +272,14 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
                 return c.Fail("unknown value \"" + j.get<std::string>() + "\"");
             }
         }
-        if (j.is_number_integer()) { v = E(j.get<int>()); return true; }
+        if (j.is_number_integer()) {
+            std::underlying_type_t<E> i{};
+            bool ok = GetWhole(j, i);
+            if constexpr (kNamed) ok = ok && std::cmp_greater_equal(i, 0) && std::cmp_less(i, std::size(EnumNames<E>::names));
+            if (!ok) return c.Fail("no value " + j.dump());
+            v = E(i);
+            return true;
+        }
         return c.Fail("expected a name or a number");
     }
     static json Write(E v, WriteContext&)
@@ -295,7 +324,7 @@ template <class T> struct FieldTraits<Ref<T>> {
         std::string id = c.QualifyId(j.get<std::string>());
         Ref<T>* slot = &v;
         std::string where = c.field, object = c.object, component = c.component;
-        c.fixups.push_back([slot, id, where, object, component](ReadContext& ctx) {
+        c.AddFixup([slot, id, where, object, component](ReadContext& ctx) {
             ctx.field = where;
             ctx.object = object;
             ctx.component = component;

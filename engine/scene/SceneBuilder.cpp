@@ -1,10 +1,9 @@
 // Building objects from scene data, and dumping them back.
 #include "SceneBuilder.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
+#include "engine/core/Json.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -22,7 +21,11 @@ std::map<std::string, SceneBuilder::SettingsHandler>& SettingsHandlers()
 const std::set<std::string> kObjectKeys = {"id", "name", "tag", "layer", "active", "position", "rotation",
                                            "scale", "components", "children", "template", "overrides"};
 
+// Templates that include each other several times multiply: a build stops at this many objects.
+constexpr int kMaxObjectsPerBuild = 100000;
+
 struct BuildState {
+    int objectCount = 0;
     ReadContext ctx;
     std::map<std::string, GameObject*> ids;
     std::vector<GameObject*> roots;
@@ -51,10 +54,14 @@ bool ApplyOverrides(const json& overrides, BuildState& st, const std::string& pr
             std::string savedObj = c.object, savedComp = c.component;
             c.object = id;
             c.component = typeName;
+            if (!fields.is_object()) return c.Fail("an override of a component is an object of fields");
+            if (fields.contains("type")) return c.Fail("an override cannot change a component's \"type\"");
             if (fields.contains("enabled")) {
                 if (!fields["enabled"].is_boolean()) return c.Fail("\"enabled\" must be true or false");
                 comp->setEnabled(fields["enabled"].get<bool>());
             }
+            // The fields read again replace what the template set, references included.
+            for (auto& [field, _] : fields.items()) c.DropFixups(comp, field);
             if (!t->read(*comp, fields, c)) return false;
             c.object = savedObj;
             c.component = savedComp;
@@ -66,8 +73,7 @@ bool ApplyOverrides(const json& overrides, BuildState& st, const std::string& pr
 bool ReadLayer(const json& j, int& layer, ReadContext& c)
 {
     if (j.is_number_integer()) {
-        layer = j.get<int>();
-        if (layer < 0 || layer >= Layers::kCount) return c.Fail("layer out of range");
+        if (!GetWhole(j, layer) || layer < 0 || layer >= Layers::kCount) return c.Fail("layer out of range");
         return true;
     }
     if (j.is_string()) {
@@ -78,132 +84,130 @@ bool ReadLayer(const json& j, int& layer, ReadContext& c)
     return c.Fail("a layer is a name or a number");
 }
 
+// The keys an entry sets on its object, the same for a plain entry and for a
+// template entry (which sets them on the template's root after it is built):
+// tag, layer, active and the local transform.
+bool ReadObjectKeys(const json& j, GameObject& go, ReadContext& c)
+{
+    if (j.contains("tag")) {
+        if (!j["tag"].is_string()) return c.Fail("\"tag\" must be a string");
+        go.tag = j["tag"].get<std::string>();
+    }
+    if (j.contains("layer") && !ReadLayer(j["layer"], go.layer, c)) return false;
+    if (j.contains("active")) {
+        if (!j["active"].is_boolean()) return c.Fail("\"active\" must be true or false");
+        go.SetActive(j["active"].get<bool>());
+    }
+    Vec3 v;
+    c.field = "position";
+    if (j.contains("position")) {
+        if (!FieldTraits<Vec3>::Read(j["position"], v, c)) return false;
+        go.transform().setLocalPosition(v);
+    }
+    c.field = "rotation";
+    if (j.contains("rotation")) {
+        if (!FieldTraits<Vec3>::Read(j["rotation"], v, c)) return false;
+        go.transform().setLocalEulerAngles(v);
+    }
+    c.field = "scale";
+    if (j.contains("scale")) {
+        if (!FieldTraits<Vec3>::Read(j["scale"], v, c)) return false;
+        go.transform().setLocalScale(v);
+    }
+    c.field.clear();
+    return true;
+}
+
+// An entry's own components and children.
+bool ReadComponentsAndChildren(const json& j, GameObject& go, BuildState& st, const std::string& prefix, int depth)
+{
+    ReadContext& c = st.ctx;
+    if (j.contains("components")) {
+        if (!j["components"].is_array()) return c.Fail("\"components\" must be an array");
+        for (auto& cj : j["components"]) {
+            if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+                return c.Fail("a component needs a \"type\"");
+            std::string typeName = cj["type"].get<std::string>();
+            const ComponentType* t = ComponentRegistry::Get().Find(typeName);
+            if (!t) return c.Fail("unknown component type \"" + typeName + "\"");
+            c.component = typeName;
+            Component* comp = t->add(go);
+            if (cj.contains("enabled")) {
+                if (!cj["enabled"].is_boolean()) return c.Fail("\"enabled\" must be true or false");
+                comp->setEnabled(cj["enabled"].get<bool>());
+            }
+            if (!t->read(*comp, cj, c)) return false;
+            c.component.clear();
+        }
+    }
+    if (j.contains("children")) {
+        if (!j["children"].is_array()) return c.Fail("\"children\" must be an array");
+        for (auto& ch : j["children"])
+            if (!BuildObject(ch, &go.transform(), st, prefix, depth + 1)) return false;
+    }
+    return true;
+}
+
 // `top` marks the object a build starts from: it is what a failed build discards.
 GameObject* BuildObject(const json& j, Transform* parent, BuildState& st, const std::string& prefix, int depth, bool top)
 {
     ReadContext& c = st.ctx;
     if (depth > 64) { c.Fail("objects nested too deep (a template that includes itself?)"); return nullptr; }
     if (!j.is_object()) { c.Fail("an object entry must be a JSON object"); return nullptr; }
+    std::string savedObject = c.object;
+    c.component.clear();
+    c.field.clear();
+    if (j.contains("id") && !j["id"].is_string()) { c.Fail("\"id\" must be a string"); return nullptr; }
+    std::string localId = j.contains("id") ? j["id"].get<std::string>() : std::string();
+    std::string id = localId.empty() ? std::string() : prefix + localId;
+    c.object = !id.empty() ? id : "(unnamed)";
+    if (j.contains("name") && !j["name"].is_string()) { c.Fail("\"name\" must be a string"); return nullptr; }
+    std::string name = j.contains("name") ? j["name"].get<std::string>() : std::string();
+    if (id.empty() && !name.empty()) c.object = savedObject.empty() ? name : savedObject + "/" + name;
     for (auto& [k, _] : j.items())
         if (!kObjectKeys.count(k)) { c.Fail("unknown key \"" + k + "\""); return nullptr; }
 
-    std::string name = j.value("name", std::string());
-    std::string localId = j.contains("id") && j["id"].is_string() ? j["id"].get<std::string>() : std::string();
-    std::string id = localId.empty() ? std::string() : prefix + localId;
-    std::string savedObject = c.object;
-    c.object = !id.empty() ? id : (name.empty() ? std::string("(unnamed)") : (savedObject.empty() ? name : savedObject + "/" + name));
-    c.component.clear();
-    c.field.clear();
-
-    // A template entry builds the template's tree, then applies this entry on top.
+    GameObject* go = nullptr;
     if (j.contains("template")) {
+        // A template entry builds the template's tree, then applies this entry on top.
         if (!j["template"].is_string()) { c.Fail("\"template\" must be a name"); return nullptr; }
+        if (j.contains("overrides") && !j["overrides"].is_object()) { c.Fail("\"overrides\" must be an object"); return nullptr; }
         std::string tname = j["template"].get<std::string>();
         auto t = Assets::Load<Template>(tname);
         if (!t) { c.Fail("template \"" + tname + "\": " + t.error()); return nullptr; }
         std::string savedFile = c.file, savedPrefix = c.idPrefix;
-        std::string childPrefix = id.empty() ? prefix + tname + "#" + std::to_string(st.ids.size()) + "/" : id + "/";
+        std::string instancePrefix = id.empty() ? prefix + tname + "#" + std::to_string(st.ids.size()) + "/" : id + "/";
         c.file = t.value()->file;
-        c.idPrefix = childPrefix;
-        GameObject* go = BuildObject(t.value()->root, parent, st, childPrefix, depth + 1, top);
+        c.idPrefix = instancePrefix;
+        go = BuildObject(t.value()->root, parent, st, instancePrefix, depth + 1, top);
         c.file = savedFile;
         c.idPrefix = savedPrefix;
         if (!go) return nullptr;
         c.object = id.empty() ? go->name : id;
+        if (!name.empty()) go->name = name;
         if (!id.empty()) {
             if (st.ids.count(id)) { c.Fail("duplicate id \"" + id + "\""); return nullptr; }
             st.ids[id] = go;
         }
-        json rest = j;
-        rest.erase("template");
-        rest.erase("id");
-        json overrides = rest.contains("overrides") ? rest["overrides"] : json();
-        rest.erase("overrides");
-        // The entry's own keys: name, transform, tag, layer, extra components and children.
-        if (rest.contains("name") && rest["name"].is_string()) go->name = rest["name"].get<std::string>();
-        if (rest.contains("tag") && rest["tag"].is_string()) go->tag = rest["tag"].get<std::string>();
-        if (rest.contains("layer") && !ReadLayer(rest["layer"], go->layer, c)) return nullptr;
-        Vec3 v;
-        if (rest.contains("position")) { if (!FieldTraits<Vec3>::Read(rest["position"], v, c)) return nullptr; go->transform().setLocalPosition(v); }
-        if (rest.contains("rotation")) { if (!FieldTraits<Vec3>::Read(rest["rotation"], v, c)) return nullptr; go->transform().setLocalEulerAngles(v); }
-        if (rest.contains("scale")) { if (!FieldTraits<Vec3>::Read(rest["scale"], v, c)) return nullptr; go->transform().setLocalScale(v); }
-        if (rest.contains("active")) {
-            if (!rest["active"].is_boolean()) { c.Fail("\"active\" must be true or false"); return nullptr; }
-            go->SetActive(rest["active"].get<bool>());
+        if (!ReadObjectKeys(j, *go, c)) return nullptr;
+        if (j.contains("overrides") && !ApplyOverrides(j["overrides"], st, instancePrefix)) return nullptr;
+    } else {
+        if (++st.objectCount > kMaxObjectsPerBuild) {
+            c.Fail("more than " + std::to_string(kMaxObjectsPerBuild) + " objects (templates that include each other?)");
+            return nullptr;
         }
-        if (!overrides.is_null() && !ApplyOverrides(overrides, st, childPrefix)) return nullptr;
-        json extra = json::object();
-        if (rest.contains("components")) extra["components"] = rest["components"];
-        if (rest.contains("children")) extra["children"] = rest["children"];
-        if (!extra.empty()) {
-            // Extra components and children of the entry itself, with the scene's prefix.
-            for (auto& cj : extra.value("components", json::array())) {
-                const ComponentType* ct = cj.is_object() && cj.contains("type") && cj["type"].is_string()
-                                              ? ComponentRegistry::Get().Find(cj["type"].get<std::string>()) : nullptr;
-                if (!ct) { c.Fail("component without a known \"type\""); return nullptr; }
-                c.component = ct->name;
-                Component* comp = ct->add(*go);
-                if (cj.contains("enabled") && cj["enabled"].is_boolean()) comp->setEnabled(cj["enabled"].get<bool>());
-                if (!ct->read(*comp, cj, c)) return nullptr;
-                c.component.clear();
-            }
-            for (auto& ch : extra.value("children", json::array()))
-                if (!BuildObject(ch, &go->transform(), st, prefix, depth + 1)) return nullptr;
+        go = Engine::Get().CreateGameObject(name.empty() ? "GameObject" : name, st.scene);
+        if (top) st.roots.push_back(go);
+        if (parent) go->transform().SetParent(parent, false);
+        if (!id.empty()) {
+            if (st.ids.count(id)) { c.Fail("duplicate id \"" + id + "\""); return nullptr; }
+            st.ids[id] = go;
         }
-        c.object = savedObject;
-        return go;
+        if (j.contains("overrides")) { c.Fail("\"overrides\" belong to a template entry"); return nullptr; }
+        if (!ReadObjectKeys(j, *go, c)) return nullptr;
     }
-
-    GameObject* go = Engine::Get().CreateGameObject(name.empty() ? "GameObject" : name, st.scene);
-    if (top) st.roots.push_back(go);
-    if (parent) go->transform().SetParent(parent, false);
-    if (!id.empty()) {
-        if (st.ids.count(id)) { c.Fail("duplicate id \"" + id + "\""); return nullptr; }
-        st.ids[id] = go;
-    }
-    if (j.contains("tag")) {
-        if (!j["tag"].is_string()) { c.Fail("\"tag\" must be a string"); return nullptr; }
-        go->tag = j["tag"].get<std::string>();
-    }
-    if (j.contains("layer") && !ReadLayer(j["layer"], go->layer, c)) return nullptr;
-    if (j.contains("active")) {
-        if (!j["active"].is_boolean()) { c.Fail("\"active\" must be true or false"); return nullptr; }
-        go->SetActive(j["active"].get<bool>());
-    }
-    Vec3 v;
-    c.field = "position";
-    if (j.contains("position")) { if (!FieldTraits<Vec3>::Read(j["position"], v, c)) return nullptr; go->transform().setLocalPosition(v); }
-    c.field = "rotation";
-    if (j.contains("rotation")) { if (!FieldTraits<Vec3>::Read(j["rotation"], v, c)) return nullptr; go->transform().setLocalEulerAngles(v); }
-    c.field = "scale";
-    if (j.contains("scale")) { if (!FieldTraits<Vec3>::Read(j["scale"], v, c)) return nullptr; go->transform().setLocalScale(v); }
-    c.field.clear();
-
-    if (j.contains("components")) {
-        if (!j["components"].is_array()) { c.Fail("\"components\" must be an array"); return nullptr; }
-        for (auto& cj : j["components"]) {
-            if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-                c.Fail("a component needs a \"type\"");
-                return nullptr;
-            }
-            std::string typeName = cj["type"].get<std::string>();
-            const ComponentType* t = ComponentRegistry::Get().Find(typeName);
-            if (!t) { c.Fail("unknown component type \"" + typeName + "\""); return nullptr; }
-            c.component = typeName;
-            Component* comp = t->add(*go);
-            if (cj.contains("enabled")) {
-                if (!cj["enabled"].is_boolean()) { c.Fail("\"enabled\" must be true or false"); return nullptr; }
-                comp->setEnabled(cj["enabled"].get<bool>());
-            }
-            if (!t->read(*comp, cj, c)) return nullptr;
-            c.component.clear();
-        }
-    }
-    if (j.contains("children")) {
-        if (!j["children"].is_array()) { c.Fail("\"children\" must be an array"); return nullptr; }
-        for (auto& ch : j["children"])
-            if (!BuildObject(ch, &go->transform(), st, prefix, depth + 1)) return nullptr;
-    }
+    // The entry's own children keep the entry's prefix, also under a template instance.
+    if (!ReadComponentsAndChildren(j, *go, st, prefix, depth)) return nullptr;
     c.object = savedObject;
     return go;
 }
@@ -212,9 +216,23 @@ bool RunFixups(BuildState& st)
 {
     st.ctx.ids = &st.ids;
     for (auto& f : st.ctx.fixups)
-        if (!f(st.ctx)) return false;
+        if (!f.apply(st.ctx)) return false;
     st.ctx.fixups.clear();
     return true;
+}
+
+// Runs one step of a build. Whatever a step throws (nlohmann's type_error or
+// out_of_range from a value it did not expect, or anything else) becomes the
+// build's error, naming the file, object, component and field it was reading.
+template <class F>
+bool Guarded(BuildState& st, F&& step)
+{
+    try {
+        return step();
+    } catch (const std::exception& e) {
+        st.ctx.Fail(std::string("unreadable value (") + e.what() + ")");
+        return false;
+    }
 }
 
 void DiscardBuilt(BuildState& st)
@@ -224,18 +242,7 @@ void DiscardBuilt(BuildState& st)
 
 } // namespace
 
-Result<json> SceneBuilder::ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Result<json>::Fail(path + ": cannot be opened");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        return json::parse(ss.str());
-    } catch (const json::parse_error& e) {
-        return Result<json>::Fail(path + ": not valid JSON (" + e.what() + ")");
-    }
-}
+Result<json> SceneBuilder::ReadFile(const std::string& path) { return ReadJsonFile(path); }
 
 Status SceneBuilder::Build(const json& doc, const std::string& file, SceneInfo* scene, const std::function<void()>& beforeAwake)
 {
@@ -256,24 +263,26 @@ Status SceneBuilder::Build(const json& doc, const std::string& file, SceneInfo* 
         } else {
             for (auto& o : doc["objects"]) {
                 st.ctx.object.clear();
-                if (!BuildObject(o, nullptr, st, "", 0, true)) { ok = false; break; }
+                if (!Guarded(st, [&] { return BuildObject(o, nullptr, st, "", 0, true) != nullptr; })) { ok = false; break; }
             }
         }
     }
-    if (ok) ok = RunFixups(st);
+    if (ok) ok = Guarded(st, [&] { return RunFixups(st); });
     if (ok && doc.contains("settings")) {
         const json& s = doc["settings"];
         if (!s.is_object()) {
             st.ctx.Fail("\"settings\" must be an object");
             ok = false;
         } else {
-            for (auto& [section, value] : s.items()) {
+            for (auto& item : s.items()) {
+                const std::string& section = item.key();
+                const json& value = item.value();
                 auto h = SettingsHandlers().find(section);
                 st.ctx.object = "settings";
                 st.ctx.component.clear();
                 st.ctx.field = section;
                 if (h == SettingsHandlers().end()) { st.ctx.Fail("unknown settings section"); ok = false; break; }
-                if (!h->second(value, st.ctx)) { ok = false; break; }
+                if (!Guarded(st, [&] { return h->second(value, st.ctx); })) { ok = false; break; }
             }
         }
     }
@@ -295,8 +304,9 @@ Result<GameObject*> SceneBuilder::Instantiate(const json& object, const std::str
     st.scene = parent ? parent->gameObject().scene() : Engine::Get().activeScene();
     Engine& engine = Engine::Get();
     engine.BeginBatch();
-    GameObject* go = BuildObject(object, parent, st, "", 0, true);
-    bool ok = go && RunFixups(st);
+    GameObject* go = nullptr;
+    bool ok = Guarded(st, [&] { return (go = BuildObject(object, parent, st, "", 0, true)) != nullptr; }) &&
+              Guarded(st, [&] { return RunFixups(st); });
     if (!ok) {
         DiscardBuilt(st);
         engine.EndBatch();
@@ -401,8 +411,9 @@ GameObject* SceneBuilder::Clone(const GameObject& original, Transform* parent)
     for (auto& [id, go] : outside) st.ids[id] = go;
     Engine& engine = Engine::Get();
     engine.BeginBatch();
-    GameObject* go = BuildObject(data, parent, st, "", 0, true);
-    bool ok = go && RunFixups(st);
+    GameObject* go = nullptr;
+    bool ok = Guarded(st, [&] { return (go = BuildObject(data, parent, st, "", 0, true)) != nullptr; }) &&
+              Guarded(st, [&] { return RunFixups(st); });
     if (!ok) {
         Log::Error("Copying " + original.name + " failed: " + st.ctx.error);
         DiscardBuilt(st);

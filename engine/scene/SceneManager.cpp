@@ -1,9 +1,7 @@
 // Scene switching, immediate and asynchronous.
 #include "SceneManager.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneBuilder.h"
@@ -64,24 +62,23 @@ public:
         for (Pending& p : work) {
             bool finished = false;
             if (p.stage == 0) {
-                std::ifstream in(p.path, std::ios::binary);
-                if (!in) {
-                    fail(p, p.path + ": cannot be opened");
+                auto text = ReadTextFile(p.path);
+                if (!text) {
+                    fail(p, text.error());
                     finished = true;
                 } else {
-                    std::stringstream ss;
-                    ss << in.rdbuf();
-                    p.text = ss.str();
+                    p.text = std::move(text.value());
                     p.stage = 1;
                     p.op->progress = 0.45f;
                 }
             } else if (p.stage == 1) {
-                p.doc = json::parse(p.text, nullptr, false);
+                auto doc = ParseJson(p.text, p.path);
                 p.text.clear();
-                if (p.doc.is_discarded()) {
-                    fail(p, p.path + ": not valid JSON");
+                if (!doc) {
+                    fail(p, doc.error());
                     finished = true;
                 } else {
+                    p.doc = std::move(doc.value());
                     p.stage = 2;
                     p.op->progress = 0.9f;
                 }

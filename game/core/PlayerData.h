@@ -15,8 +15,13 @@ struct PlayerData {
     bool cameraWillWork = true;
     bool enemyCanHear = true;
     bool enemyWalkSound = true;
-    float enemySpeedModifier = 1.25f; // on the enemy's run speed and run animation
-    float sceneDarkness = 11;         // fog end distance in the game scene, world units
+    float enemySpeedModifier = 1.25f; // on the enemy's run speed and run animation, kSpeedModifierRange
+    float sceneDarkness = 11;         // fog end distance in the game scene, world units, kDarknessRange
+
+    // What a stored record may hold (the difficulty rows use 0.5 to 1.5 and 7 to 13):
+    // beyond these, a value is not a setting but damage.
+    static constexpr float kSpeedModifierRange[2] = {0.1f, 5.0f};
+    static constexpr float kDarknessRange[2] = {1.0f, 1000.0f};
 
     // Declaration order is the order of the stored form.
     static void Fields(auto& f)

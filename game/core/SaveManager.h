@@ -26,7 +26,14 @@ public:
 
     static void Fields(auto&) {}
 
+    // Copies of stored texts that could not be used are kept under "<key>.damaged",
+    // "<key>.damaged.2", ...: one per distinct text, at most this many.
+    static constexpr int kMaxDamagedCopies = 16;
+
 private:
+    // Keeps `text` beside the record; the key it is kept under (empty when there is no room left).
+    std::string KeepDamagedCopy(const std::string& text);
+
     std::string SaveKey = "NewDataKey";
 };
 

@@ -1,6 +1,7 @@
 // Difficulty rows, their messages, and applying the stored levels.
 #include "Settings.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/QualitySettings.h"
@@ -14,7 +15,8 @@ struct DifficultyRow {
     float enemyRunSpeed, sceneDarkness;
     bool disableEnemy;
 };
-constexpr DifficultyRow kRows[5] = {
+constexpr int kLevels = 5;
+constexpr DifficultyRow kRows[kLevels] = {
     {false, false, true, 1.0f, 13, true},
     {false, false, true, 0.5f, 13, false},
     {false, true, true, 0.7f, 11, false},
@@ -29,6 +31,14 @@ const char* const kMessages[4] = {
 };
 const char* const kHardestMessage =
     "-You cannot hear his footsteps.\n-Cameras will be working.\n-Darkness is very high.\n-He hears everything.\n-He runs really fast.";
+
+// A list shows no entry (rather than its nearest one) for a stored index it does not have;
+// choosing any entry then reports it.
+void ShowNoEntry(gh::Dropdown& list)
+{
+    list.value = -1;
+    list.RefreshShownValue();
+}
 
 PlayerData* Record()
 {
@@ -61,8 +71,13 @@ void Settings::LoadQuality()
     PlayerData* r = Record();
     if (!r) return;
     int index = r->qualityIndex;
-    if (qualityDropDown) {
-        if (qualityDropDown->options.empty()) qualityDropDown->AddOptions(gh::QualitySettings::names());
+    int levels = int(gh::QualitySettings::names().size());
+    if (qualityDropDown && qualityDropDown->options.empty()) qualityDropDown->AddOptions(gh::QualitySettings::names());
+    if (index < 0 || index >= levels) {
+        // The list would show (and report) its nearest entry: the stored index goes to the engine as it is.
+        gh::Log::Warning(gh::Str("Stored quality level ", index, " is not one of the ", levels, " levels"));
+        if (qualityDropDown) ShowNoEntry(*qualityDropDown);
+    } else if (qualityDropDown) {
         qualityDropDown->SetValue(index);
     }
     SetQuality(index);
@@ -73,7 +88,14 @@ void Settings::LoadDifficulty()
     PlayerData* r = Record();
     if (!r) return;
     int index = r->difficultyIndex;
-    if (difficultyDropDown) difficultyDropDown->SetValue(index);
+    if (index < 0 || index >= kLevels) {
+        // No level applies: the six stored values stay, the description stays empty.
+        gh::Log::Warning(gh::Str("Stored difficulty level ", index, " is not one of 0 to ", kLevels - 1,
+                                 "; no level is applied"));
+        if (difficultyDropDown) ShowNoEntry(*difficultyDropDown);
+    } else if (difficultyDropDown) {
+        difficultyDropDown->SetValue(index);
+    }
     SetDifficulty(index);
 }
 
@@ -88,7 +110,7 @@ void Settings::SetQuality(int qualityIndex)
 
 void Settings::SetDifficulty(int difficultyIndex)
 {
-    if (difficultyIndex >= 0 && difficultyIndex < 5) {
+    if (difficultyIndex >= 0 && difficultyIndex < kLevels) {
         const DifficultyRow& row = kRows[difficultyIndex];
         SetDifficultyValues(row.cameraWork, row.enemyCanHear, row.enemyWalkSound, row.enemyRunSpeed, row.sceneDarkness,
                             row.disableEnemy);

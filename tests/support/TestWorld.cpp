@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Json.h"
 #include "engine/platform/Platform.h"
 
 namespace grimhold::test {
@@ -39,11 +40,11 @@ TestWorld::~TestWorld()
 
 gh::Status TestWorld::LoadSceneText(const std::string& text, const std::string& name)
 {
-    gh::json doc = gh::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return gh::Status::Fail(name + ": not valid JSON");
+    auto doc = gh::ParseJson(text, name + ".json");
+    if (!doc) return gh::Status::Fail(doc.error());
     gh::SceneInfo* scene = m_engine->CreateScene(name, name + ".json", -1);
     m_engine->SetActiveScene(scene);
-    return gh::SceneBuilder::Build(doc, name + ".json", scene);
+    return gh::SceneBuilder::Build(doc.value(), name + ".json", scene);
 }
 
 gh::Status TestWorld::LoadSceneFile(const std::string& path) { return gh::SceneManager::LoadSceneFileNow(path); }

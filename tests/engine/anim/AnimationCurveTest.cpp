@@ -1,4 +1,7 @@
 // Animation curves: Hermite values between keys, wrapping, and the scene forms.
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "engine/anim/AnimationCurve.h"
@@ -58,3 +61,13 @@ TEST(AnimationCurve, ReadsBothSceneFormsAndRejectsBadKeys)
 }
 
 } // namespace
+
+TEST(AnimationCurve, ATimeThatIsNotANumberGivesTheFirstKey)
+{
+    gh::AnimationCurve c = BobCurve();
+    c.postWrapMode = gh::WrapMode::Loop;
+    c.preWrapMode = gh::WrapMode::PingPong;
+    EXPECT_FLOAT_EQ(c.Evaluate(std::nanf("")), 0.0f);
+    EXPECT_FLOAT_EQ(c.Evaluate(std::numeric_limits<float>::infinity()), 0.0f);
+    EXPECT_FLOAT_EQ(c.Evaluate(-std::numeric_limits<float>::infinity()), 0.0f);
+}

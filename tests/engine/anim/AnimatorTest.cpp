@@ -1,6 +1,9 @@
 // The Animator: triggers consumed by their transitions, events once per pass
 // with their number, poses written to the rig's parts, frozen when disabled or
 // at time scale 0, speed from a parameter, and the inline controller of a scene.
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -135,6 +138,21 @@ TEST(Animator, SpeedParameterScalesItsState)
     EXPECT_NEAR(r.anim->GetCurrentStateNormalizedTime(), 1.5f, 0.03f);
     EXPECT_NEAR(r.leg->transform().localPosition().y, 1.0f, 0.02f); // the curve's peak at 0.5
     EXPECT_FLOAT_EQ(r.leg->transform().localPosition().x, 0.3f);    // unanimated parts keep their pose
+}
+
+TEST(Animator, ASpeedThatIsNotANumberIsRefusedAndThePoseStaysFinite)
+{
+    gh::LogCapture log;
+    Rig r;
+    r.anim->SetBool("isChasing", true);
+    r.anim->SetFloat("RunSpeed", 1.5f);
+    for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()})
+        r.anim->SetFloat("RunSpeed", bad);
+    EXPECT_FLOAT_EQ(r.anim->GetFloat("RunSpeed"), 1.5f);
+    EXPECT_EQ(log.countContaining("the value must be finite"), 3);
+    r.Run(1.0f);
+    EXPECT_TRUE(std::isfinite(r.anim->GetCurrentStateNormalizedTime()));
+    EXPECT_TRUE(std::isfinite(r.leg->transform().localPosition().y));
 }
 
 TEST(Animator, DisabledOrAtTimeScaleZeroThePoseStandsStill)

@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "engine/core/Json.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Random.h"
 #include "support/TestWorld.h"
@@ -82,6 +84,101 @@ TEST(Preferences, AnUnwritableDataDirectoryIsLoggedOnceAndAgainOnlyAfterItRecove
     for (int frame = 0; frame < 10; ++frame) EXPECT_FALSE(p.Flush());
     EXPECT_EQ(log.countLevel(gh::LogLevel::Error), 2);
     fs::remove_all(d);
+}
+
+TEST(Preferences, EntriesThatAreNotStringsAreKeptAcrossWrites)
+{
+    gh::LogCapture log;
+    fs::path d = TempDir("foreign");
+    std::string file = (d / "preferences.json").string();
+    { std::ofstream(file) << R"({"NewDataKey": "<x/>", "volume": 0.5, "modded": {"list": [1, 2]}, "gone": true})"; }
+    gh::Preferences p;
+    p.Open(file);
+    EXPECT_EQ(p.values().size(), 1u);
+    EXPECT_EQ(log.countContaining("is not a string; kept as it is"), 3);
+    p.SetString("NewDataKey", "<y/>");
+    p.DeleteKey("gone");
+    ASSERT_TRUE(p.Flush());
+    std::ifstream in(file);
+    auto written = gh::ParseJson(std::string((std::istreambuf_iterator<char>(in)), {}), file);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(written.value(), gh::json::parse(R"({"NewDataKey": "<y/>", "volume": 0.5, "modded": {"list": [1, 2]}})"));
+    fs::remove_all(d);
+}
+
+TEST(Preferences, EachDamagedFileIsKeptAside)
+{
+    gh::LogCapture log;
+    fs::path d = TempDir("damaged_twice");
+    std::string file = (d / "preferences.json").string();
+    for (const char* damage : {"first {", "second ["}) {
+        { std::ofstream(file) << damage; }
+        gh::Preferences p;
+        p.Open(file);
+        EXPECT_TRUE(p.values().empty());
+    }
+    std::ifstream first(file + ".damaged"), second(file + ".damaged.1");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(first)), {}), "first {");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(second)), {}), "second [");
+    fs::remove_all(d);
+}
+
+TEST(Preferences, AFileBeyondTheLimitOrNotAFileIsKeptAsideUnread)
+{
+    gh::LogCapture log;
+    fs::path d = TempDir("endless");
+    std::string file = (d / "preferences.json").string();
+    // An endless file behind a link, then one just over the limit.
+    fs::create_symlink("/dev/zero", file);
+    {
+        gh::Preferences p;
+        p.Open(file);
+        EXPECT_TRUE(p.values().empty());
+        EXPECT_TRUE(log.contains("not a regular file"));
+        EXPECT_TRUE(fs::is_symlink(file + ".damaged"));
+    }
+    {
+        std::ofstream(file) << std::string(gh::Preferences::kMaxFileBytes + 1, ' ');
+    }
+    gh::Preferences p;
+    p.Open(file);
+    EXPECT_TRUE(log.contains("too large"));
+    EXPECT_TRUE(fs::exists(file + ".damaged.1"));
+    p.SetString("a", "b");
+    EXPECT_TRUE(p.Flush());
+    fs::remove_all(d);
+}
+
+TEST(Json, ParsingNeverThrowsAndNamesTheSource)
+{
+    for (const std::string& bad : {std::string("[1e999]"), std::string("{\"a\": 1} trailing"), std::string(100000, '['),
+                                   std::string("\"\\ud800\""), std::string("{\"a\"")}) {
+        auto r = gh::ParseJson(bad, "source.json");
+        ASSERT_FALSE(r.ok()) << bad.substr(0, 40);
+        EXPECT_EQ(r.error().rfind("source.json: not valid JSON (", 0), 0u) << r.error();
+    }
+    std::string deepest = std::string(gh::kMaxJsonDepth, '[') + std::string(gh::kMaxJsonDepth, ']');
+    EXPECT_TRUE(gh::ParseJson(deepest, "ok.json").ok());
+    EXPECT_FALSE(gh::ParseJson("[" + deepest + "]", "deep.json").ok());
+}
+
+TEST(Json, NumbersConvertOnlyWhenTheyFit)
+{
+    int i = 0;
+    float f = 0;
+    uint8_t u8 = 0;
+    EXPECT_TRUE(gh::GetWhole(gh::json(2147483647), i));
+    EXPECT_FALSE(gh::GetWhole(gh::json(2147483648ll), i));
+    EXPECT_FALSE(gh::GetWhole(gh::json(18446744073709551615ull), i));
+    EXPECT_FALSE(gh::GetWhole(gh::json(3e9), i));
+    EXPECT_FALSE(gh::GetWhole(gh::json(2.5), i));
+    EXPECT_TRUE(gh::GetWhole(gh::json(-2147483648.0), i));
+    EXPECT_EQ(i, -2147483647 - 1);
+    EXPECT_FALSE(gh::GetWhole(gh::json(256), u8));
+    EXPECT_FALSE(gh::GetWhole(gh::json(-1), u8));
+    EXPECT_TRUE(gh::GetFinite(gh::json(3.4e38), f));
+    EXPECT_FALSE(gh::GetFinite(gh::json(3.5e38), f));
+    EXPECT_FALSE(gh::GetFinite(gh::json("1"), f));
 }
 
 TEST(Random, IsRepeatableWithASeedAndKeepsItsBounds)

@@ -188,6 +188,56 @@ TEST(Input, ScriptedPressPlaysLikeATapOnTheScreen)
     EXPECT_EQ(scripted, touched);
 }
 
+struct BadLine {
+    const char* name;
+    const char* script;
+    const char* expected; // part of the error
+};
+
+class InputScriptErrors : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(InputScriptErrors, NameTheLine)
+{
+    auto events = ParseInputScript(GetParam().script);
+    ASSERT_FALSE(events.ok());
+    EXPECT_NE(events.error().find(GetParam().expected), std::string::npos) << events.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputScriptErrors,
+    ::testing::Values(
+        BadLine{"UnknownKey", "1 key W down\n2 key Warp down\n", "line 2: unknown key \"Warp\""},
+        BadLine{"UnknownButton", "# jump\n\n3 button Jmup press\n", "line 3: unknown button \"Jmup\""},
+        BadLine{"UnknownAxis", "1 axis \"Mouse Z\" 0.5\n", "line 1: unknown axis \"Mouse Z\""},
+        BadLine{"FrameOverflowsItsType", "99999999999999999999 key W down\n", "line 1: the frame must be a whole number from 1 to 1000000000"},
+        BadLine{"FrameBeyondTheLimit", "1000000001 key W press\n", "line 1: the frame must be"},
+        BadLine{"FrameNegative", "-5 key W down\n", "line 1: the frame must be"},
+        BadLine{"FrameNotWhole", "2.5 key W down\n", "line 1: the frame must be"},
+        BadLine{"AxisValueEmpty", "1 axis Horizontal \"\"\n", "line 1: the axis value must be a number"},
+        BadLine{"AxisValueOverflows", "1 axis Horizontal 1e39\n", "line 1: the axis value must be a number"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Input, ThousandsOfScriptedPressesInOneFrameAllEndTheNextFrame)
+{
+    TestWorld w;
+    std::string script;
+    const int presses = 20000;
+    for (int i = 0; i < presses; ++i) script += std::string("2 key ") + (i % 2 ? "F" : "G") + " press\n";
+    script += "2 button Jump press\n";
+    auto events = ParseInputScript(script);
+    ASSERT_TRUE(events.ok()) << events.error();
+    ASSERT_EQ(events.value().size(), size_t(presses + 1));
+    w.engine().GetSystem<InputSystem>()->SetScript(events.value());
+    w.StepFrames(2);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::F));
+    EXPECT_TRUE(Input::GetButtonDown("Jump"));
+    w.Step();
+    EXPECT_FALSE(Input::GetKey(KeyCode::F));
+    EXPECT_FALSE(Input::GetKey(KeyCode::G));
+    EXPECT_FALSE(Input::GetButton("Jump"));
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::G));
+}
+
 TEST(Input, KeyCodesReadFromScenesByName)
 {
     Binding b;

@@ -1,5 +1,8 @@
 // Baking and querying the mesh: paths bend round walls, stairs join floors,
 // points snap to the mesh, and the scene's settings section shapes the bake.
+#include <cmath>
+#include <limits>
+
 #include "NavFixture.h"
 #include "NavTestScenes.h"
 
@@ -73,6 +76,38 @@ TEST_F(NavMesh, ShapesTheBakeFromTheScenesSettingsSection)
     ASSERT_TRUE(world.LoadSceneText(R"({"objects": []})", "plain").ok());
     world.Step();
     EXPECT_FLOAT_EQ(nav->meshIfBuilt()->settings().agentRadius, 0.4f);
+}
+
+} // namespace
+} // namespace grimhold::test
+
+namespace grimhold::test {
+namespace {
+
+TEST_F(NavMesh, AColliderFarFromTheRestStopsTheBakeWithAClearError)
+{
+    // One stray box 20 km away would make a grid of two million tiles.
+    gh::NavBuildInput input = RoomWithWall();
+    input.AddBox({20000, 0, 20000}, {1, 1, 1});
+    auto mesh = gh::NavMeshData::Bake(input, gh::NavSettings{});
+    EXPECT_TRUE(mesh->empty());
+    EXPECT_EQ(mesh->tileCount(), 0);
+    EXPECT_TRUE(world.log().contains("Navigation mesh: not baked: the baked area is"));
+    EXPECT_TRUE(world.log().contains("at most 4096 tiles"));
+}
+
+TEST_F(NavMesh, TrianglesThatAreNotNumbersOrBeyondTheLimitAreLeftOut)
+{
+    gh::NavBuildInput input = RoomWithWall();
+    float nan = std::nanf("");
+    input.AddTriangle({nan, 0, 0}, {1, 0, 0}, {0, 0, 1});
+    input.AddTriangle({1e30f, 0, 0}, {1, 0, 0}, {0, 0, 1});
+    input.AddTriangle({0, std::numeric_limits<float>::infinity(), 0}, {1, 0, 0}, {0, 0, 1});
+    gh::NavMesh::Build(input);
+    EXPECT_TRUE(world.log().contains("3 triangles with corners that are not numbers"));
+    gh::NavPath path;
+    ASSERT_TRUE(gh::NavMesh::CalculatePath({0, 0, -4}, {0, 0, 4}, path));
+    EXPECT_EQ(path.status, gh::NavPathStatus::Complete);
 }
 
 } // namespace

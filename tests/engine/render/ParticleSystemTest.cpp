@@ -117,3 +117,16 @@ TEST(ParticleSystem, EmitsAtItsRateOnGameTimeAndObeysTheEmissionSwitch)
     w.Step();
     EXPECT_TRUE(ps->isPlaying());
 }
+
+TEST(ParticleSystem, ARateBeyondWhatItHoldsFillsItWithoutOverflowing)
+{
+    RenderTestWorld w;
+    gh::GameObject* go = w.Create("storm");
+    auto* ps = go->AddComponent<gh::ParticleSystem>();
+    ps->rateOverTime = 3e38f; // a scene value: the count due in a frame does not fit an int
+    ps->maxParticles = 50;
+    ps->startLifetime = 5;
+    ps->Play();
+    w.StepFrames(3);
+    EXPECT_EQ(ps->particleCount(), 50);
+}

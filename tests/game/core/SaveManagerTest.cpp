@@ -143,3 +143,41 @@ TEST(SaveManager, FocusStopsAndRestartsGameTimeOverridingThePause)
     w.engine().SetFocus(true);
     EXPECT_EQ(gh::Time::timeScale(), 1.0f);
 }
+
+TEST(SaveManager, StoredNumbersOutOfRangeTakeTheNewRecordsValuesAndTheTextIsKept)
+{
+    TestWorld w;
+    const std::string stored = "<PlayerData><difficultyIndex>3</difficultyIndex><enemySpeedModifier>NaN</enemySpeedModifier>"
+                               "<sceneDarkness>INF</sceneDarkness><enemyCanHear>false</enemyCanHear></PlayerData>";
+    w.engine().prefs().SetString("NewDataKey", stored);
+    ASSERT_TRUE(w.LoadSceneText(kStoreScene).ok());
+    const PlayerData& r = *SaveManager::Instance()->playerData;
+    EXPECT_FLOAT_EQ(r.enemySpeedModifier, 1.25f);
+    EXPECT_FLOAT_EQ(r.sceneDarkness, 11);
+    EXPECT_EQ(r.difficultyIndex, 3);
+    EXPECT_FALSE(r.enemyCanHear);
+    EXPECT_TRUE(w.log().contains("hold values out of range: enemySpeedModifier nan"));
+    EXPECT_EQ(w.engine().prefs().GetString("NewDataKey.damaged"), stored);
+    EXPECT_EQ(w.engine().prefs().GetString("NewDataKey"), stored); // saved only when the settings change
+    for (const char* speed : {"1e30", "-1", "0", "-INF"}) {
+        w.engine().prefs().SetString("NewDataKey", std::string("<PlayerData><enemySpeedModifier>") + speed + "</enemySpeedModifier></PlayerData>");
+        SaveManager::Instance()->Load();
+        EXPECT_FLOAT_EQ(SaveManager::Instance()->playerData->enemySpeedModifier, 1.25f) << speed;
+    }
+}
+
+TEST(SaveManager, EachDamagedRecordIsKept)
+{
+    TestWorld w;
+    w.engine().prefs().SetString("NewDataKey", "<PlayerData><qualityIndex>lots</qualityIndex></PlayerData>");
+    ASSERT_TRUE(w.LoadSceneText(kStoreScene).ok());
+    for (const char* text : {"not xml <", "<Other/>", "not xml <"}) {
+        w.engine().prefs().SetString("NewDataKey", text);
+        SaveManager::Instance()->Load();
+    }
+    gh::Preferences& p = w.engine().prefs();
+    EXPECT_EQ(p.GetString("NewDataKey.damaged"), "<PlayerData><qualityIndex>lots</qualityIndex></PlayerData>");
+    EXPECT_EQ(p.GetString("NewDataKey.damaged.2"), "not xml <");
+    EXPECT_EQ(p.GetString("NewDataKey.damaged.3"), "<Other/>");
+    EXPECT_FALSE(p.HasKey("NewDataKey.damaged.4")); // the same text is kept once
+}

@@ -109,3 +109,28 @@ TEST(Settings, AnIndexOutsideTheLevelsIsStoredButChangesNothingElse)
     EXPECT_EQ(Message(w), "");
     EXPECT_EQ(Settings::GetDifficultMessage(-1), "");
 }
+
+TEST(Settings, StoredIndexesWithoutALevelStayStoredApplyNoLevelAndSaySo)
+{
+    TestWorld w;
+    int quality = gh::QualitySettings::GetQualityLevel();
+    w.engine().prefs().SetString("NewDataKey", "<PlayerData><qualityIndex>99</qualityIndex><difficultyIndex>-3</difficultyIndex>"
+                                               "<enemySpeedModifier>0.9</enemySpeedModifier><sceneDarkness>12</sceneDarkness></PlayerData>");
+    ASSERT_TRUE(w.LoadSceneText(kMenu).ok());
+    w.Step();
+    // Neither list picks its nearest entry: nothing is applied in their name.
+    EXPECT_EQ(w.Find("Difficulty")->GetComponent<gh::Dropdown>()->value, -1);
+    EXPECT_EQ(w.Find("Quality")->GetComponent<gh::Dropdown>()->value, -1);
+    EXPECT_EQ(Record().difficultyIndex, -3);
+    EXPECT_EQ(Record().qualityIndex, 99);
+    EXPECT_EQ(gh::QualitySettings::GetQualityLevel(), quality);
+    EXPECT_FLOAT_EQ(Record().enemySpeedModifier, 0.9f);
+    EXPECT_FLOAT_EQ(Record().sceneDarkness, 12);
+    EXPECT_EQ(Message(w), "");
+    EXPECT_TRUE(w.log().contains("Stored difficulty level -3 is not one of 0 to 4"));
+    EXPECT_TRUE(w.log().contains("Stored quality level 99 is not one of the"));
+    // Choosing an entry then applies it.
+    w.Find("Difficulty")->GetComponent<gh::Dropdown>()->SetValue(0);
+    EXPECT_EQ(Record().difficultyIndex, 0);
+    EXPECT_TRUE(Record().disableEnemy);
+}
