@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Gamepad.h"
+#include "engine/input/InputBindings.h"
 
 namespace gh {
 
@@ -32,6 +33,7 @@ struct State {
     std::map<std::string, std::map<int, float>> axes; // name -> source -> value
     Vec2 mouse;
     uint64_t epoch = 1, fixedEpoch = 0;
+    InputBindings bindings;
 };
 
 State& S() { return EngineState<State>(); }
@@ -174,6 +176,10 @@ void Input::SetButton(const std::string& name, bool held, int source)
 
 void Input::SetMousePosition(Vec2 p) { S().mouse = p; }
 
+void Input::SetDeviceKey(KeyCode k, bool held, int source) { S().bindings.SetPhysicalKey(k, held, source); }
+bool Input::IsDeviceKeyHeld(KeyCode k, int source) { return S().bindings.IsPhysicalKeyHeld(k, source); }
+InputBindings& Input::bindings() { return S().bindings; }
+
 bool Input::IsKeyHeldBy(KeyCode k, int source)
 {
     return size_t(k) < kKeys && (S().keys[size_t(k)].sources & Bit(source)) != 0;
@@ -186,11 +192,14 @@ void Input::Reset()
     s.buttons.clear();
     s.axes.clear();
     s.fixedEpoch = 0;
+    s.bindings.ReleaseAllPhysical();
+    s.bindings.CancelCapture();
 }
 
 void Input::ReleaseSource(int source)
 {
     State& s = S();
+    s.bindings.ReleasePhysical(source);
     for (size_t i = 1; i < kKeys; ++i)
         if (s.keys[i].sources & Bit(source)) SetKey(KeyCode(i), false, source);
     for (auto& [name, b] : s.buttons)
@@ -280,7 +289,7 @@ void InputSystem::OnFrameBegin()
     for (auto it = m_releases.begin(); it != m_releases.end();) {
         if (it->first <= frame) {
             const InputEvent& e = it->second;
-            if (e.kind == InputEvent::KeyPress) Input::SetKey(e.key, false, InputSource::Script);
+            if (e.kind == InputEvent::KeyPress) Input::SetDeviceKey(e.key, false, InputSource::Script);
             else Input::SetButton(e.name, false, InputSource::Script);
             it = m_releases.erase(it);
         } else {
@@ -290,9 +299,10 @@ void InputSystem::OnFrameBegin()
     while (m_next < m_events.size() && m_events[m_next].frame <= frame) {
         const InputEvent& e = m_events[m_next++];
         switch (e.kind) {
-        case InputEvent::KeyDown: Input::SetKey(e.key, true, InputSource::Script); break;
-        case InputEvent::KeyUp: Input::SetKey(e.key, false, InputSource::Script); break;
-        case InputEvent::KeyPress: Input::SetKey(e.key, true, InputSource::Script); m_releases.push_back({frame + 1, e}); break;
+        // Scripted keys are the player's fingers on the keyboard: they go through the bindings.
+        case InputEvent::KeyDown: Input::SetDeviceKey(e.key, true, InputSource::Script); break;
+        case InputEvent::KeyUp: Input::SetDeviceKey(e.key, false, InputSource::Script); break;
+        case InputEvent::KeyPress: Input::SetDeviceKey(e.key, true, InputSource::Script); m_releases.push_back({frame + 1, e}); break;
         case InputEvent::ButtonDown: Input::SetButton(e.name, true, InputSource::Script); break;
         case InputEvent::ButtonUp: Input::SetButton(e.name, false, InputSource::Script); break;
         case InputEvent::ButtonPress: Input::SetButton(e.name, true, InputSource::Script); m_releases.push_back({frame + 1, e}); break;

@@ -75,6 +75,10 @@ public:
     void Layout() { layout(false, find()); }
     // The component that would take a press at p, or null; `blocked` tells whether anything stops it.
     Component* HandlerAt(Vec2 p, bool* blocked = nullptr);
+    // The control the keyboard and gamepad focus rests on, or null. Menus are walked with
+    // the arrow keys or the pad's D-pad; Return or the pad's A presses the focused control.
+    Component* focused() const { return m_focus.get(); }
+    void SetFocus(Component* c) { m_focus = c; }
 
 private:
     struct Hit {
@@ -120,6 +124,9 @@ private:
     void dispatch(const PendingEvent& e, const Found& found);
     Rect rectOf(const Component& c) const;
     void loadFonts();
+    // Keyboard and gamepad walking of the menus, after this frame's pointer events.
+    void navigate(const Found& found);
+    enum NavControl { NavUp, NavDown, NavLeft, NavRight, NavSubmit, NavCount };
 
     ImGuiContext* m_context = nullptr;
     bool m_gl = false;
@@ -133,6 +140,9 @@ private:
     Vec2 m_mousePos;
     std::function<std::optional<Vec2>(Vec3)> m_project;
     int m_contextHook = 0;
+    Ref<Component> m_focus;
+    bool m_navHeld[NavCount] = {};
+    bool m_focusShown = false; // the highlight shows once the keys or the pad are used, until the pointer is
 };
 
 // Adds the UI system to the engine once (later calls return the same one).

@@ -10,6 +10,7 @@
 #include "game/player/GrabObject.h"
 #include "game/player/PlayerManager.h"
 #include "game/props/Door.h"
+#include "game/props/KeySymbol.h"
 
 namespace game {
 
@@ -35,6 +36,7 @@ void PadKey::setColor()
     int k = int(keyType);
     if (k < 0 || k > 3) return;
     if (gh::MeshRenderer* r = GetComponent<gh::MeshRenderer>()) r->material()->color = ColorOf(keyType);
+    if (KeySymbol* s = GetComponent<KeySymbol>()) s->Show(keyType);
 }
 
 void PadKey::Update()
@@ -61,6 +63,7 @@ void PadLock::changeMat()
     tempRand = r;
     keyType = PadKey::KeyType(r);
     if (gh::MeshRenderer* m = mesh.get()) m->material()->color = PadKey::ColorOf(keyType);
+    if (KeySymbol* s = GetComponent<KeySymbol>()) s->Show(keyType);
     gh::Log::Info(gh::Str("Padlock shows ", gh::EnumNames<PadKey::KeyType>::names[r]));
 }
 
