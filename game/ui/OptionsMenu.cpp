@@ -12,6 +12,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Ui.h"
+#include "game/core/InputManager.h"
 #include "game/core/OptionsManager.h"
 
 namespace game {
@@ -398,29 +399,16 @@ void OptionsMenu::SetFieldOfView(float degrees)
     changed();
 }
 
-void OptionsMenu::SetInvertLook(bool on)
+void OptionsMenu::setFlag(bool PlayerOptions::*flag, bool on)
 {
-    if (PlayerOptions* o = Edit()) o->invertLook = on;
+    if (PlayerOptions* o = Edit()) o->*flag = on;
     changed();
 }
 
-void OptionsMenu::SetCaptions(bool on)
-{
-    if (PlayerOptions* o = Edit()) o->captions = on;
-    changed();
-}
-
-void OptionsMenu::SetSubtitles(bool on)
-{
-    if (PlayerOptions* o = Edit()) o->subtitles = on;
-    changed();
-}
-
-void OptionsMenu::SetColourSymbols(bool on)
-{
-    if (PlayerOptions* o = Edit()) o->colourSymbols = on;
-    changed();
-}
+void OptionsMenu::SetInvertLook(bool on) { setFlag(&PlayerOptions::invertLook, on); }
+void OptionsMenu::SetCaptions(bool on) { setFlag(&PlayerOptions::captions, on); }
+void OptionsMenu::SetSubtitles(bool on) { setFlag(&PlayerOptions::subtitles, on); }
+void OptionsMenu::SetColourSymbols(bool on) { setFlag(&PlayerOptions::colourSymbols, on); }
 
 void OptionsMenu::RestoreDefaults()
 {
@@ -507,6 +495,8 @@ void OptionsMenu::Update()
     if (m_waiting >= 0) {
         if (auto c = b.TakeCaptured()) finishWait(*c);
         else if (!b.capturing()) b.BeginCapture(); // someone else ended the wait (focus lost)
+    } else if (handleMenuKey) {
+        if (InputManager* in = InputManager::Instance(); in && in->Menu()) Back();
     }
     bool flashOver = m_flashRow >= 0 && gh::Time::realtimeSinceStartup() >= m_flashUntil;
     if (flashOver) m_flashRow = -1;

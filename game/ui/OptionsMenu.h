@@ -16,6 +16,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/core/OptionsManager.h"
 
 namespace game {
 
@@ -58,7 +59,10 @@ public:
     // The calibration symbol's grey, as it shows at a brightness (its background stays black).
     static float CalibrationSymbolValue(float brightness);
 
-    static void Fields(auto&) {}
+    // Where no pause menu owns the menu key (the main menu), the screen backs out on it itself.
+    bool handleMenuKey = false;
+
+    static void Fields(auto& f) { f("handleMenuKey", &OptionsMenu::handleMenuKey); }
     static void Methods(auto& m)
     {
         m("Open", &OptionsMenu::Open);
@@ -85,6 +89,7 @@ private:
     void finishWait(const gh::CapturedControl& c);
     void setStatus(const std::string& text, bool warning);
     void changed();
+    void setFlag(bool PlayerOptions::*flag, bool on);
 
     bool m_built = false;
     int m_page = General;

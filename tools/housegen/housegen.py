@@ -425,10 +425,10 @@ def button(id_, text, y, target, component, method):
         "children": [{"name": text + " Label", "components": [rect((0, 0), (1, 1)), label(text, 38)]}]}
 
 
-def options_screen():
-    """The options screen; it builds its own controls when first opened."""
+def options_screen(handle_menu_key=False):
+    """The options screen; it builds its own controls when first opened. In the game the pause menu owns the menu key."""
     return {"id": "optionsMenu", "name": "Options Screen", "active": False,
-            "components": [rect((0, 0), (1, 1)), {"type": "OptionsMenu"}]}
+            "components": [rect((0, 0), (1, 1)), {"type": "OptionsMenu", "handleMenuKey": handle_menu_key}]}
 
 
 def quit_confirm():
@@ -551,7 +551,7 @@ def menu_scene():
                  "onValueChanged": [{"target": "settings", "component": "Settings", "method": "SetDifficulty"}]}]},
             {"id": "difficultyMessage", "name": "Difficulty Message", "components": [
                 rect((0.5, 0.5), (0.5, 0.5), (0, 330), (900, 260)), label("", 28, (0.8, 0.76, 0.7, 1), "UpperCenter")]},
-            options_screen()]},
+            options_screen(handle_menu_key=True)]},
         {"id": "version", "name": "Version Label", "position": [1.9, 0.1, 0], "components": [
             {"type": "WorldText", "fontSize": 22, "color": [0.6, 0.55, 0.5, 1]}]},
         {"id": "settings", "name": "Settings", "components": [
