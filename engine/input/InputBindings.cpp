@@ -37,7 +37,7 @@ std::vector<InputAction> InputBindings::DefaultActions()
         {"Eye", "Eye power", K::E, {K::E, K::None}, P::Y},
         {"Reload", "Reload", K::R, {K::R, K::None}, P::RightShoulder},
         {"Fire", "Shoot", K::Mouse0, {K::Mouse0, K::None}, P::RightTrigger},
-        {"Menu", "Pause menu", K::Escape, {K::Escape, K::None}, P::Start},
+        {"Menu", "Pause menu", K::Escape, {K::Escape, K::None}, P::Start, true},
         {"FrameTimes", "Frame-time overlay", K::Z, {K::Z, K::None}, P::Back},
     };
 }
@@ -90,7 +90,7 @@ void InputBindings::SetTarget(const std::string& action, KeyCode key)
     Input::SetKey(act.target, false, InputSource::Gamepad);
     act.target = key;
     act.keys = {key, KeyCode::None};
-    ClearKey(size_t(a), 0);
+    m_bindings[size_t(a)].keys = {KeyCode::None, KeyCode::None};
     BindKey(size_t(a), 0, key);
 }
 
@@ -106,6 +106,11 @@ BindResult InputBindings::BindKey(size_t action, int slot, KeyCode key)
     if (mine.keys[size_t(slot)] == key) return r;
     KeyCode previous = mine.keys[size_t(slot)];
     r.other = ActionOfKey(key);
+    if (r.other >= 0 && r.other != int(action) && previous == KeyCode::None && m_actions[size_t(r.other)].keepsAKey &&
+        keyCount(size_t(r.other)) == 1) {
+        r.refused = true;
+        return r;
+    }
     if (r.other == int(action)) {
         // Already on this action's other slot: the two slots trade places.
         for (KeyCode& k : mine.keys)
@@ -142,12 +147,21 @@ BindResult InputBindings::BindPad(size_t action, GamepadButton button)
     return r;
 }
 
-void InputBindings::ClearKey(size_t action, int slot)
+int InputBindings::keyCount(size_t action) const
 {
-    if (action >= m_bindings.size() || slot < 0 || slot >= kKeysPerAction) return;
-    if (m_bindings[action].keys[size_t(slot)] == KeyCode::None) return;
+    int n = 0;
+    for (KeyCode k : m_bindings[action].keys) n += k != KeyCode::None;
+    return n;
+}
+
+bool InputBindings::ClearKey(size_t action, int slot)
+{
+    if (action >= m_bindings.size() || slot < 0 || slot >= kKeysPerAction) return true;
+    if (m_bindings[action].keys[size_t(slot)] == KeyCode::None) return true;
+    if (m_actions[action].keepsAKey && keyCount(action) == 1) return false;
     m_bindings[action].keys[size_t(slot)] = KeyCode::None;
     changed();
+    return true;
 }
 
 void InputBindings::ClearPad(size_t action)
@@ -264,6 +278,16 @@ void InputBindings::FromJson(const nlohmann::json& j, std::vector<std::string>& 
                 else if (pass == 0) problems.push_back(std::string("pad button ") + GamepadButtonName(p) + " is bound twice; " + m_actions[i].name + " loses it");
             }
         }
+    // The pause menu's way back stays: an action that keeps a key and has none gets its defaults again.
+    for (size_t i = 0; i < m_actions.size(); ++i) {
+        bool none = std::all_of(result[i].keys.begin(), result[i].keys.end(), [](KeyCode k) { return k == KeyCode::None; });
+        if (!m_actions[i].keepsAKey || !none) continue;
+        problems.push_back(m_actions[i].name + " needs a key; it gets its default again");
+        result[i].keys = m_actions[i].keys;
+        for (size_t j = 0; j < result.size(); ++j)
+            for (KeyCode& k : result[j].keys)
+                if (j != i && std::find(m_actions[i].keys.begin(), m_actions[i].keys.end(), k) != m_actions[i].keys.end()) k = KeyCode::None;
+    }
     m_bindings = std::move(result);
     changed();
 }

@@ -27,6 +27,7 @@ struct InputAction {
     KeyCode target = KeyCode::None; // what the game's readers ask for
     std::array<KeyCode, kKeysPerAction> keys{}; // the default keys
     GamepadButton pad = GamepadButton::None;    // the default pad button
+    bool keepsAKey = false;         // never left without a keyboard key (the pause menu's way back)
 };
 
 struct ActionBinding {
@@ -45,6 +46,7 @@ struct CapturedControl {
 struct BindResult {
     int other = -1;        // the action that held the control, or -1 when it was free
     bool swapped = false;  // the other action took the rebound action's previous control
+    bool refused = false;  // nothing changed: the other action must keep a key and had no other
 };
 
 class InputBindings {
@@ -72,7 +74,8 @@ public:
     // exchange (or none), and the result says so.
     BindResult BindKey(size_t action, int slot, KeyCode key);
     BindResult BindPad(size_t action, GamepadButton button);
-    void ClearKey(size_t action, int slot);
+    // Refused (false) when it would leave an action that keeps a key without one.
+    bool ClearKey(size_t action, int slot);
     void ClearPad(size_t action);
     void RestoreDefaults();
     bool IsDefault() const;
@@ -106,6 +109,7 @@ public:
 private:
     bool isOwned(KeyCode k) const;
     bool anyKeyHeld(size_t action, int source) const;
+    int keyCount(size_t action) const;
     // Brings every target in line with what is held now, after the bindings changed.
     void resync();
     void changed();

@@ -458,10 +458,11 @@ void OptionsMenu::finishWait(const gh::CapturedControl& c)
         return;
     }
     if (c.key == gh::KeyCode::Backspace) {
+        bool cleared = true;
         if (padSlot) b.ClearPad(action);
-        else b.ClearKey(action, slot);
+        else cleared = b.ClearKey(action, slot);
         m_waiting = -1;
-        setStatus(b.actions()[action].label + ": cleared", false);
+        setStatus(b.actions()[action].label + (cleared ? ": cleared" : " needs a key; it keeps this one"), !cleared);
         if (OptionsManager* m = OptionsManager::Instance()) m->Save();
         refresh();
         return;
@@ -474,7 +475,10 @@ void OptionsMenu::finishWait(const gh::CapturedControl& c)
     m_waiting = -1;
     gh::BindResult r = padSlot ? b.BindPad(action, c.pad) : b.BindKey(action, slot, c.key);
     std::string control = padSlot ? PadLabel(c.pad) : KeyLabel(c.key);
-    if (r.other >= 0) {
+    if (r.refused) {
+        const std::string& other = b.actions()[size_t(r.other)].label;
+        setStatus(control + " is " + other + "'s only key; give " + other + " another key first", true);
+    } else if (r.other >= 0) {
         // The conflict, resolved: the other action gave its control up (and took ours, if any).
         const std::string& other = b.actions()[size_t(r.other)].label;
         std::string text = control + " was on " + other + "; now it is " + b.actions()[action].label + "'s";

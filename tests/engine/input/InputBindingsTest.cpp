@@ -129,6 +129,25 @@ TEST_F(Bindings, ConflictsAreResolvedByTradingControls)
     EXPECT_TRUE(b.IsDefault());
 }
 
+TEST_F(Bindings, ThePauseKeyIsNeverLeftWithoutAKey)
+{
+    InputBindings& b = Input::bindings();
+    size_t menu = Action("Menu"), interact = Action("Interact");
+    EXPECT_FALSE(b.ClearKey(menu, 0));
+    EXPECT_EQ(b.binding(menu).keys[0], KeyCode::Escape);
+    BindResult r = b.BindKey(interact, 1, KeyCode::Escape); // an empty slot: nothing to give back
+    EXPECT_TRUE(r.refused);
+    EXPECT_EQ(b.ActionOfKey(KeyCode::Escape), int(menu));
+    r = b.BindKey(interact, 0, KeyCode::Escape); // F goes to the pause menu in exchange
+    EXPECT_FALSE(r.refused);
+    EXPECT_EQ(b.binding(menu).keys[0], KeyCode::F);
+    std::vector<std::string> problems;
+    b.FromJson(nlohmann::json::parse(R"({"Menu": {"keys": ["None", "None"]}, "Grab": {"keys": ["Escape"]}})"), problems);
+    EXPECT_EQ(b.binding(menu).keys[0], KeyCode::Escape);
+    EXPECT_EQ(b.binding(Action("Grab")).keys[0], KeyCode::None);
+    EXPECT_EQ(problems.size(), 1u);
+}
+
 TEST_F(Bindings, GamepadButtonsFollowTheirBindings)
 {
     Input::bindings().BindPad(Action("Interact"), GamepadButton::LeftShoulder);
