@@ -92,6 +92,7 @@ void AudioSource::Play()
     m_main.clip = clip.asset;
     m_main.loop = loop;
     m_main.volumeScale = 1;
+    m_main.caption = caption;
     m_mainActive = true;
     startVoice(m_main);
 }
@@ -102,11 +103,31 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeS
         Log::Warning("AudioSource on " + gameObject().name + ": PlayOneShot without a clip");
         return;
     }
+    PlayOneShot(c, volumeScale, caption);
+}
+
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale, std::string captionText)
+{
+    if (!c) {
+        Log::Warning("AudioSource on " + gameObject().name + ": PlayOneShot without a clip");
+        return;
+    }
     Voice v;
     v.clip = c;
     v.volumeScale = volumeScale;
+    v.caption = std::move(captionText);
     m_oneShots.push_back(std::move(v));
     startVoice(m_oneShots.back());
+}
+
+void AudioSource::reportCaption(Voice& v, float gain, Vec3 direction)
+{
+    if (v.caption.empty()) return;
+    // Only a sound the player can hear gets a caption: one too far, muted or turned
+    // down to nothing gets none, and it is never reported later.
+    if (gain * std::max(v.volumeScale, 0.0f) >= HeardCaption::kAudibleGain)
+        if (AudioSystem* sys = AudioSystem::Current()) sys->ReportCaption({v.caption, direction, gain * v.volumeScale, spatialBlend > 0});
+    v.caption.clear();
 }
 
 void AudioSource::Stop()
@@ -169,7 +190,7 @@ void AudioSource::Advance(float dt)
 {
     bool held = AudioListener::settings().pause && !ignoreListenerPause;
     float gain = mute ? 0.0f : std::max(volume, 0.0f) * AudioMixer::GroupGain(outputAudioMixerGroup) * AudioListener::settings().volume;
-    Vec3 alPos;
+    Vec3 alPos, heardFrom;
     if (spatialBlend > 0) {
         if (AudioListener* l = AudioListener::active()) {
             Vec3 rel = l->transform().InverseTransformPoint(transform().position());
@@ -177,6 +198,7 @@ void AudioSource::Advance(float dt)
             gain *= LerpF(1.0f, Attenuation(*this, rel.length()), blend);
             Vec3 dir = rel.normalized() * blend;
             alPos = {dir.x, dir.y, -dir.z}; // OpenAL looks down -Z with +X right
+            heardFrom = rel.normalized();
         }
     }
     m_gain = held ? 0.0f : gain; // what is heard now
@@ -197,6 +219,7 @@ void AudioSource::Advance(float dt)
             }
         }
         if (m_mainActive) {
+            if (!held) reportCaption(v, gain, heardFrom);
             syncVoice(v, gain, held);
             if (v.al) alSource3f(v.al.id(), AL_POSITION, alPos.x, alPos.y, alPos.z);
         }
@@ -204,6 +227,7 @@ void AudioSource::Advance(float dt)
     for (Voice& v : m_oneShots) v.position += step;
     std::erase_if(m_oneShots, [](const Voice& v) { return !v.clip || v.position >= v.clip->length(); });
     for (Voice& v : m_oneShots) {
+        if (!held) reportCaption(v, gain, heardFrom);
         syncVoice(v, gain, held);
         if (v.al) alSource3f(v.al.id(), AL_POSITION, alPos.x, alPos.y, alPos.z);
     }

@@ -35,6 +35,7 @@ public:
     bool mute = false;
     bool ignoreListenerPause = false;  // keeps playing while AudioListener::settings().pause is set
     std::string outputAudioMixerGroup; // a mixer group's name; "" plays past the mixer
+    std::string caption;               // what the captions say when a sound of this source is heard; "" none
 
     static void Fields(auto& f)
     {
@@ -50,6 +51,7 @@ public:
         f("mute", &AudioSource::mute);
         f("ignoreListenerPause", &AudioSource::ignoreListenerPause);
         f("outputAudioMixerGroup", &AudioSource::outputAudioMixerGroup);
+        f("caption", &AudioSource::caption);
     }
 
     void OnEnable();
@@ -61,6 +63,8 @@ public:
     // Plays a clip once alongside whatever plays, at volume × volumeScale.
     void PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale = 1);
     void PlayOneShot(const AssetRef<AudioClip>& c, float volumeScale = 1) { PlayOneShot(c.asset, volumeScale); }
+    // The same with its own caption instead of the source's (one source, several meanings).
+    void PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale, std::string captionText);
     // Stops the main clip and every one-shot.
     void Stop();
     // Pause holds the main clip where it is; UnPause goes on from there.
@@ -85,12 +89,14 @@ private:
         float volumeScale = 1;
         bool loop = false;
         bool paused = false;  // by Pause, not by the listener
+        std::string caption;  // reported once, at the first audio update that can hear it
         AlSource al;
         bool alPlaying = false;
     };
     void startVoice(Voice& v);
     void syncVoice(Voice& v, float gain, bool heldByListener);
     void listInSystem();
+    void reportCaption(Voice& v, float gain, Vec3 direction);
 
     Voice m_main;
     bool m_mainActive = false;

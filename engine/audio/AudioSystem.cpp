@@ -33,6 +33,8 @@ void AudioSystem::OnLateUpdate(float)
         }
     }
     if (anyDone) std::erase_if(m_sources, [](const Ref<AudioSource>& r) { return !r; });
+    m_heard.swap(m_heardNext);
+    m_heardNext.clear();
 }
 
 bool AudioSystem::OpenDefaultDevice()

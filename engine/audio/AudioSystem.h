@@ -4,16 +4,28 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/EngineSystem.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
 namespace gh {
 
 class Engine;
+
+// A sound with a caption that the player heard start, as the audio update found it.
+struct HeardCaption {
+    // Below this gain (volume, mixer, listener volume and distance together) a sound counts as unheard.
+    static constexpr float kAudibleGain = 0.03f;
+    std::string text;
+    Vec3 direction;       // unit vector in the listener's space (x right, y up, z ahead); zero for 2D sounds
+    float gain = 0;
+    bool spatial = false; // placed in the world (else heard everywhere alike)
+};
 
 class AudioSystem : public EngineSystem {
 public:
@@ -30,11 +42,16 @@ public:
     const std::shared_ptr<AudioDevice>& device() const { return m_device; }
 
     void Add(AudioSource* s) { m_sources.push_back(s); }
+
+    // The captioned sounds heard in the latest audio update (kept until the next one).
+    const std::vector<HeardCaption>& heardCaptions() const { return m_heard; }
+    void ReportCaption(HeardCaption c) { m_heardNext.push_back(std::move(c)); }
     size_t playingCount() const { return m_sources.size(); }
 
 private:
     std::shared_ptr<AudioDevice> m_device;
     std::vector<Ref<AudioSource>> m_sources; // those with something playing
+    std::vector<HeardCaption> m_heard, m_heardNext;
 };
 
 // Registers "AudioSource" and "AudioListener" and the clip loader; once per process.

@@ -5,12 +5,16 @@
 #include <array>
 #include <cmath>
 
+#include "engine/input/InputBindings.h"
+
 namespace gh {
 
 namespace {
 struct PadState {
     std::array<float, size_t(GamepadAxis::Count)> axes{};
-    bool fire = false;
+    bool leftTrigger = false, rightTrigger = false;
+    Gamepad::RumbleFn rumble = nullptr;
+    int rumbles = 0;
 };
 PadState& P()
 {
@@ -19,16 +23,29 @@ PadState& P()
 }
 } // namespace
 
+const char* const kGamepadButtonNames[size_t(GamepadButton::Count)] = {
+    "A", "B", "X", "Y", "Back", "Guide", "Start", "LeftStick", "RightStick", "LeftShoulder", "RightShoulder",
+    "DPadUp", "DPadDown", "DPadLeft", "DPadRight", "LeftTrigger", "RightTrigger",
+};
+
+const char* GamepadButtonName(GamepadButton b)
+{
+    size_t i = size_t(b);
+    return i < size_t(GamepadButton::Count) ? kGamepadButtonNames[i] : "None";
+}
+
+GamepadButton GamepadButtonFromName(const std::string& name)
+{
+    for (size_t i = 0; i < size_t(GamepadButton::Count); ++i)
+        if (name == kGamepadButtonNames[i]) return GamepadButton(i);
+    return GamepadButton::None;
+}
+
 KeyCode Gamepad::KeyFor(GamepadButton b)
 {
-    switch (b) {
-    case GamepadButton::X: return KeyCode::F;
-    case GamepadButton::B: return KeyCode::G;
-    case GamepadButton::Y: return KeyCode::E;
-    case GamepadButton::RightShoulder: return KeyCode::R;
-    case GamepadButton::Start: return KeyCode::Escape;
-    default: return KeyCode::None;
-    }
+    const InputBindings& bindings = Input::bindings();
+    int a = bindings.ActionOfPad(b);
+    return a < 0 ? KeyCode::None : bindings.actions()[size_t(a)].target;
 }
 
 Vec2 Gamepad::ApplyDeadZone(Vec2 stick, float dz)
@@ -49,22 +66,16 @@ void Gamepad::SetAxis(GamepadAxis axis, float value)
         Vec2 move = ApplyDeadZone({a[size_t(GamepadAxis::LeftX)], a[size_t(GamepadAxis::LeftY)]}, deadZone);
         Input::SetAxis("Horizontal", move.x, InputSource::Gamepad);
         Input::SetAxis("Vertical", -move.y, InputSource::Gamepad);
-    } else if (axis == GamepadAxis::RightTrigger) {
-        bool fire = a[i] > triggerThreshold;
-        if (fire != P().fire) Input::SetKey(KeyCode::Mouse0, fire, InputSource::Gamepad);
-        P().fire = fire;
+    } else if (axis == GamepadAxis::LeftTrigger || axis == GamepadAxis::RightTrigger) {
+        bool right = axis == GamepadAxis::RightTrigger;
+        bool& was = right ? P().rightTrigger : P().leftTrigger;
+        bool now = a[i] > triggerThreshold;
+        if (now != was) SetButton(right ? GamepadButton::RightTrigger : GamepadButton::LeftTrigger, now);
+        was = now;
     }
 }
 
-void Gamepad::SetButton(GamepadButton b, bool held)
-{
-    if (b == GamepadButton::A) {
-        Input::SetButton("Jump", held, InputSource::Gamepad);
-        return;
-    }
-    KeyCode k = KeyFor(b);
-    if (k != KeyCode::None) Input::SetKey(k, held, InputSource::Gamepad);
-}
+void Gamepad::SetButton(GamepadButton b, bool held) { Input::bindings().SetPadButton(b, held); }
 
 void Gamepad::Update(float dt)
 {
@@ -81,8 +92,24 @@ void Gamepad::Update(float dt)
 
 void Gamepad::Reset()
 {
+    RumbleFn keep = P().rumble;
+    int rumbles = P().rumbles;
     P() = {};
+    P().rumble = keep;
+    P().rumbles = rumbles;
+    Input::bindings().ReleasePhysical(InputSource::Gamepad);
     Input::ReleaseSource(InputSource::Gamepad);
 }
+
+void Gamepad::Rumble(float low, float high, float seconds)
+{
+    auto unit = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
+    if (!std::isfinite(seconds) || seconds <= 0) return;
+    ++P().rumbles;
+    if (P().rumble) P().rumble(unit(low), unit(high), std::min(seconds, 5.0f));
+}
+
+void Gamepad::SetRumbleHandler(RumbleFn fn) { P().rumble = fn; }
+int Gamepad::rumbleCount() { return P().rumbles; }
 
 } // namespace gh

@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Gamepad.h"
+#include "engine/input/InputBindings.h"
 
 namespace gh {
 
@@ -35,6 +36,7 @@ struct State {
     Vec2 mouse;
     uint64_t epoch = 1, fixedEpoch = 0;
     bool blocked = false;
+    InputBindings bindings;
 };
 
 State& S() { return EngineState<State>(); }
@@ -194,6 +196,10 @@ void Input::SetButton(const std::string& name, bool held, int source)
 
 void Input::SetMousePosition(Vec2 p) { S().mouse = p; }
 
+void Input::SetDeviceKey(KeyCode k, bool held, int source) { S().bindings.SetPhysicalKey(k, held, source); }
+bool Input::IsDeviceKeyHeld(KeyCode k, int source) { return S().bindings.IsPhysicalKeyHeld(k, source); }
+InputBindings& Input::bindings() { return S().bindings; }
+
 bool Input::IsKeyHeldBy(KeyCode k, int source)
 {
     return size_t(k) < kKeys && (S().keys[size_t(k)].sources & Bit(source)) != 0;
@@ -213,11 +219,14 @@ void Input::Reset()
     s.axes.clear();
     s.fixedEpoch = 0;
     s.blocked = false;
+    s.bindings.ReleaseAllPhysical();
+    s.bindings.CancelCapture();
 }
 
 void Input::ReleaseSource(int source)
 {
     State& s = S();
+    s.bindings.ReleasePhysical(source);
     for (size_t i = 1; i < kKeys; ++i)
         if (s.keys[i].sources & Bit(source)) SetKey(KeyCode(i), false, source);
     for (auto& [name, b] : s.buttons)
@@ -313,16 +322,17 @@ void InputSystem::OnFrameBegin()
     std::erase_if(m_releases, [frame](const std::pair<uint64_t, InputEvent>& r) {
         if (r.first > frame) return false;
         const InputEvent& e = r.second;
-        if (e.kind == InputEvent::KeyPress) Input::SetKey(e.key, false, InputSource::Script);
+        if (e.kind == InputEvent::KeyPress) Input::SetDeviceKey(e.key, false, InputSource::Script);
         else Input::SetButton(e.name, false, InputSource::Script);
         return true;
     });
     while (m_next < m_events.size() && m_events[m_next].frame <= frame) {
         const InputEvent& e = m_events[m_next++];
         switch (e.kind) {
-        case InputEvent::KeyDown: Input::SetKey(e.key, true, InputSource::Script); break;
-        case InputEvent::KeyUp: Input::SetKey(e.key, false, InputSource::Script); break;
-        case InputEvent::KeyPress: Input::SetKey(e.key, true, InputSource::Script); m_releases.push_back({frame + 1, e}); break;
+        // Scripted keys are the player's fingers on the keyboard: they go through the bindings.
+        case InputEvent::KeyDown: Input::SetDeviceKey(e.key, true, InputSource::Script); break;
+        case InputEvent::KeyUp: Input::SetDeviceKey(e.key, false, InputSource::Script); break;
+        case InputEvent::KeyPress: Input::SetDeviceKey(e.key, true, InputSource::Script); m_releases.push_back({frame + 1, e}); break;
         case InputEvent::ButtonDown: Input::SetButton(e.name, true, InputSource::Script); break;
         case InputEvent::ButtonUp: Input::SetButton(e.name, false, InputSource::Script); break;
         case InputEvent::ButtonPress: Input::SetButton(e.name, true, InputSource::Script); m_releases.push_back({frame + 1, e}); break;

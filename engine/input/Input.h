@@ -16,6 +16,8 @@
 
 namespace gh {
 
+class InputBindings;
+
 enum class KeyCode {
     None,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -72,8 +74,16 @@ public:
     // Pointer position in drawable pixels, x right, y up from the bottom-left corner.
     static Vec2 mousePosition();
 
-    // Feeding, from the platform layer, the touch controls and scripts.
+    // Feeding the game's keys directly: the touch controls (which emulate the actions'
+    // keys) and tests. Physical controls go through SetDeviceKey.
     static void SetKey(KeyCode k, bool held, int source = InputSource::Device);
+    // A physical key or mouse button (the platform's, or the scripted timeline's): the
+    // player's bindings turn it into the key of the action it is bound to.
+    static void SetDeviceKey(KeyCode k, bool held, int source = InputSource::Device);
+    // Whether a physical key or mouse button is down right now, whatever it is bound to.
+    static bool IsDeviceKeyHeld(KeyCode k, int source = InputSource::Device);
+    // The player's bindings of the game's actions (engine/input/InputBindings.h).
+    static InputBindings& bindings();
     static void SetAxis(const std::string& name, float value, int source = InputSource::Device);
     static void SetButton(const std::string& name, bool held, int source = InputSource::Device);
     static void SetMousePosition(Vec2 p);

@@ -53,6 +53,14 @@ bool AxisFromSdl(Uint8 a, GamepadAxis& out)
     }
 }
 
+// Shakes the pads that have motors; the rest are left alone.
+void SdlRumble(float low, float high, float seconds)
+{
+    for (auto& [_, pad] : Pads())
+        if (SDL_GameControllerHasRumble(pad))
+            SDL_GameControllerRumble(pad, Uint16(low * 65535.0f), Uint16(high * 65535.0f), Uint32(seconds * 1000.0f));
+}
+
 // SDL reports fingers with 64-bit ids, normalised to the window.
 int FingerId(const SDL_TouchFingerEvent& f) { return int((f.fingerId ^ (f.touchId << 8)) & 0x7fffffff); }
 } // namespace
@@ -69,6 +77,7 @@ bool HandleSdlInputEvent(const SDL_Event& e)
         SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
         if (Pads().count(id)) SDL_GameControllerClose(pad);
         else Pads()[id] = pad;
+        Gamepad::SetRumbleHandler(&SdlRumble);
         return true;
     }
     case SDL_CONTROLLERDEVICEREMOVED: {
@@ -120,6 +129,7 @@ void CloseSdlGamepads()
 {
     for (auto& [_, pad] : Pads()) SDL_GameControllerClose(pad);
     Pads().clear();
+    Gamepad::SetRumbleHandler(nullptr);
     Gamepad::Reset();
 }
 

@@ -200,7 +200,7 @@ void Platform::PumpEvents(Engine& engine)
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (!consumed && !e.key.repeat) Input::SetKey(FromSdl(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+            if (!consumed && !e.key.repeat) Input::SetDeviceKey(FromSdl(e.key.keysym.sym), e.type == SDL_KEYDOWN);
             break;
         case SDL_MOUSEMOTION:
             if (!consumed) {
@@ -216,7 +216,7 @@ void Platform::PumpEvents(Engine& engine)
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (!consumed) Input::SetKey(FromSdlButton(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+            if (!consumed) Input::SetDeviceKey(FromSdlButton(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
             break;
         default: break;
         }

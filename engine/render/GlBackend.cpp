@@ -61,6 +61,7 @@ uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
+uniform float uGamma;         // the player's brightness: output = colour ^ uGamma
 #if LIGHTS > 0
 uniform vec4 uLightPos[LIGHTS];
 uniform vec4 uLightColor[LIGHTS];
@@ -100,7 +101,7 @@ void main() {
 #if FOG
     color = mix(uFogColor, color, clamp(vFog, 0.0, 1.0));
 #endif
-    fragColor = vec4(color, base.a);
+    fragColor = vec4(pow(max(color, vec3(0.0)), vec3(uGamma)), base.a);
 }
 )";
 
@@ -131,8 +132,10 @@ uniform sampler2D uTexture;
 uniform vec3 uCameraPos;
 uniform vec4 uFog;
 uniform vec3 uFogColor;
+uniform float uGamma;
 void main() {
     vec4 c = texture(uTexture, vUV) * vColor;
+    c.rgb = pow(max(c.rgb, vec3(0.0)), vec3(uGamma));
     float f = 1.0;
     if (uFog.z > 0.5) {
         float dist = length(vWorldPos - uCameraPos);
@@ -235,7 +238,7 @@ struct LitVariant {
     bool failed = false;
     uint64_t viewStamp = 0; // the view whose uniforms it holds
     GLint viewProj = -1, model = -1, normal = -1, tiling = -1, color = -1, emission = -1, ambient = -1, viewDepth = -1;
-    GLint fog = -1, fogColor = -1, lightPos = -1, lightColor = -1, lightSpot = -1;
+    GLint fog = -1, fogColor = -1, lightPos = -1, lightColor = -1, lightSpot = -1, gamma = -1;
 };
 
 class GlBackend : public RenderBackend {
@@ -254,6 +257,7 @@ public:
         pu.cameraPos = loc(m_particle, "uCameraPos");
         pu.fog = loc(m_particle, "uFog");
         pu.fogColor = loc(m_particle, "uFogColor");
+        pu.gamma = loc(m_particle, "uGamma");
         glUseProgram(m_particle.get());
         glUniform1i(loc(m_particle, "uTexture"), 0);
         glUseProgram(0);
@@ -567,6 +571,7 @@ private:
         v.viewDepth = loc("uViewDepth");
         v.fog = loc("uFogLinear");
         v.fogColor = loc("uFogColor");
+        v.gamma = loc("uGamma");
         v.lightPos = loc("uLightPos");
         v.lightColor = loc("uLightColor");
         v.lightSpot = loc("uLightSpot");
@@ -648,6 +653,7 @@ private:
                     glUniform4f(prog->viewDepth, vm[2], vm[6], vm[10], vm[14]);
                     glUniform3f(prog->ambient, f.ambient.r, f.ambient.g, f.ambient.b);
                     glUniform2f(prog->fog, f.fogEnd, 1.0f / std::max(f.fogEnd - f.fogStart, 1e-4f));
+                    glUniform1f(prog->gamma, f.gamma);
                 }
                 // Uniforms belong to the program: send material and lights again.
                 bound = nullptr;
@@ -706,6 +712,7 @@ private:
         glUseProgram(m_particle.get());
         glUniformMatrix4fv(pu.viewProj, 1, GL_FALSE, v.viewProjection.m);
         glUniform3f(pu.cameraPos, v.position.x, v.position.y, v.position.z);
+        glUniform1f(pu.gamma, f.gamma);
         glBindVertexArray(m_particleVao.get());
         glBindBuffer(GL_ARRAY_BUFFER, m_particleVbo.get());
         // Orphan and refill: the driver need not wait for last frame's draws.
@@ -762,7 +769,7 @@ private:
     }
 
     struct {
-        GLint viewProj, cameraPos, fog, fogColor;
+        GLint viewProj, cameraPos, fog, fogColor, gamma;
     } pu{};
     std::array<LitVariant, kLitVariants> m_variants;
     uint64_t m_viewStamp = 0;

@@ -82,6 +82,7 @@ struct RenderFrame {
     bool fog = false;
     Color fogColor;
     float fogStart = 0, fogEnd = 0;
+    float gamma = 1; // exponent on every drawn colour: 1 / the brightness
     Color ambient;
     std::vector<FrameLight> lights;
     std::vector<CameraView> views;

@@ -26,6 +26,17 @@ struct RenderSection {
 };
 } // namespace
 
+float RenderSettings::SafeBrightness(float b)
+{
+    if (!std::isfinite(b)) return 1.0f;
+    return std::clamp(b, kMinBrightness, kMaxBrightness);
+}
+
+float RenderSettings::Apply(float value, float b)
+{
+    return std::pow(std::clamp(value, 0.0f, 1.0f), 1.0f / SafeBrightness(b));
+}
+
 RenderSettings& RenderSettings::Get() { return EngineState<RenderSettings>(); }
 
 void RenderSettings::Reset() { Get() = RenderSettings{}; }

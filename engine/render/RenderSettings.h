@@ -6,6 +6,9 @@
 // (RenderSettings::Get()), starting from the defaults.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Math.h"
 
 namespace gh {
@@ -16,6 +19,15 @@ struct RenderSettings {
     float fogStartDistance = 0.0f;   // world units from the camera, fog begins
     float fogEndDistance = 300.0f;   // world units: beyond it, only fog colour
     Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
+    // The player's brightness, independent of the fog (scenes leave it alone): every drawn
+    // colour c shows as c ^ (1 / brightness), so above 1 the dark parts lift and black stays black.
+    float brightness = 1.0f; // kMinBrightness..kMaxBrightness
+    static constexpr float kMinBrightness = 0.5f, kMaxBrightness = 2.0f;
+
+    // A brightness within the limits (1 for a value that is not a number).
+    static float SafeBrightness(float b);
+    // How a colour value 0..1 shows at a brightness (the calibration picture uses it).
+    static float Apply(float value, float brightness);
 
     // The current engine's.
     static RenderSettings& Get();

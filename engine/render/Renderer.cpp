@@ -184,6 +184,7 @@ void RenderSystem::buildFrame() const
     f.fogColor = RenderSettings::Get().fogColor;
     f.fogStart = RenderSettings::Get().fogStartDistance;
     f.fogEnd = std::max(RenderSettings::Get().fogEndDistance, RenderSettings::Get().fogStartDistance + 1e-3f);
+    f.gamma = 1.0f / RenderSettings::SafeBrightness(RenderSettings::Get().brightness);
     f.ambient = RenderSettings::Get().ambientLight;
 
     std::vector<Camera*> cameras = Camera::allCameras();

@@ -25,6 +25,8 @@ public:
     void OnPointerDown(const PointerEventData&) override { ++m_pressed; }
     void OnPointerUp(const PointerEventData&) override { if (m_pressed > 0) --m_pressed; }
     void OnPointerClick(const PointerEventData&) override { Click(); }
+    bool IsSelectable() const override { return interactable; }
+    void OnSubmit() override { Click(); }
     void OnDisable() { m_pressed = 0; }
 
     static void Fields(auto& f)

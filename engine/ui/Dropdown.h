@@ -44,6 +44,16 @@ public:
     bool BlocksPointer() const override { return true; }
     bool IsInteractable() const override { return interactable; }
     void OnPointerClick(const PointerEventData&) override;
+    // Keys and pad: left and right step through the options (the list stays closed).
+    bool IsSelectable() const override { return interactable && !options.empty(); }
+    bool OnNavigateSideways(int direction) override
+    {
+        if (options.empty()) return false;
+        int n = int(options.size());
+        SetValue(((value + (direction > 0 ? 1 : -1)) % n + n) % n);
+        return true;
+    }
+    void OnSubmit() override { OnNavigateSideways(1); }
     void OnDisable() { m_expanded = false; }
 
     static void Fields(auto& f)

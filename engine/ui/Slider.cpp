@@ -26,6 +26,14 @@ void Slider::SetValue(float v)
 
 void Slider::SetValueWithoutNotify(float v) { value = clampValue(v); }
 
+bool Slider::OnNavigateSideways(int direction)
+{
+    float step = (maxValue - minValue) / 20.0f;
+    if (wholeNumbers) step = std::max(1.0f, std::round(step));
+    SetValue(value + step * float(direction > 0 ? 1 : -1));
+    return true;
+}
+
 float Slider::normalizedValue() const
 {
     return maxValue == minValue ? 0.0f : (value - minValue) / (maxValue - minValue);

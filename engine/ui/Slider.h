@@ -35,6 +35,9 @@ public:
     bool IsInteractable() const override { return interactable; }
     void OnPointerDown(const PointerEventData& e) override { SetValue(ValueAt(e.position, e.rect)); }
     void OnPointerDrag(const PointerEventData& e) override { SetValue(ValueAt(e.position, e.rect)); }
+    bool IsSelectable() const override { return interactable; }
+    // A twentieth of the range a step (one whole number at least, with wholeNumbers).
+    bool OnNavigateSideways(int direction) override;
 
     static void Fields(auto& f)
     {

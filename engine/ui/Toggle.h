@@ -24,6 +24,8 @@ public:
     bool BlocksPointer() const override { return true; }
     bool IsInteractable() const override { return interactable; }
     void OnPointerClick(const PointerEventData&) override { SetIsOn(!isOn); }
+    bool IsSelectable() const override { return interactable; }
+    void OnSubmit() override { SetIsOn(!isOn); }
 
     static void Fields(auto& f)
     {

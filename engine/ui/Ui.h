@@ -85,6 +85,10 @@ public:
     // the touch controls. Every Set has a Set(nullptr) before its owner goes.
     using PointerCapture = std::function<bool(Vec2 position)>;
     void SetPointerCapture(PointerCapture capture) { m_capture = std::move(capture); }
+    // The control the keyboard and gamepad focus rests on, or null. Menus are walked with
+    // the arrow keys or the pad's D-pad; Return or the pad's A presses the focused control.
+    Component* focused() const { return m_focus.get(); }
+    void SetFocus(Component* c) { m_focus = c; }
 
 private:
     struct Hit {
@@ -130,6 +134,9 @@ private:
     void dispatch(const PendingEvent& e, const Found& found);
     Rect rectOf(const Component& c) const;
     void loadFonts();
+    // Keyboard and gamepad walking of the menus, after this frame's pointer events.
+    void navigate(const Found& found);
+    enum NavControl { NavUp, NavDown, NavLeft, NavRight, NavSubmit, NavCount };
 
     ImGuiContext* m_context = nullptr;
     bool m_gl = false;
@@ -145,6 +152,9 @@ private:
     std::function<std::optional<Vec2>(Vec3)> m_project;
     PointerCapture m_capture;
     int m_contextHook = 0;
+    Ref<Component> m_focus;
+    bool m_navHeld[NavCount] = {};
+    bool m_focusShown = false; // the highlight shows once the keys or the pad are used, until the pointer is
 };
 
 // Adds the UI system to the engine once (later calls return the same one).

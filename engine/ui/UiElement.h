@@ -43,6 +43,13 @@ public:
     virtual void OnPointerUp(const PointerEventData&) {}
     // Up over the same handler that took the down.
     virtual void OnPointerClick(const PointerEventData&) {}
+
+    // Keyboard and gamepad: whether the menus' focus can rest here, what the submit control
+    // (Return, the pad's A) does, and a step sideways (true when taken, as a slider does;
+    // false lets the focus move on instead).
+    virtual bool IsSelectable() const { return false; }
+    virtual void OnSubmit() {}
+    virtual bool OnNavigateSideways(int /*direction*/) { return false; }
 };
 
 } // namespace gh

@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputBindings.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Assets.h"
 #include "engine/ui/Canvas.h"
@@ -264,6 +265,15 @@ void UiSystem::layout(bool draw, const Found& found)
     for (Dropdown* d : found.dropdowns)
         if (d->expanded()) d->DrawList(list);
     for (TouchControls* t : found.controls) t->DrawOverlay(list);
+    if (Component* f = m_focus.get(); f && m_focusShown && f->gameObject().activeInHierarchy()) {
+        auto it = m_objects.find(&f->gameObject());
+        // Not over a control that now lies under another screen.
+        if (it != m_objects.end() && HandlerAt(it->second.rect.center()) == f) {
+            const Rect& r = it->second.rect;
+            float pad = 4;
+            list->AddRect(ImVec2(r.x - pad, r.y - pad), ImVec2(r.xMax() + pad, r.yMax() + pad), IM_COL32(235, 190, 90, 255), 4, 0, 3);
+        }
+    }
 }
 
 void UiSystem::visit(GameObject& go, Canvas* canvas, Rect r, Vec2 scale, float alpha, bool interact, bool blocks, bool draw)
@@ -344,8 +354,10 @@ void UiSystem::OnFrameBegin()
     for (const TouchEvent& t : Touch::TakeEvents())
         events.push_back({t.phase == TouchEvent::Began ? PendingEvent::Down : t.phase == TouchEvent::Moved ? PendingEvent::Move : PendingEvent::Up,
                           true, t.id, t.position});
-    // The device's own mouse button (not the on-screen fire button that emulates it).
-    bool held = Input::IsKeyHeldBy(KeyCode::Mouse0, InputSource::Device);
+    // The device's own mouse button (not the on-screen fire button that emulates it), also
+    // when the player has bound the left button to something else or another button to shooting.
+    bool held = Input::IsDeviceKeyHeld(KeyCode::Mouse0, InputSource::Device) ||
+                Input::IsKeyHeldBy(KeyCode::Mouse0, InputSource::Device);
     Vec2 mouse = Input::mousePosition();
     mouse.y = float(Screen::height()) - mouse.y; // Input counts from the bottom, the UI from the top
     // A quick click goes down and up between two frames: the press count still shows it.
@@ -377,9 +389,85 @@ void UiSystem::OnFrameBegin()
             }
             dispatch(ev, found);
         }
+        m_focusShown = false;
     }
+    navigate(found);
     for (TouchControls* t : found.controls) t->FrameTick();
     m_hits.clear();
+}
+
+void UiSystem::navigate(const Found& found)
+{
+    const InputBindings& b = Input::bindings();
+    auto held = [&](KeyCode k, GamepadButton p) { return b.IsNavigationKeyHeld(k) || b.IsNavigationPadHeld(p); };
+    bool now[NavCount] = {
+        held(KeyCode::UpArrow, GamepadButton::DPadUp), held(KeyCode::DownArrow, GamepadButton::DPadDown),
+        held(KeyCode::LeftArrow, GamepadButton::DPadLeft), held(KeyCode::RightArrow, GamepadButton::DPadRight),
+        held(KeyCode::Return, GamepadButton::A),
+    };
+    bool pressed[NavCount];
+    bool any = false;
+    for (int i = 0; i < NavCount; ++i) {
+        pressed[i] = now[i] && !m_navHeld[i];
+        m_navHeld[i] = now[i];
+        any = any || pressed[i];
+    }
+    if (!any || b.capturing()) return;
+
+    // What the focus can rest on: selectable controls that a press at their centre would reach.
+    layout(false, found);
+    struct Candidate {
+        Component* c;
+        Rect r;
+    };
+    std::vector<Candidate> cands;
+    for (const Hit& h : m_hits) {
+        Component* c = HandlerAt(h.rect.center());
+        auto* ph = dynamic_cast<PointerHandler*>(c);
+        if (!ph || !ph->IsSelectable() || &c->gameObject() != h.object) continue;
+        if (std::none_of(cands.begin(), cands.end(), [c](const Candidate& x) { return x.c == c; })) cands.push_back({c, h.rect});
+    }
+    if (cands.empty()) return;
+    auto current = std::find_if(cands.begin(), cands.end(), [this](const Candidate& x) { return x.c == m_focus.get(); });
+    m_focusShown = true;
+    if (current == cands.end()) {
+        // The first control in reading order takes the focus; this press only shows it.
+        auto first = std::min_element(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) {
+            return a.r.y != b.r.y ? a.r.y < b.r.y : a.r.x < b.r.x;
+        });
+        m_focus = first->c;
+        return;
+    }
+    auto* handler = dynamic_cast<PointerHandler*>(current->c);
+    if (pressed[NavSubmit]) {
+        handler->OnSubmit();
+        return;
+    }
+    int side = pressed[NavRight] ? 1 : pressed[NavLeft] ? -1 : 0;
+    if (side != 0 && handler->OnNavigateSideways(side)) return;
+    Vec2 dir = pressed[NavUp] ? Vec2{0, -1} : pressed[NavDown] ? Vec2{0, 1} : Vec2{float(side), 0};
+    if (dir == Vec2{}) return;
+    // The nearest control that way in the same column (or row), else the nearest off to the side.
+    Vec2 from = current->r.center();
+    const Rect& cr = current->r;
+    const Candidate* best = nullptr;
+    float bestScore = 0;
+    for (const Candidate& x : cands) {
+        if (x.c == current->c) continue;
+        Vec2 d = x.r.center() - from;
+        float along = d.x * dir.x + d.y * dir.y;
+        if (along <= 1) continue;
+        float across = std::fabs(d.x * dir.y - d.y * dir.x);
+        bool vertical = dir.x == 0;
+        bool inLine = vertical ? std::max(cr.x, x.r.x) < std::min(cr.xMax(), x.r.xMax())
+                               : std::max(cr.y, x.r.y) < std::min(cr.yMax(), x.r.yMax());
+        float score = inLine ? along : 1e6f + along + 2.5f * across;
+        if (!best || score < bestScore) {
+            best = &x;
+            bestScore = score;
+        }
+    }
+    if (best) m_focus = best->c;
 }
 
 void UiSystem::dispatch(const PendingEvent& ev, const Found& found)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/input/Input.h"
+#include "engine/input/InputBindings.h"
 #include "engine/scene/Fields.h"
 #include "game/core/Singleton.h"
 
@@ -13,6 +14,22 @@ namespace game {
 
 class InputManager : public Singleton<InputManager> {
 public:
+    // The scene's key codes are what the actions' readers ask for, and their default
+    // bindings; the player's bindings (engine/input) put any control on them.
+    void Awake()
+    {
+        if (!RegisterInstance()) return;
+        gh::InputBindings& b = gh::Input::bindings();
+        b.SetTarget("Fire", leftMouse);
+        b.SetTarget("Reload", reload);
+        b.SetTarget("Run", sprint);
+        b.SetTarget("Crouch", crouch);
+        b.SetTarget("Interact", interact);
+        b.SetTarget("Grab", grab);
+        b.SetTarget("Eye", eye);
+        b.SetTarget("Menu", escape);
+    }
+
     float Horizontal() const { return gh::Input::GetAxis(_Horizontal); }
     float Vertical() const { return gh::Input::GetAxis(_Vertical); }
     float MouseX() const { return gh::Input::GetAxis(_MouseX); }

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/input/Gamepad.h"
 #include "engine/physics/Physics.h"
 #include "game/core/Names.h"
 #include "game/core/SaveManager.h"
@@ -275,7 +276,7 @@ void Enemy::playFootSteps(float index)
         gh::Log::Warning(gh::Str("Enemy: footstep event asks for clip ", i, " of ", footSteps.size()));
         return;
     }
-    if (source) source->PlayOneShot(footSteps[size_t(i)].asset);
+    if (source) source->PlayOneShot(footSteps[size_t(i)].asset, 1, footstepCaption);
 }
 
 // ---- reactions ----------------------------------------------------------------
@@ -410,6 +411,7 @@ gh::Routine Enemy::EnemyDeath()
 
 void Enemy::onHitPan()
 {
+    gh::Gamepad::Rumble(1.0f, 0.85f, 0.45f); // the blow, felt in the hands where the pad can
     if (IPlayerFate* pm = Seam<IPlayerFate>::Get()) pm->setIsGonnaDie(false);
 }
 

@@ -40,6 +40,7 @@ public:
     gh::Ref<gh::MeshFilter> meshRenderer;  // the visible body
     gh::AssetRef<gh::Mesh> meshForMobile;  // body mesh given to meshRenderer before the first frame
     std::vector<gh::AssetRef<gh::AudioClip>> footSteps;
+    std::string footstepCaption = "Heavy footsteps"; // the captions' words for them (with a direction)
     bool randomWaypoint = false;
     std::vector<gh::Ref<gh::GameObject>> waypoints;
     gh::Ref<gh::GameObject> inspectingTransform; // the last reported noise source

@@ -48,7 +48,7 @@ void CCTV_Trigger::OnTriggerEnter(gh::Collider* other)
     if (!go.CompareTag(tags::Player)) return;
     gh::Log::Info("Security camera " + gameObject().name + " sees the player");
     if (Enemy* e = Enemy::Instance.get()) e->setInspectingTransform(&go);
-    if (suspenseClip && source && !source->isPlaying()) source->PlayOneShot(suspenseClip);
+    if (suspenseClip && source && !source->isPlaying()) source->PlayOneShot(suspenseClip.asset, 1, stingCaption);
 }
 
 } // namespace game

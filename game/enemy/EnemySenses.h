@@ -46,6 +46,7 @@ class CCTV_Trigger : public gh::Component {
 public:
     bool camIsWorking = true;
     gh::AssetRef<gh::AudioClip> suspenseClip;
+    std::string stingCaption = "Security camera: alarm sting"; // the captions' words for it
 
     void Start();
     void OnTriggerEnter(gh::Collider* other);

@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "game/core/InputManager.h"
+#include "game/core/OptionsManager.h"
 
 namespace game {
 
@@ -23,7 +24,13 @@ void FirstPersonController::OnEnable()
 {
     gh::Camera* camera = playerCam.get();
     // Without a camera there is no rest pose to take; the kick's check below names the fault.
-    if (camera) m_OriginalCameraPosition = camera->transform().localPosition();
+    if (camera) {
+        m_OriginalCameraPosition = camera->transform().localPosition();
+        if (m_SceneFov <= 0) m_SceneFov = camera->fieldOfView;
+        // The player's field of view is the rest value the kick starts from.
+        m_AppliedFov = OptionsManager::Current().fieldOfView;
+        if (m_AppliedFov > 0) camera->fieldOfView = m_AppliedFov;
+    }
     try {
         m_FovKick.Setup(camera);
     } catch (const FOVKickError& e) {
@@ -57,8 +64,22 @@ void FirstPersonController::Start()
     m_Jumping = false;
 }
 
+void FirstPersonController::FollowFieldOfViewOption()
+{
+    float chosen = OptionsManager::Current().fieldOfView;
+    gh::Camera* camera = playerCam.get();
+    if (chosen == m_AppliedFov || !camera || m_SceneFov <= 0) return;
+    // Changed in the options: move the rest value and keep whatever kick is under way on top.
+    float rest = chosen > 0 ? chosen : m_SceneFov;
+    float kick = camera->fieldOfView - m_FovKick.originalFov;
+    m_FovKick.originalFov = rest;
+    camera->fieldOfView = rest + kick;
+    m_AppliedFov = chosen;
+}
+
 void FirstPersonController::Update()
 {
+    FollowFieldOfViewOption();
     if (!DisableInput) RotateView();
 
     // A press stays latched until a physics step performs it, so no press falls

@@ -137,6 +137,10 @@ private:
     gh::Ref<gh::AudioSource> m_AudioSource;
     float horizontal = 0;                // the last input read; 0 while input is disabled
     float vertical = 0;
+    // The player's field of view (options): the scene camera's own, and the chosen value last applied.
+    void FollowFieldOfViewOption();
+    float m_SceneFov = 0;
+    float m_AppliedFov = 0;
 };
 
 } // namespace game

@@ -6,6 +6,7 @@
 
 #include "engine/core/Time.h"
 #include "game/core/InputManager.h"
+#include "game/core/OptionsManager.h"
 
 namespace game {
 
@@ -20,6 +21,7 @@ void MouseLook::LookRotation(gh::Transform& character, gh::Transform& camera)
     InputManager* input = InputManager::Instance();
     float yRot = input ? input->MouseX() * XSensitivity : 0.0f;
     float xRot = input ? input->MouseY() * YSensitivity : 0.0f;
+    if (OptionsManager::Current().invertLook) xRot = -xRot; // the player's choice: only the vertical look flips
 
     m_CharacterTargetRot = m_CharacterTargetRot * gh::Quat::Euler(0, yRot, 0);
     // A positive turn about +X looks down, so pushing the axis up turns by its negative.

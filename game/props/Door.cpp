@@ -61,6 +61,7 @@ void Door::SoundSystem()
     else if (closeClip) clip = &closeClip;
     if (!clip) return;
     s->clip = *clip;
+    s->caption = open ? openCaption : closeCaption;
     s->Play();
 }
 

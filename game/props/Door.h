@@ -3,6 +3,7 @@
 // way (its navigation obstacle is on while it is locked).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -21,6 +22,8 @@ public:
     bool open = false;
     gh::AssetRef<gh::AudioClip> openClip;
     gh::AssetRef<gh::AudioClip> closeClip;
+    std::string openCaption = "A door opens";   // the captions' words for its sounds
+    std::string closeCaption = "A door closes";
 
     void Start();
     void OnInteract() override;

@@ -10,6 +10,7 @@
 #include "game/player/GrabObject.h"
 #include "game/player/PlayerManager.h"
 #include "game/props/Door.h"
+#include "game/props/KeySymbol.h"
 
 namespace game {
 
@@ -36,6 +37,7 @@ void PadKey::setColor()
     if (k < 0 || k > 3) return;
     // The key's look may be its own renderer or a model below it.
     if (gh::MeshRenderer* r = GetComponentInChildren<gh::MeshRenderer>(true)) r->material()->color = ColorOf(keyType);
+    if (KeySymbol* s = GetComponent<KeySymbol>()) s->Show(keyType);
 }
 
 void PadKey::Update()
@@ -62,6 +64,7 @@ void PadLock::changeMat()
     tempRand = r;
     keyType = PadKey::KeyType(r);
     if (gh::MeshRenderer* m = mesh.get()) m->material()->color = PadKey::ColorOf(keyType);
+    if (KeySymbol* s = GetComponent<KeySymbol>()) s->Show(keyType);
     gh::Log::Info(gh::Str("Padlock shows ", gh::EnumNames<PadKey::KeyType>::names[r]));
 }
 

@@ -26,6 +26,7 @@ void AudioManager::Awake()
         src->loop = s.loop;
         src->ignoreListenerPause = s.ignoreListnerPause;
         src->outputAudioMixerGroup = mainMixer;
+        src->caption = s.caption;
         s.source = src;
         s.name = s.clip.name;
     }

@@ -21,6 +21,7 @@ struct Sound {
     bool loop = false;
     bool ignoreListnerPause = false;    // keeps playing while the listener is paused
     gh::Ref<gh::AudioSource> source;    // made on creation, owned by the manager
+    std::string caption;                // shown when captions are on and the sound is heard starting; "" none
 
     static void Fields(auto& f)
     {
@@ -28,6 +29,7 @@ struct Sound {
         f("volume", &Sound::volume);
         f("loop", &Sound::loop);
         f("ignoreListnerPause", &Sound::ignoreListnerPause);
+        f("caption", &Sound::caption);
     }
 };
 

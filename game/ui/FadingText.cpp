@@ -1,8 +1,11 @@
 // Message fades: a ping-pong of the canvas group's alpha.
 #include "FadingText.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/tween/Tween.h"
+#include "game/ui/CaptionDisplay.h"
 
 namespace game {
 
@@ -34,6 +37,8 @@ void FadingText::ShowFadingText(const std::string& fadeText, float fadeDuration,
     h.setLoopPingPong(2);
     if (delay > 0) h.setDelay(delay);
     if (onComplete) h.setOnComplete(std::move(onComplete));
+    // With subtitles on, the words also stay in the caption box long enough to read.
+    if (CaptionDisplay* c = CaptionDisplay::Instance.get()) c->ShowSubtitle(fadeText, std::max(4.0f, delay + 2 * fadeDuration + 1));
 }
 
 } // namespace game

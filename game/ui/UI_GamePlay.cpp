@@ -5,6 +5,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Random.h"
+#include "engine/platform/Application.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/QualitySettings.h"
@@ -29,6 +30,11 @@ void UI_GamePlay::GameDefaults()
         gh::RenderSettings::Get().fogEndDistance = s->playerData->sceneDarkness;
     vSync = gh::QualitySettings::vSyncCount != 0;
     if (menuCanvas) menuCanvas->gameObject().SetActive(false);
+    if (optionsMenu) optionsMenu->Close();
+    if (quitConfirm) quitConfirm->SetActive(false);
+#ifdef __ANDROID__
+    if (quitButton) quitButton->SetActive(false);
+#endif
     if (gh::AudioSource* a = GetComponent<gh::AudioSource>()) a->ignoreListenerPause = true;
     gh::Time::setTimeScale(1);
     gh::Platform::SetRelativeMouseMode(true); // the mouse looks around (no-op without a window)
@@ -37,7 +43,37 @@ void UI_GamePlay::GameDefaults()
 void UI_GamePlay::Update()
 {
     InputManager* in = InputManager::Instance();
-    if (in && in->Menu()) PauseGame();
+    if (!in || !in->Menu()) return;
+    // The menu key backs out of what lies over the pause menu before it resumes.
+    if (isPaused && optionsMenu && optionsMenu->Back()) return;
+    if (isPaused && quitConfirm && quitConfirm->activeSelf()) {
+        QuitCancelled();
+        return;
+    }
+    PauseGame();
+}
+
+void UI_GamePlay::Options()
+{
+    if (OptionsMenu* o = optionsMenu.get()) o->Open();
+    else gh::Log::Warning("UI_GamePlay: no options screen in this scene");
+}
+
+void UI_GamePlay::Quit()
+{
+    if (gh::GameObject* q = quitConfirm.get()) q->SetActive(true);
+    else QuitConfirmed();
+}
+
+void UI_GamePlay::QuitConfirmed()
+{
+    gh::Log::Info("Quit from the pause menu");
+    gh::Application::Quit();
+}
+
+void UI_GamePlay::QuitCancelled()
+{
+    if (gh::GameObject* q = quitConfirm.get()) q->SetActive(false);
 }
 
 void UI_GamePlay::PauseGame()
@@ -45,6 +81,10 @@ void UI_GamePlay::PauseGame()
     isPaused = !isPaused;
     gh::Time::setTimeScale(isPaused ? 0.0f : 1.0f);
     if (menuCanvas) menuCanvas->gameObject().SetActive(isPaused);
+    if (!isPaused) {
+        if (optionsMenu) optionsMenu->Close();
+        QuitCancelled();
+    }
     if (IPlayerControls* p = Seam<IPlayerControls>::Get()) p->SetInputDisabled(isPaused);
     gh::AudioListener::settings().pause = isPaused;
     gh::Platform::SetRelativeMouseMode(!isPaused); // a free pointer for the menu's buttons

@@ -1,12 +1,14 @@
 // The in-game menu: applies the game scene's start-up defaults, pauses and
 // resumes (game time, the player's input, the game's audio), and carries the
-// pause menu's options: look sensitivity, volume and the music toggle.
+// pause menu's options: look sensitivity, volume and the music toggle, with
+// the way into the full options screen and a confirmed quit.
 #pragma once
 
 #include <string>
 
 #include "engine/scene/Fields.h"
 #include "engine/ui/Canvas.h"
+#include "game/ui/OptionsMenu.h"
 
 namespace game {
 
@@ -20,6 +22,9 @@ public:
     bool isPaused = false;
     bool vSync = false;
     std::string mixerParam = "mixerVolume";
+    gh::Ref<OptionsMenu> optionsMenu;        // the options screen over the pause menu
+    gh::Ref<gh::GameObject> quitConfirm;     // "Quit the game?" with its two buttons
+    gh::Ref<gh::GameObject> quitButton;      // hidden where an app does not quit itself (phones)
 
     void Awake() { Instance = this; }
     void Start() { GameDefaults(); }
@@ -33,6 +38,10 @@ public:
     void setVolume(float volume);
     void BG_Music(bool mute);
     void vSyncSettings() {}
+    void Options();
+    void Quit();          // asks first
+    void QuitConfirmed();
+    void QuitCancelled();
 
     static void Fields(auto& f)
     {
@@ -40,6 +49,9 @@ public:
         f("resumeMenu", &UI_GamePlay::resumeMenu);
         f("androidControls", &UI_GamePlay::androidControls);
         f("mixerParam", &UI_GamePlay::mixerParam);
+        f("optionsMenu", &UI_GamePlay::optionsMenu);
+        f("quitConfirm", &UI_GamePlay::quitConfirm);
+        f("quitButton", &UI_GamePlay::quitButton);
     }
     static void Methods(auto& m)
     {
@@ -50,6 +62,10 @@ public:
         m("setVolume", &UI_GamePlay::setVolume);
         m("BG_Music", &UI_GamePlay::BG_Music);
         m("vSyncSettings", &UI_GamePlay::vSyncSettings);
+        m("Options", &UI_GamePlay::Options);
+        m("Quit", &UI_GamePlay::Quit);
+        m("QuitConfirmed", &UI_GamePlay::QuitConfirmed);
+        m("QuitCancelled", &UI_GamePlay::QuitCancelled);
     }
 
 private:

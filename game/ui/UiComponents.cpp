@@ -3,9 +3,11 @@
 
 #include "engine/scene/ComponentRegistry.h"
 #include "game/ui/AudioManager.h"
+#include "game/ui/CaptionDisplay.h"
 #include "game/ui/FadingText.h"
 #include "game/ui/FPSDisplay.h"
 #include "game/ui/MenuStarter.h"
+#include "game/ui/OptionsMenu.h"
 #include "game/ui/UI_GamePlay.h"
 
 namespace game {
@@ -17,6 +19,8 @@ void RegisterUiComponents(gh::ComponentRegistry& registry)
     gh::RegisterComponent<FPSDisplay>("FPSDisplay", registry);
     gh::RegisterComponent<MenuStarter>("MenuStarter", registry);
     gh::RegisterComponent<UI_GamePlay>("UI_GamePlay", registry);
+    gh::RegisterComponent<OptionsMenu>("OptionsMenu", registry);
+    gh::RegisterComponent<CaptionDisplay>("CaptionDisplay", registry);
 }
 
 } // namespace game

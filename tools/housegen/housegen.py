@@ -219,16 +219,16 @@ def enemy(random_waypoints=False):
 
 
 def sounds():
-    def s(clip, volume, loop=False, ignore=False):
-        return {"clip": clip, "volume": volume, "loop": loop, "ignoreListnerPause": ignore}
-    return [s("MainMenu", 0.8, True, True), s("GameTheme", 0.55, True), s("ChasePlayer", 0.9, True),
-            s("KillPlayer", 1.0), s("Thunder", 0.9)]
+    def s(clip, volume, loop=False, ignore=False, caption=""):
+        return {"clip": clip, "volume": volume, "loop": loop, "ignoreListnerPause": ignore, "caption": caption}
+    return [s("MainMenu", 0.8, True, True), s("GameTheme", 0.55, True), s("ChasePlayer", 0.9, True, caption="Chase music starts"),
+            s("KillPlayer", 1.0, caption="A heavy blow"), s("Thunder", 0.9, caption="Thunder")]
 
 
 def services():
     """The long-lived services; the menu scene holds them in the game, test scenes carry their own."""
     return [{"id": "services", "name": "Services", "components": [
-        {"type": "SaveManager"}, {"type": "InputManager"},
+        {"type": "SaveManager"}, {"type": "OptionsManager"}, {"type": "InputManager"},
         {"type": "AudioManager", "mainMixer": "Music", "sounds": sounds()},
         {"type": "FPSDisplay"}] + monetization()}]
 
@@ -390,7 +390,9 @@ HALL_KEY = {"id": "hallKey", "name": "Hall Key", "doors": ["hallDoor"], "drawer"
 def coloured_key(colour, places):
     return item("key" + colour, colour + " Key", places[0], KEY_SIZE, "Key", mass=0.1, drop="Drop2",
                 message="A %s key. The padlock on the main doors is coloured..." % colour.lower(),
-                candidates=places, extra=[{"type": "PadKey", "keyType": colour}],
+                candidates=places, extra=[{"type": "PadKey", "keyType": colour},
+                                              # the colour's shape on the key's head, just above its top face
+                                              {"type": "KeySymbol", "offset": [-0.045, KEY_SIZE[1] / 2 + 0.002, 0], "size": 0.04}],
                 offset=(0.0, -0.02, 0.1), rot=(0, 90, 0))
 
 
@@ -402,7 +404,9 @@ def padlock():
              "children": [{"id": "padlock", "name": "Padlock", "tag": "Interact",
                            "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer", "material": "Metal"},
                                           {"type": "BoxCollider", "size": [1, 1, 1]},
-                                          {"type": "PadLock", "rings": ["ring1", "ring2"], "mainDoors": ["mainDoorLeft", "mainDoorRight"]}],
+                                          {"type": "PadLock", "rings": ["ring1", "ring2"], "mainDoors": ["mainDoorLeft", "mainDoorRight"]},
+                                          # the colour's shape on the face the player sees, from inside the house
+                                          {"type": "KeySymbol", "offset": [0, -0.015, 0.032], "rotation": [90, 0, 0], "size": 0.09}],
                            "scale": [0.14, 0.18, 0.06]}]},
             {"id": "ring1", "name": "Padlock Ring Left", "position": vec(*at(18.32, 1.38, 0.12)), "rotation": [0, 0, 90],
              "scale": [0.1, 0.1, 0.1], "components": [{"type": "MeshFilter", "mesh": "Cylinder"}, {"type": "MeshRenderer", "material": "Metal"}]},
@@ -531,29 +535,67 @@ def button(id_, text, y, target, component, method):
         "children": [{"name": text + " Label", "components": [rect((0, 0), (1, 1)), label(text, 38)]}]}
 
 
+def options_screen(handle_menu_key=False):
+    """The options screen; it builds its own controls when first opened. In the game the pause menu owns the menu key."""
+    return {"id": "optionsMenu", "name": "Options Screen", "active": False,
+            "components": [rect((0, 0), (1, 1)), {"type": "OptionsMenu", "handleMenuKey": handle_menu_key}]}
+
+
+def quit_confirm():
+    """Asks before the pause menu's Quit leaves the game."""
+    return {"id": "quitConfirm", "name": "Quit Confirmation", "active": False,
+            "components": [rect((0, 0), (1, 1)), {"type": "Image", "color": [0, 0, 0, 0.7]}], "children": [
+                {"name": "Quit Box", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (900, 360)),
+                                                    {"type": "Image", "color": [0.08, 0.05, 0.05, 0.98]}], "children": [
+                    {"name": "Quit Question", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -80), (800, 90)),
+                                                             label("Quit the game?", 52)]},
+                    {"id": "quitYes", "name": "Quit Yes Button", "components": [
+                        rect((0.5, 0.5), (0.5, 0.5), (-200, 80), (340, 84)), {"type": "Image", "color": [0.3, 0.06, 0.05, 0.95]},
+                        {"type": "Button", "onClick": [{"target": "gameplay", "component": "UI_GamePlay", "method": "QuitConfirmed"}]}],
+                     "children": [{"name": "Quit Yes Label", "components": [rect((0, 0), (1, 1)), label("Quit", 38)]}]},
+                    {"id": "quitNo", "name": "Quit No Button", "components": [
+                        rect((0.5, 0.5), (0.5, 0.5), (200, 80), (340, 84)), {"type": "Image", "color": [0.12, 0.1, 0.1, 0.95]},
+                        {"type": "Button", "onClick": [{"target": "gameplay", "component": "UI_GamePlay", "method": "QuitCancelled"}]}],
+                     "children": [{"name": "Quit No Label", "components": [rect((0, 0), (1, 1)), label("Keep playing", 38)]}]}]}]}
+
+
+def captions():
+    """The caption box at the bottom of the screen; it takes no touches."""
+    return {"id": "captions", "name": "Captions", "components": [
+        rect((0, 0), (1, 1)), {"type": "CaptionDisplay", "captionText": "captionText", "captionBox": "captionBox"}], "children": [
+        {"id": "captionBox", "name": "Caption Box", "components": [
+            rect((0.5, 1), (0.5, 1), (0, -60), (1000, 170), (0.5, 1)), {"type": "Image", "color": [0, 0, 0, 0.72], "raycastTarget": False}],
+         "children": [{"id": "captionText", "name": "Caption Text", "components": [
+             rect((0, 0), (1, 1), (0, 0), (-40, -20)), label("", 36, (1, 1, 1, 1))]}]}]}
+
+
 def game_ui():
     """The game's screen: message, reticle owner, fades, the pause menu and the touch controls."""
     pause_menu = {"id": "pauseMenu", "name": "Pause Menu", "components": [
         rect((0, 0), (1, 1)), {"type": "Image", "color": [0.02, 0.01, 0.01, 0.82]}], "children": [
-        {"name": "Paused Title", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -330), (800, 100)), label("PAUSED", 72, (0.75, 0.1, 0.08, 1))]},
-        button("resumeButton", "Resume", 190, "gameplay", "UI_GamePlay", "Resume"),
-        button("retryButton", "Retry", 90, "gameplay", "UI_GamePlay", "Retry"),
-        button("menuButton", "Main Menu", -10, "gameplay", "UI_GamePlay", "MainMenu"),
-        {"name": "Sensitivity Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-330, 120), (300, 60)), label("Sensitivity", 32, align="MiddleRight")]},
+        {"name": "Paused Title", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -410), (800, 100)), label("PAUSED", 72, (0.75, 0.1, 0.08, 1))]},
+        button("resumeButton", "Resume", 300, "gameplay", "UI_GamePlay", "Resume"),
+        button("retryButton", "Retry", 205, "gameplay", "UI_GamePlay", "Retry"),
+        button("optionsButton", "Options", 110, "optionsMenu", "OptionsMenu", "Open"),
+        button("menuButton", "Main Menu", 15, "gameplay", "UI_GamePlay", "MainMenu"),
+        button("quitButton", "Quit", -80, "gameplay", "UI_GamePlay", "Quit"),
+        {"name": "Sensitivity Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-330, 200), (300, 60)), label("Sensitivity", 32, align="MiddleRight")]},
         {"id": "sensitivity", "name": "Sensitivity Slider", "components": [
-            rect((0.5, 0.5), (0.5, 0.5), (60, 120), (420, 40)),
+            rect((0.5, 0.5), (0.5, 0.5), (60, 200), (420, 40)),
             {"type": "Slider", "minValue": 0.5, "maxValue": 6, "value": 2,
              "onValueChanged": [{"target": "gameplay", "component": "UI_GamePlay", "method": "setSensitivity"}]}]},
-        {"name": "Volume Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-330, 200), (300, 60)), label("Volume", 32, align="MiddleRight")]},
+        {"name": "Volume Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-330, 280), (300, 60)), label("Volume", 32, align="MiddleRight")]},
         {"id": "volume", "name": "Volume Slider", "components": [
-            rect((0.5, 0.5), (0.5, 0.5), (60, 200), (420, 40)),
+            rect((0.5, 0.5), (0.5, 0.5), (60, 280), (420, 40)),
             {"type": "Slider", "minValue": -40, "maxValue": 0, "value": 0,
              "onValueChanged": [{"target": "gameplay", "component": "UI_GamePlay", "method": "setVolume"}]}]},
-        {"name": "Music Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-330, 280), (300, 60)), label("Music", 32, align="MiddleRight")]},
+        {"name": "Music Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-330, 360), (300, 60)), label("Music", 32, align="MiddleRight")]},
         {"id": "music", "name": "Music Toggle", "components": [
-            rect((0.5, 0.5), (0.5, 0.5), (-130, 280), (56, 56)),
+            rect((0.5, 0.5), (0.5, 0.5), (-130, 360), (56, 56)),
             {"type": "Toggle", "isOn": True,
-             "onValueChanged": [{"target": "gameplay", "component": "UI_GamePlay", "method": "BG_Music"}]}]}]}
+             "onValueChanged": [{"target": "gameplay", "component": "UI_GamePlay", "method": "BG_Music"}]}]},
+        quit_confirm(),
+        options_screen()]}
     touch_buttons = [("Use", "F", (-130, 330)), ("Throw", "G", (-130, 200)), ("Eye", "E", (-260, 330)),
                      ("Reload", "R", (-260, 200)), ("Shoot", "Mouse0", (-130, 460))]
     touch = {"id": "touch", "name": "Touch Controls", "components": [rect((0, 0), (1, 1)), {"type": "TouchControls"}], "children":
@@ -578,6 +620,7 @@ def game_ui():
         {"id": "message", "name": "Message", "components": [
             rect((0.1, 0.62), (0.9, 0.8)), {"type": "CanvasGroup", "alpha": 0, "blocksRaycasts": False},
             label("", 46, (0.92, 0.88, 0.8, 1)), {"type": "FadingText"}]},
+        captions(),
         pause_menu]}
 
 
@@ -590,7 +633,8 @@ def game_scene(fpc, test_mode=False):
     objs.append({"id": "settings", "name": "Settings", "components": [{"type": "Settings", "applyDifficulty": False}]})
     objs.append({"id": "gameplay", "name": "Gameplay", "components": [
         {"type": "AudioSource", "playOnAwake": False, "outputAudioMixerGroup": "SFX"},
-        {"type": "UI_GamePlay", "menuCanvas": "pauseMenu", "androidControls": "touch"}]})
+        {"type": "UI_GamePlay", "menuCanvas": "pauseMenu", "androidControls": "touch", "optionsMenu": "optionsMenu",
+         "quitConfirm": "quitConfirm", "quitButton": "quitButton"}]})
     objs.append({"id": "fate", "name": "Player Fate", "components": [
         {"type": "PlayerManager", "fakeCamera": "fakeCam", "rotSpeed": 15, "padlock": "padlock", "crosshair": "crosshair",
          "playerCamera": "playerCam", "enemy": "enemy", "enemyHead": "enemy/head", "pan": "enemy/pan",
@@ -606,7 +650,8 @@ def menu_scene():
             {"type": "Camera", "fieldOfView": 60, "backgroundColor": [0.01, 0.0, 0.0, 1]}, {"type": "AudioListener"}]},
         {"name": "Menu", "components": [{"type": "Canvas"}], "children": [
             {"name": "Title", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -240), (1200, 200)), label("GRIMHOLD", 120, (0.7, 0.08, 0.06, 1))]},
-            button("playButton", "Play", 60, "menuStarter", "MenuStarter", "Play"),
+            button("playButton", "Play", 160, "menuStarter", "MenuStarter", "Play"),
+            button("menuOptionsButton", "Options", 60, "optionsMenu", "OptionsMenu", "Open"),
             {"name": "Quality Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-250, 60), (300, 50)), label("Quality", 30, align="MiddleRight")]},
             {"id": "quality", "name": "Quality List", "components": [
                 rect((0.5, 0.5), (0.5, 0.5), (110, 60), (360, 56)),
@@ -617,7 +662,8 @@ def menu_scene():
                 {"type": "Dropdown", "options": ["Explore", "Easy", "Normal", "Hard", "Nightmare"],
                  "onValueChanged": [{"target": "settings", "component": "Settings", "method": "SetDifficulty"}]}]},
             {"id": "difficultyMessage", "name": "Difficulty Message", "components": [
-                rect((0.5, 0.5), (0.5, 0.5), (0, 330), (900, 260)), label("", 28, (0.8, 0.76, 0.7, 1), "UpperCenter")]}]},
+                rect((0.5, 0.5), (0.5, 0.5), (0, 330), (900, 260)), label("", 28, (0.8, 0.76, 0.7, 1), "UpperCenter")]},
+            options_screen(handle_menu_key=True)]},
         {"id": "version", "name": "Version Label", "position": [1.9, 0.1, 0], "components": [
             {"type": "WorldText", "fontSize": 22, "color": [0.6, 0.55, 0.5, 1]}]},
         {"id": "settings", "name": "Settings", "components": [

@@ -4,11 +4,13 @@
 
 #include "UiTestSupport.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/input/Gamepad.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/Ui.h"
 
 using namespace gh;
 using uitest::UiWorld;
@@ -181,4 +183,45 @@ TEST(UiEvents, AQuickClickDownAndUpBetweenTwoFramesIsStillAClick)
     Input::SetKey(KeyCode::Mouse0, false);
     w.world.Step();
     EXPECT_EQ(UiProbe::clicks, 5);
+}
+
+TEST(UiEvents, KeysAndThePadWalkTheMenuWithoutAPointer)
+{
+    MenuWorld w;
+    auto press = [&](KeyCode k) {
+        Input::SetDeviceKey(k, true);
+        w.world.Step();
+        Input::SetDeviceKey(k, false);
+        w.world.Step();
+    };
+    auto pad = [&](GamepadButton b) {
+        Gamepad::SetButton(b, true);
+        w.world.Step();
+        Gamepad::SetButton(b, false);
+        w.world.Step();
+    };
+    UiSystem* ui = UiSystem::Current();
+    press(KeyCode::DownArrow); // the first press shows the focus on the first control
+    EXPECT_EQ(ui->focused(), w.find("Resume")->GetComponent<Button>());
+    press(KeyCode::Return);
+    EXPECT_EQ(UiProbe::clicks, 1);
+    press(KeyCode::DownArrow);
+    EXPECT_EQ(ui->focused(), w.find("Volume")->GetComponent<Slider>());
+    press(KeyCode::LeftArrow); // a slider takes left and right: a twentieth of its range
+    EXPECT_EQ(UiProbe::sliderValues, (std::vector<float>{-4}));
+    pad(GamepadButton::DPadDown);
+    EXPECT_EQ(ui->focused(), w.find("Music")->GetComponent<Toggle>());
+    pad(GamepadButton::A);
+    EXPECT_EQ(UiProbe::toggleValues, (std::vector<bool>{false}));
+    press(KeyCode::DownArrow);
+    press(KeyCode::RightArrow); // a list steps through its options, closed
+    EXPECT_EQ(UiProbe::listValues, (std::vector<int>{1}));
+    press(KeyCode::DownArrow); // nothing further down: the focus stays
+    EXPECT_EQ(ui->focused(), w.find("Quality")->GetComponent<Dropdown>());
+    // A locked branch takes no focus: the walk starts again among what can be pressed.
+    w.find("Panel")->GetComponent<CanvasGroup>()->interactable = false;
+    press(KeyCode::UpArrow);
+    press(KeyCode::Return);
+    EXPECT_EQ(UiProbe::clicks, 1);
+    Input::Reset();
 }

@@ -9,6 +9,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/physics/Physics.h"
+#include "game/core/OptionsManager.h"
 #include "game/player/FirstPersonController.h"
 #include "support/TestWorld.h"
 
@@ -500,4 +501,48 @@ TEST(FirstPersonController, AMissingCameraOrKickCurveEndsTheSetUpWithItsError)
         p.w.StepFrames(60);
         EXPECT_GT(p.body().position().z, 1.0f);
     }
+}
+
+TEST(FirstPersonController, InvertLookFlipsOnlyTheVerticalLook)
+{
+    struct Turn { float yaw, pitch; };
+    auto look = [](bool invert) {
+        PlayerWorld p;
+        game::OptionsManager::Instance()->options.invertLook = invert;
+        p.Settle();
+        gh::Input::SetAxis("Mouse X", 10);
+        gh::Input::SetAxis("Mouse Y", 5);
+        p.w.Step();
+        return Turn{Yaw(p.body()), Pitch(p.cam().transform())};
+    };
+    Turn normal = look(false), inverted = look(true);
+    EXPECT_NEAR(normal.yaw, 20, 1e-3f);
+    EXPECT_NEAR(inverted.yaw, normal.yaw, 1e-4f) << "the horizontal look is untouched";
+    EXPECT_NEAR(normal.pitch, -10, 1e-3f);
+    EXPECT_NEAR(inverted.pitch, 10, 1e-3f) << "pushing up looks down";
+}
+
+TEST(FirstPersonController, ChosenFieldOfViewIsTheRestTheKickAddsTo)
+{
+    PlayerWorld p(Rig{.canRun = true});
+    p.Settle();
+    gh::Camera& cam = p.cam();
+    EXPECT_EQ(cam.fieldOfView, 60) << "no choice made: the scene's own";
+    game::OptionsManager::Instance()->options.fieldOfView = 80;
+    p.w.Step();
+    EXPECT_EQ(cam.fieldOfView, 80);
+    EXPECT_EQ(p.fpc().m_FovKick.originalFov, 80);
+    gh::Input::SetAxis("Vertical", 1);
+    p.w.StepFrames(20);
+    gh::Input::SetKey(gh::KeyCode::LeftShift, true);
+    p.w.StepFrames(90);
+    EXPECT_NEAR(cam.fieldOfView, 83, 0.01f) << "the run's kick on top of the chosen view";
+    // Changed mid-kick, the kick stays on top of the new rest value.
+    game::OptionsManager::Instance()->options.fieldOfView = 70;
+    p.w.Step();
+    EXPECT_NEAR(cam.fieldOfView, 73, 0.01f);
+    game::OptionsManager::Instance()->options.fieldOfView = 0;
+    gh::Input::SetKey(gh::KeyCode::LeftShift, false);
+    p.w.StepFrames(90);
+    EXPECT_EQ(cam.fieldOfView, 60) << "back to the scene's own";
 }

@@ -1,0 +1,141 @@
+// Loading, saving and applying the player's options.
+#include "OptionsManager.h"
+
+#include <cmath>
+
+#include "engine/input/InputBindings.h"
+#include "engine/render/RenderSettings.h"
+
+namespace game {
+
+namespace {
+// Options are a flat object with one nested table; anything deeper is not ours.
+constexpr int kMaxDepth = 4;
+
+nlohmann::json ParseShallow(const std::string& text)
+{
+    nlohmann::json::parser_callback_t limit = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        return depth <= kMaxDepth;
+    };
+    return nlohmann::json::parse(text, limit, /*allow_exceptions=*/false);
+}
+
+void ReadBool(const nlohmann::json& j, const char* name, bool& out, std::vector<std::string>& problems)
+{
+    auto it = j.find(name);
+    if (it == j.end()) return;
+    if (it->is_boolean()) out = it->get<bool>();
+    else problems.push_back(std::string(name) + " is not true or false");
+}
+
+void ReadFloat(const nlohmann::json& j, const char* name, float lo, float hi, float& out, std::vector<std::string>& problems)
+{
+    auto it = j.find(name);
+    if (it == j.end()) return;
+    if (!it->is_number()) {
+        problems.push_back(std::string(name) + " is not a number");
+        return;
+    }
+    double v = it->get<double>();
+    if (!std::isfinite(v) || v < lo || v > hi) {
+        problems.push_back(std::string(name) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+        return;
+    }
+    out = float(v);
+}
+} // namespace
+
+void OptionsManager::Awake()
+{
+    if (RegisterInstance() && !m_loaded) Load();
+}
+
+const PlayerOptions& OptionsManager::Current()
+{
+    static const PlayerOptions defaults;
+    if (!gh::Engine::Current()) return defaults;
+    OptionsManager* m = Instance();
+    return m ? m->options : defaults;
+}
+
+std::string OptionsManager::Serialize(const PlayerOptions& o, const nlohmann::json& bindings)
+{
+    nlohmann::json j = {
+        {"brightness", o.brightness},   {"invertLook", o.invertLook}, {"fieldOfView", o.fieldOfView},
+        {"captions", o.captions},       {"subtitles", o.subtitles},   {"colourSymbols", o.colourSymbols},
+    };
+    if (!bindings.is_null()) j["bindings"] = bindings;
+    return j.dump();
+}
+
+bool OptionsManager::Deserialize(const std::string& text, PlayerOptions& o, nlohmann::json& bindings,
+                                 std::vector<std::string>& problems)
+{
+    nlohmann::json j = ParseShallow(text);
+    if (!j.is_object()) return false;
+    PlayerOptions d;
+    ReadFloat(j, "brightness", gh::RenderSettings::kMinBrightness, gh::RenderSettings::kMaxBrightness, d.brightness, problems);
+    ReadBool(j, "invertLook", d.invertLook, problems);
+    ReadFloat(j, "fieldOfView", 0, PlayerOptions::kMaxFieldOfView, d.fieldOfView, problems);
+    if (d.fieldOfView != 0 && d.fieldOfView < PlayerOptions::kMinFieldOfView) {
+        problems.push_back("fieldOfView is below " + std::to_string(PlayerOptions::kMinFieldOfView));
+        d.fieldOfView = 0;
+    }
+    ReadBool(j, "captions", d.captions, problems);
+    ReadBool(j, "subtitles", d.subtitles, problems);
+    ReadBool(j, "colourSymbols", d.colourSymbols, problems);
+    o = d;
+    auto b = j.find("bindings");
+    bindings = b == j.end() ? nlohmann::json() : *b;
+    return true;
+}
+
+void OptionsManager::Load()
+{
+    m_loaded = true;
+    gh::Preferences& prefs = gh::Engine::Get().prefs();
+    gh::InputBindings& bindings = gh::Input::bindings();
+    options = {};
+    bindings.RestoreDefaults();
+    if (prefs.HasKey(kKey)) {
+        std::string text = prefs.GetString(kKey);
+        nlohmann::json storedBindings;
+        std::vector<std::string> problems;
+        if (!Deserialize(text, options, storedBindings, problems)) {
+            std::string backup = std::string(kKey) + ".damaged";
+            prefs.SetString(backup, text);
+            gh::Log::Warning(std::string("Stored options under \"") + kKey + "\" cannot be read; kept under \"" + backup +
+                             "\"; starting with the default options");
+            options = {};
+            Save();
+        } else {
+            if (!storedBindings.is_null()) bindings.FromJson(storedBindings, problems);
+            for (const std::string& p : problems) gh::Log::Warning(std::string("Stored options: ") + p + "; the default is used");
+            if (!problems.empty()) Save();
+        }
+    }
+    Apply();
+}
+
+void OptionsManager::Save()
+{
+    const gh::InputBindings& b = gh::Input::bindings();
+    gh::Engine::Get().prefs().SetString(kKey, Serialize(options, b.IsDefault() ? nlohmann::json() : b.ToJson()));
+}
+
+void OptionsManager::Apply() { gh::RenderSettings::Get().brightness = gh::RenderSettings::SafeBrightness(options.brightness); }
+
+void OptionsManager::Changed()
+{
+    Apply();
+    Save();
+}
+
+void OptionsManager::RestoreDefaults()
+{
+    options = {};
+    gh::Input::bindings().RestoreDefaults();
+    Changed();
+}
+
+} // namespace game

@@ -1,0 +1,79 @@
+// The caption box.
+#include "CaptionDisplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "game/core/OptionsManager.h"
+
+namespace game {
+
+std::string CaptionDisplay::DirectionWords(gh::Vec3 d)
+{
+    float len = d.length();
+    if (!std::isfinite(len) || len < 1e-4f) return "";
+    d = d * (1.0f / len);
+    if (d.y > 0.75f) return "above";
+    if (d.y < -0.75f) return "below";
+    float angle = std::atan2(d.x, d.z) * gh::kRad2Deg; // 0 ahead, +90 right
+    if (std::fabs(angle) <= 45) return "ahead";
+    if (std::fabs(angle) >= 135) return "behind";
+    return angle > 0 ? "to the right" : "to the left";
+}
+
+void CaptionDisplay::add(const std::string& text, float seconds)
+{
+    double until = gh::Time::realtimeSinceStartup() + seconds;
+    // A sound that repeats (each footstep) keeps its one line alive instead of filling the box.
+    auto same = std::find_if(m_lines.begin(), m_lines.end(), [&](const Line& l) { return l.text == text; });
+    if (same != m_lines.end()) m_lines.erase(same);
+    m_lines.push_back({text, until});
+    while (int(m_lines.size()) > std::max(maxLines, 1)) m_lines.erase(m_lines.begin());
+}
+
+void CaptionDisplay::ShowSubtitle(const std::string& text, float seconds)
+{
+    if (text.empty() || !OptionsManager::Current().subtitles) return;
+    add(text, std::isfinite(seconds) && seconds > 0 ? seconds : holdSeconds);
+    refresh();
+}
+
+void CaptionDisplay::Update()
+{
+    if (OptionsManager::Current().captions)
+        if (gh::AudioSystem* audio = gh::AudioSystem::Current())
+            for (const gh::HeardCaption& c : audio->heardCaptions()) {
+                std::string where = c.spatial ? DirectionWords(c.direction) : "";
+                add("[" + c.text + (where.empty() ? "" : ", " + where) + "]", holdSeconds);
+            }
+    double now = gh::Time::realtimeSinceStartup();
+    std::erase_if(m_lines, [now](const Line& l) { return l.until <= now; });
+    refresh();
+}
+
+std::vector<std::string> CaptionDisplay::lines() const
+{
+    std::vector<std::string> out;
+    for (const Line& l : m_lines) out.push_back(l.text);
+    return out;
+}
+
+void CaptionDisplay::refresh()
+{
+    std::string text;
+    for (const Line& l : m_lines) text += (text.empty() ? "" : "\n") + l.text;
+    if (text != m_shown || !captionText) {
+        m_shown = text;
+        if (gh::Text* t = captionText.get()) t->text = text;
+    }
+    bool show = !text.empty();
+    if (show != m_boxShown) {
+        m_boxShown = show;
+        if (gh::GameObject* box = captionBox.get()) box->SetActive(show);
+    }
+}
+
+} // namespace game

@@ -1,0 +1,510 @@
+// The options screen: its controls, built in code, and what they change.
+#include "OptionsMenu.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Ui.h"
+#include "game/core/InputManager.h"
+#include "game/core/OptionsManager.h"
+
+namespace game {
+
+namespace {
+const gh::Color kInk{0.9f, 0.86f, 0.8f, 1};
+const gh::Color kDim{0.62f, 0.58f, 0.54f, 1};
+const gh::Color kWarn{1.0f, 0.45f, 0.3f, 1};
+const gh::Color kButton{0.14f, 0.11f, 0.1f, 0.95f};
+// The calibration symbol is this dark before brightness: at the default it is barely there.
+constexpr float kCalibrationGrey = 0.035f;
+constexpr float kCalibrationBright = 0.8f;
+
+gh::GameObject* Make(gh::Transform& parent, const std::string& name, gh::Vec2 anchorMin, gh::Vec2 anchorMax,
+                     gh::Vec2 pos, gh::Vec2 size, gh::Vec2 pivot = {0.5f, 0.5f})
+{
+    gh::GameObject* go = gh::Engine::Get().CreateGameObject(name);
+    go->transform().SetParent(&parent, false);
+    go->layer = parent.gameObject().layer;
+    auto* r = go->AddComponent<gh::RectTransform>();
+    r->anchorMin = anchorMin;
+    r->anchorMax = anchorMax;
+    r->anchoredPosition = pos;
+    r->sizeDelta = size;
+    r->pivot = pivot;
+    return go;
+}
+
+// Placed about the centre of the parent, canvas units, y down.
+gh::GameObject* At(gh::Transform& parent, const std::string& name, gh::Vec2 pos, gh::Vec2 size)
+{
+    return Make(parent, name, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
+}
+
+gh::Text* Label(gh::GameObject* go, const std::string& text, float size, gh::TextAnchor align, gh::Color color = kInk)
+{
+    auto* t = go->AddComponent<gh::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->alignment = align;
+    t->color = color;
+    t->wordWrap = true;
+    return t;
+}
+
+gh::MethodCall Call(gh::GameObject& target, const std::string& method, gh::MethodArg arg = {})
+{
+    gh::MethodCall c;
+    c.target = &target;
+    c.component = "OptionsMenu";
+    c.method = method;
+    c.arg = std::move(arg);
+    return c;
+}
+
+gh::Text* MakeButton(gh::Transform& parent, gh::GameObject& self, const std::string& text, gh::Vec2 pos, gh::Vec2 size,
+                     const std::string& method, gh::MethodArg arg = {}, float fontSize = 32)
+{
+    gh::GameObject* go = At(parent, text + " Button", pos, size);
+    go->AddComponent<gh::Image>()->color = kButton;
+    go->AddComponent<gh::Button>()->onClick.push_back(Call(self, method, std::move(arg)));
+    gh::GameObject* label = Make(go->transform(), text + " Label", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    return Label(label, text, fontSize, gh::TextAnchor::MiddleCenter);
+}
+
+gh::Slider* MakeSlider(gh::Transform& parent, gh::GameObject& self, gh::Vec2 pos, float lo, float hi, const std::string& method)
+{
+    gh::GameObject* go = At(parent, method + " Slider", pos, {460, 40});
+    auto* s = go->AddComponent<gh::Slider>();
+    s->minValue = lo;
+    s->maxValue = hi;
+    s->onValueChanged.push_back(Call(self, method));
+    return s;
+}
+
+gh::Toggle* MakeToggle(gh::Transform& parent, gh::GameObject& self, gh::Vec2 pos, const std::string& method)
+{
+    gh::GameObject* go = At(parent, method + " Toggle", pos, {56, 56});
+    auto* t = go->AddComponent<gh::Toggle>();
+    t->onValueChanged.push_back(Call(self, method));
+    return t;
+}
+
+void RowLabel(gh::Transform& parent, const std::string& text, float y)
+{
+    Label(At(parent, text + " Label", {-520, y}, {560, 60}), text, 34, gh::TextAnchor::MiddleRight);
+}
+} // namespace
+
+// ---- names on the buttons -------------------------------------------------------------
+
+std::string OptionsMenu::KeyLabel(gh::KeyCode k)
+{
+    using K = gh::KeyCode;
+    switch (k) {
+    case K::None: return "-";
+    case K::Mouse0: return "Left mouse";
+    case K::Mouse1: return "Right mouse";
+    case K::Mouse2: return "Middle mouse";
+    case K::LeftShift: return "Left Shift";
+    case K::RightShift: return "Right Shift";
+    case K::LeftControl: return "Left Ctrl";
+    case K::RightControl: return "Right Ctrl";
+    case K::LeftAlt: return "Left Alt";
+    case K::UpArrow: return "Up";
+    case K::DownArrow: return "Down";
+    case K::LeftArrow: return "Left";
+    case K::RightArrow: return "Right";
+    default: break;
+    }
+    std::string name = gh::KeyCodeName(k);
+    if (name.rfind("Alpha", 0) == 0) return name.substr(5);
+    return name;
+}
+
+std::string OptionsMenu::PadLabel(gh::GamepadButton b)
+{
+    using P = gh::GamepadButton;
+    switch (b) {
+    case P::None: return "-";
+    case P::LeftShoulder: return "LB";
+    case P::RightShoulder: return "RB";
+    case P::LeftTrigger: return "LT";
+    case P::RightTrigger: return "RT";
+    case P::LeftStick: return "L3";
+    case P::RightStick: return "R3";
+    case P::DPadUp: return "D-pad up";
+    case P::DPadDown: return "D-pad down";
+    case P::DPadLeft: return "D-pad left";
+    case P::DPadRight: return "D-pad right";
+    default: return gh::GamepadButtonName(b);
+    }
+}
+
+std::string OptionsMenu::SlotLabel(size_t action, int slot) const
+{
+    const gh::InputBindings& b = gh::Input::bindings();
+    if (action >= b.actions().size()) return "";
+    if (m_waiting == int(action) * kSlots + slot) return "press...";
+    const gh::ActionBinding& bind = b.binding(action);
+    if (slot < gh::kKeysPerAction) return KeyLabel(bind.keys[size_t(slot)]);
+    return PadLabel(bind.pad);
+}
+
+float OptionsMenu::CalibrationSymbolValue(float brightness) { return gh::RenderSettings::Apply(kCalibrationGrey, brightness); }
+
+// ---- building ---------------------------------------------------------------------------
+
+void OptionsMenu::Awake() { build(); }
+
+void OptionsMenu::build()
+{
+    if (m_built) return;
+    m_built = true;
+    gh::GameObject& self = gameObject();
+    gh::Transform& root = transform();
+    if (!GetComponent<gh::RectTransform>()) {
+        auto* r = self.AddComponent<gh::RectTransform>();
+        r->anchorMin = {0, 0};
+        r->anchorMax = {1, 1};
+        r->sizeDelta = {0, 0};
+    }
+    if (!GetComponent<gh::Image>()) self.AddComponent<gh::Image>()->color = {0.02f, 0.015f, 0.015f, 1};
+
+    Label(At(root, "Options Title", {0, -450}, {900, 90}), "OPTIONS", 64, gh::TextAnchor::MiddleCenter, {0.75f, 0.1f, 0.08f, 1});
+    MakeButton(root, self, "General", {-190, -360}, {340, 64}, "ShowPage", int(General));
+    MakeButton(root, self, "Controls", {190, -360}, {340, 64}, "ShowPage", int(Controls));
+    MakeButton(root, self, "Restore defaults", {-230, 440}, {420, 72}, "RestoreDefaults");
+    MakeButton(root, self, "Back", {230, 440}, {420, 72}, "Close");
+    m_status = Label(At(root, "Options Status", {0, 370}, {1500, 50}), "", 28, gh::TextAnchor::MiddleCenter, kDim);
+
+    // General: the look of the game and what it tells the player.
+    gh::GameObject* general = Make(root, "General Page", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    m_pages[General] = general;
+    gh::Transform& g = general->transform();
+    RowLabel(g, "Brightness", -250);
+    m_brightness = MakeSlider(g, self, {40, -250}, gh::RenderSettings::kMinBrightness, gh::RenderSettings::kMaxBrightness, "SetBrightness");
+    m_brightnessValue = Label(At(g, "Brightness Value", {340, -250}, {120, 50}), "", 30, gh::TextAnchor::MiddleLeft, kDim);
+    MakeButton(g, self, "Calibrate brightness", {40, -185}, {460, 56}, "ShowPage", int(Calibration), 30);
+    RowLabel(g, "Field of view", -110);
+    m_fov = MakeSlider(g, self, {40, -110}, PlayerOptions::kMinFieldOfView, PlayerOptions::kMaxFieldOfView, "SetFieldOfView");
+    m_fov->wholeNumbers = true;
+    m_fovValue = Label(At(g, "Field of View Value", {400, -110}, {250, 50}), "", 30, gh::TextAnchor::MiddleLeft, kDim);
+    RowLabel(g, "Invert vertical look", -30);
+    m_invert = MakeToggle(g, self, {-150, -30}, "SetInvertLook");
+    RowLabel(g, "Captions for sounds", 50);
+    m_captions = MakeToggle(g, self, {-150, 50}, "SetCaptions");
+    RowLabel(g, "Subtitles", 130);
+    m_subtitles = MakeToggle(g, self, {-150, 130}, "SetSubtitles");
+    RowLabel(g, "Shapes on the coloured keys", 210);
+    m_symbols = MakeToggle(g, self, {-150, 210}, "SetColourSymbols");
+    Label(At(g, "Symbols Hint", {270, 210}, {720, 50}), "red triangle, green circle, blue diamond, white cross", 26,
+          gh::TextAnchor::MiddleLeft, kDim);
+
+    // Controls: every action with its two keys and its pad button.
+    gh::GameObject* controls = Make(root, "Controls Page", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    m_pages[Controls] = controls;
+    gh::Transform& c = controls->transform();
+    const float cols[kSlots] = {40, 330, 620};
+    Label(At(c, "Action Header", {-420, -285}, {560, 44}), "Action", 28, gh::TextAnchor::MiddleRight, kDim);
+    const char* heads[kSlots] = {"Key", "Other key", "Gamepad"};
+    for (int s = 0; s < kSlots; ++s)
+        Label(At(c, std::string(heads[s]) + " Header", {cols[s], -285}, {270, 44}), heads[s], 28, gh::TextAnchor::MiddleCenter, kDim);
+    const auto& actions = gh::Input::bindings().actions();
+    m_rows.clear();
+    for (size_t a = 0; a < actions.size(); ++a) {
+        float y = -240 + 42.0f * float(a);
+        Row row;
+        row.label = Label(At(c, actions[a].name + " Action", {-420, y}, {560, 40}), actions[a].label, 28, gh::TextAnchor::MiddleRight);
+        for (int s = 0; s < kSlots; ++s)
+            row.slots[s] = MakeButton(c, self, actions[a].name + " " + heads[s], {cols[s], y}, {270, 38}, "Rebind",
+                                      int(a) * kSlots + s, 26);
+        m_rows.push_back(row);
+    }
+
+    // Calibration: a symbol that should be just visible on black, and a bright one that should not glare.
+    gh::GameObject* cal = Make(root, "Calibration Page", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    m_pages[Calibration] = cal;
+    gh::Transform& k = cal->transform();
+    Label(At(k, "Calibration Hint", {0, -270}, {1400, 70}), "Adjust until the symbol is barely visible", 40, gh::TextAnchor::MiddleCenter);
+    gh::GameObject* field = At(k, "Calibration Field", {-170, -20}, {520, 360});
+    field->AddComponent<gh::Image>()->color = gh::Color::black();
+    // A cross of two bars, the shape the white key carries.
+    gh::GameObject* bar1 = At(field->transform(), "Calibration Symbol Bar", {0, 0}, {190, 50});
+    gh::GameObject* bar2 = At(field->transform(), "Calibration Symbol Post", {0, 0}, {50, 190});
+    m_calibrationSymbol[0] = bar1->AddComponent<gh::Image>();
+    m_calibrationSymbol[1] = bar2->AddComponent<gh::Image>();
+    gh::GameObject* bright = At(k, "Calibration Bright", {300, -20}, {260, 360});
+    m_calibrationBright = bright->AddComponent<gh::Image>();
+    Label(At(k, "Calibration Bright Hint", {300, 200}, {420, 50}), "should stay clearly lighter", 26, gh::TextAnchor::MiddleCenter, kDim);
+    m_calibrationSlider = MakeSlider(k, self, {0, 270}, gh::RenderSettings::kMinBrightness, gh::RenderSettings::kMaxBrightness, "SetBrightness");
+    MakeButton(k, self, "Done", {0, 170 + 180}, {300, 64}, "ShowPage", int(General));
+
+    // While a binding waits for its control the screen takes no clicks.
+    m_waitOverlay = Make(root, "Waiting For Control", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    m_waitOverlay->AddComponent<gh::Image>()->color = {0, 0, 0, 0.55f};
+    m_waitText = Label(Make(m_waitOverlay->transform(), "Waiting Text", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1300, 200}), "", 40,
+                       gh::TextAnchor::MiddleCenter);
+    m_waitOverlay->SetActive(false);
+
+    ShowPage(General);
+}
+
+// ---- showing ------------------------------------------------------------------------------
+
+void OptionsMenu::Open()
+{
+    gameObject().SetActive(true);
+    ShowPage(General);
+}
+
+void OptionsMenu::Close()
+{
+    if (m_waiting >= 0) gh::Input::bindings().CancelCapture();
+    m_waiting = -1;
+    gameObject().SetActive(false);
+}
+
+bool OptionsMenu::isOpen() const { return gameObject().activeInHierarchy(); }
+
+bool OptionsMenu::Back()
+{
+    if (!isOpen()) return false;
+    if (m_waiting >= 0) {
+        gh::Input::bindings().CancelCapture();
+        m_waiting = -1;
+        setStatus("", false);
+        refresh();
+    } else if (m_page == Calibration) {
+        ShowPage(General);
+    } else {
+        Close();
+    }
+    return true;
+}
+
+void OptionsMenu::OnEnable()
+{
+    setStatus("", false);
+    refresh();
+}
+
+void OptionsMenu::OnDisable()
+{
+    if (m_waiting >= 0) gh::Input::bindings().CancelCapture();
+    m_waiting = -1;
+}
+
+void OptionsMenu::ShowPage(int page)
+{
+    if (page < General || page > Calibration) page = General;
+    if (m_waiting >= 0) gh::Input::bindings().CancelCapture();
+    m_waiting = -1;
+    m_page = page;
+    for (int p = 0; p < 3; ++p)
+        if (gh::GameObject* go = m_pages[p].get()) go->SetActive(p == page);
+    refresh();
+    // The keys and the pad start on the page's first control.
+    gh::Component* first = page == General ? static_cast<gh::Component*>(m_brightness.get())
+                         : page == Calibration ? static_cast<gh::Component*>(m_calibrationSlider.get())
+                         : nullptr;
+    if (page == Controls && !m_rows.empty())
+        if (gh::Text* t = m_rows[0].slots[0].get())
+            if (gh::Transform* p = t->transform().parent()) first = p->gameObject().GetComponent<gh::Button>();
+    if (gh::UiSystem* ui = gh::UiSystem::Current(); ui && first) ui->SetFocus(first);
+}
+
+void OptionsMenu::refresh()
+{
+    const PlayerOptions& o = OptionsManager::Current();
+    if (gh::Slider* s = m_brightness.get()) s->SetValueWithoutNotify(o.brightness);
+    if (gh::Slider* s = m_calibrationSlider.get()) s->SetValueWithoutNotify(o.brightness);
+    if (gh::Text* t = m_brightnessValue.get()) t->text = gh::Str(int(std::lround(o.brightness * 100)), "%");
+    float fov = o.fieldOfView;
+    if (gh::Text* t = m_fovValue.get()) t->text = fov > 0 ? gh::Str(int(std::lround(fov)), " degrees") : "default";
+    if (gh::Slider* s = m_fov.get()) s->SetValueWithoutNotify(fov > 0 ? fov : 62.0f);
+    if (gh::Toggle* t = m_invert.get()) t->SetIsOnWithoutNotify(o.invertLook);
+    if (gh::Toggle* t = m_captions.get()) t->SetIsOnWithoutNotify(o.captions);
+    if (gh::Toggle* t = m_subtitles.get()) t->SetIsOnWithoutNotify(o.subtitles);
+    if (gh::Toggle* t = m_symbols.get()) t->SetIsOnWithoutNotify(o.colourSymbols);
+    float grey = CalibrationSymbolValue(o.brightness);
+    for (auto& img : m_calibrationSymbol)
+        if (gh::Image* i = img.get()) i->color = {grey, grey, grey, 1};
+    float bright = gh::RenderSettings::Apply(kCalibrationBright, o.brightness);
+    if (gh::Image* i = m_calibrationBright.get()) i->color = {bright, bright * 0.97f, bright * 0.93f, 1};
+    refreshBindings();
+}
+
+void OptionsMenu::refreshBindings()
+{
+    const gh::InputBindings& b = gh::Input::bindings();
+    m_bindingsVersion = b.version();
+    bool flash = m_flashRow >= 0 && gh::Time::realtimeSinceStartup() < m_flashUntil;
+    for (size_t a = 0; a < m_rows.size() && a < b.actions().size(); ++a) {
+        const gh::ActionBinding& bind = b.binding(a);
+        bool none = bind.pad == gh::GamepadButton::None;
+        for (gh::KeyCode k : bind.keys) none = none && k == gh::KeyCode::None;
+        if (gh::Text* t = m_rows[a].label.get()) {
+            t->text = b.actions()[a].label + (none ? " (unbound)" : "");
+            t->color = (flash && int(a) == m_flashRow) || none ? kWarn : kInk;
+        }
+        for (int s = 0; s < kSlots; ++s)
+            if (gh::Text* t = m_rows[a].slots[s].get()) t->text = SlotLabel(a, s);
+    }
+    if (gh::GameObject* o = m_waitOverlay.get()) o->SetActive(m_waiting >= 0);
+}
+
+void OptionsMenu::setStatus(const std::string& text, bool warning)
+{
+    m_statusText = text;
+    if (gh::Text* t = m_status.get()) {
+        t->text = text;
+        t->color = warning ? kWarn : kDim;
+    }
+}
+
+// ---- changes ------------------------------------------------------------------------------
+
+void OptionsMenu::changed()
+{
+    if (OptionsManager* m = OptionsManager::Instance()) m->Changed();
+    refresh();
+}
+
+namespace {
+PlayerOptions* Edit()
+{
+    OptionsManager* m = OptionsManager::Instance();
+    return m ? &m->options : nullptr;
+}
+} // namespace
+
+void OptionsMenu::SetBrightness(float b)
+{
+    if (PlayerOptions* o = Edit()) o->brightness = gh::RenderSettings::SafeBrightness(b);
+    changed();
+}
+
+void OptionsMenu::SetFieldOfView(float degrees)
+{
+    if (!std::isfinite(degrees)) return;
+    if (PlayerOptions* o = Edit())
+        o->fieldOfView = std::clamp(std::round(degrees), PlayerOptions::kMinFieldOfView, PlayerOptions::kMaxFieldOfView);
+    changed();
+}
+
+void OptionsMenu::setFlag(bool PlayerOptions::*flag, bool on)
+{
+    if (PlayerOptions* o = Edit()) o->*flag = on;
+    changed();
+}
+
+void OptionsMenu::SetInvertLook(bool on) { setFlag(&PlayerOptions::invertLook, on); }
+void OptionsMenu::SetCaptions(bool on) { setFlag(&PlayerOptions::captions, on); }
+void OptionsMenu::SetSubtitles(bool on) { setFlag(&PlayerOptions::subtitles, on); }
+void OptionsMenu::SetColourSymbols(bool on) { setFlag(&PlayerOptions::colourSymbols, on); }
+
+void OptionsMenu::RestoreDefaults()
+{
+    if (m_waiting >= 0) gh::Input::bindings().CancelCapture();
+    m_waiting = -1;
+    if (m_page == Controls) {
+        gh::Input::bindings().RestoreDefaults();
+        setStatus("Every action is back on its default controls", false);
+        if (OptionsManager* m = OptionsManager::Instance()) m->Save();
+    } else {
+        if (OptionsManager* m = OptionsManager::Instance()) {
+            m->options = {};
+            m->Changed();
+        }
+        setStatus("Brightness, view and captions are back to their defaults", false);
+    }
+    refresh();
+}
+
+void OptionsMenu::Rebind(int code)
+{
+    const gh::InputBindings& b = gh::Input::bindings();
+    if (code < 0 || size_t(code / kSlots) >= b.actions().size()) return;
+    m_waiting = code;
+    gh::Input::bindings().BeginCapture();
+    const std::string& label = b.actions()[size_t(code / kSlots)].label;
+    bool pad = code % kSlots == gh::kKeysPerAction;
+    std::string text = pad ? "Press a gamepad button for " + label : "Press a key or mouse button for " + label;
+    text += "\nEscape cancels, Backspace clears";
+    if (gh::Text* t = m_waitText.get()) t->text = text;
+    setStatus("", false);
+    refreshBindings();
+}
+
+void OptionsMenu::finishWait(const gh::CapturedControl& c)
+{
+    gh::InputBindings& b = gh::Input::bindings();
+    size_t action = size_t(m_waiting / kSlots);
+    int slot = m_waiting % kSlots;
+    bool padSlot = slot == gh::kKeysPerAction;
+    bool menuAction = b.actions()[action].name == "Menu";
+    auto keepWaiting = [&] { b.BeginCapture(); };
+    if (c.key == gh::KeyCode::Escape && !(menuAction && !padSlot)) {
+        m_waiting = -1;
+        setStatus("Unchanged", false);
+        refresh();
+        return;
+    }
+    if (c.key == gh::KeyCode::Backspace) {
+        bool cleared = true;
+        if (padSlot) b.ClearPad(action);
+        else cleared = b.ClearKey(action, slot);
+        m_waiting = -1;
+        setStatus(b.actions()[action].label + (cleared ? ": cleared" : " needs a key; it keeps this one"), !cleared);
+        if (OptionsManager* m = OptionsManager::Instance()) m->Save();
+        refresh();
+        return;
+    }
+    // A key for the pad slot or a pad button for a key slot: wait on for the right kind.
+    if (padSlot != (c.pad != gh::GamepadButton::None)) {
+        keepWaiting();
+        return;
+    }
+    m_waiting = -1;
+    gh::BindResult r = padSlot ? b.BindPad(action, c.pad) : b.BindKey(action, slot, c.key);
+    std::string control = padSlot ? PadLabel(c.pad) : KeyLabel(c.key);
+    if (r.refused) {
+        const std::string& other = b.actions()[size_t(r.other)].label;
+        setStatus(control + " is " + other + "'s only key; give " + other + " another key first", true);
+    } else if (r.other >= 0) {
+        // The conflict, resolved: the other action gave its control up (and took ours, if any).
+        const std::string& other = b.actions()[size_t(r.other)].label;
+        std::string text = control + " was on " + other + "; now it is " + b.actions()[action].label + "'s";
+        text += r.swapped ? ", and " + other + " takes the old one" : "; " + other + " lost it";
+        setStatus(text, true);
+        m_flashRow = r.other;
+        m_flashUntil = gh::Time::realtimeSinceStartup() + 4;
+    } else {
+        setStatus(b.actions()[action].label + ": " + control, false);
+    }
+    if (OptionsManager* m = OptionsManager::Instance()) m->Save();
+    refresh();
+}
+
+void OptionsMenu::Update()
+{
+    gh::InputBindings& b = gh::Input::bindings();
+    if (m_waiting >= 0) {
+        if (auto c = b.TakeCaptured()) finishWait(*c);
+        else if (!b.capturing()) b.BeginCapture(); // someone else ended the wait (focus lost)
+    } else if (handleMenuKey) {
+        if (InputManager* in = InputManager::Instance(); in && in->Menu()) Back();
+    }
+    bool flashOver = m_flashRow >= 0 && gh::Time::realtimeSinceStartup() >= m_flashUntil;
+    if (flashOver) m_flashRow = -1;
+    if (b.version() != m_bindingsVersion || flashOver) refreshBindings();
+}
+
+} // namespace game
