@@ -341,8 +341,9 @@ void UiSystem::OnFrameBegin()
     for (const TouchEvent& t : Touch::TakeEvents())
         events.push_back({t.phase == TouchEvent::Began ? PendingEvent::Down : t.phase == TouchEvent::Moved ? PendingEvent::Move : PendingEvent::Up,
                           true, t.id, t.position});
-    // The device's own mouse button (not the on-screen fire button that emulates it).
-    bool held = Input::IsKeyHeldBy(KeyCode::Mouse0, InputSource::Device);
+    // The device's own mouse button, or a scripted one (not the on-screen fire button that emulates it).
+    bool held = Input::IsKeyHeldBy(KeyCode::Mouse0, InputSource::Device) ||
+                Input::IsKeyHeldBy(KeyCode::Mouse0, InputSource::Script);
     Vec2 mouse = Input::mousePosition();
     mouse.y = float(Screen::height()) - mouse.y; // Input counts from the bottom, the UI from the top
     if (held && !m_mouseHeld) events.push_back({PendingEvent::Down, false, kMouseKey, mouse});

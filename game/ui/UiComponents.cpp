@@ -5,8 +5,9 @@
 #include "game/ui/AudioManager.h"
 #include "game/ui/FadingText.h"
 #include "game/ui/FPSDisplay.h"
-#include "game/ui/MenuStarter.h"
+#include "game/ui/RateAndShare.h"
 #include "game/ui/UI_GamePlay.h"
+#include "game/ui/UI_MainMenu.h"
 
 namespace game {
 
@@ -15,8 +16,9 @@ void RegisterUiComponents(gh::ComponentRegistry& registry)
     gh::RegisterComponent<AudioManager>("AudioManager", registry);
     gh::RegisterComponent<FadingText>("FadingText", registry);
     gh::RegisterComponent<FPSDisplay>("FPSDisplay", registry);
-    gh::RegisterComponent<MenuStarter>("MenuStarter", registry);
+    gh::RegisterComponent<RateAndShare>("RateAndShare", registry);
     gh::RegisterComponent<UI_GamePlay>("UI_GamePlay", registry);
+    gh::RegisterComponent<UI_MainMenu>("UI_MainMenu", registry);
 }
 
 } // namespace game
