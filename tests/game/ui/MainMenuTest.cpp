@@ -73,25 +73,24 @@ TEST_F(MainMenu, FadesInFromBlackAtTheMainStationWithTheMenuMusic)
 TEST_F(MainMenu, TheCameraArrivesAtEachStationBeforeItsWindowSwitchesOn)
 {
     struct Case {
-        void (UI_MainMenu::*open)();
-        void (UI_MainMenu::*close)();
+        int station; // 0 the play window, 1 the credits
         const char* window;
         gh::Vec3 pos;
     };
-    for (Case c : {Case{&UI_MainMenu::OpenPlayWindow, &UI_MainMenu::ClosePlayWindow, "Play Window", UI_MainMenu::kPlayPos},
-                   Case{&UI_MainMenu::OpenCredits, &UI_MainMenu::CloseCredits, "Credits Window", UI_MainMenu::kCreditsPos}}) {
+    const Case cases[] = {{0, "Play Window", UI_MainMenu::kPlayPos}, {1, "Credits Window", UI_MainMenu::kCreditsPos}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
-        (menu->*c.open)();
+        c.station == 0 ? menu->OpenPlayWindow() : menu->OpenCredits();
         EXPECT_FALSE(On("Main Window"));
         w.StepSeconds(0.75f);
         EXPECT_FALSE(On(c.window));
         EXPECT_FALSE(Near(Cam().localPosition(), c.pos));
-        (menu->*c.open)(); // a second press while gliding adds nothing
+        c.station == 0 ? menu->OpenPlayWindow() : menu->OpenCredits(); // a second press while gliding adds nothing
         w.StepSeconds(0.8f);
         EXPECT_TRUE(On(c.window));
         EXPECT_TRUE(Near(Cam().localPosition(), c.pos));
         EXPECT_FALSE(menu->moving());
-        (menu->*c.close)();
+        c.station == 0 ? menu->ClosePlayWindow() : menu->CloseCredits();
         EXPECT_FALSE(On(c.window));
         w.StepSeconds(1.6f);
         EXPECT_TRUE(On("Main Window"));
