@@ -300,8 +300,9 @@ Result<std::vector<InputEvent>> ParseInputScript(const std::string& text)
                 float v[2];
                 for (int i = 0; i < 2; ++i) {
                     const std::string& n = t[3 + i];
-                    v[i] = std::strtof(n.c_str(), &end);
-                    if (n.empty() || *end || !std::isfinite(v[i]) || v[i] < 0) return bad("mouse move takes two numbers from 0");
+                    char* numEnd = nullptr;
+                    v[i] = std::strtof(n.c_str(), &numEnd);
+                    if (n.empty() || *numEnd || !std::isfinite(v[i]) || v[i] < 0) return bad("mouse move takes two numbers from 0");
                     e.fraction = e.fraction || n.find('.') != std::string::npos;
                 }
                 if (e.fraction && (v[0] > 1 || v[1] > 1)) return bad("fractions of the window run from 0 to 1");
