@@ -16,11 +16,13 @@
 
 #include "app/Runtime.h"
 #include "engine/core/EngineSystem.h"
+#include "engine/ads/AdScreen.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RunWindowed.h"
 #include "engine/scene/SceneManager.h"
+#include "game/bot/EscapeBot.h"
 #include "game/services/AdUnitID.h"
 #include "game/services/MonetizationManager.h"
 
@@ -43,6 +45,9 @@ const char* kUsage =
     "  --live-ads         both ad networks out of test mode: ads come from the ad server (--ad-server)\n"
     "  --ad KIND@FRAME    ask the ad facade for an ad at a frame (banner, hide-banner, mrec, hide-mrec,\n"
     "                     interstitial, rewarded; repeatable): screenshots and trying ad servers by hand\n"
+    "  --bot              a program plays from the menu to the escape at the stored difficulty, through the\n"
+    "                     input layer, then prints one line of figures (exit status 3 when it did not escape)\n"
+    "  --bot-minutes N    game minutes the bot plays before it gives up (default 20)\n"
     "  --trace NAME       log the pose of the object NAME once a second (scripted runs; repeatable)\n"
     "  --trace-startup    log where the time from launch to the first frame goes\n"
     "  --version          print the version and exit\n"
@@ -161,6 +166,8 @@ int main(int argc, char** argv)
     std::vector<std::string> traces;
     auto scheduledAds = std::make_unique<ScheduledAds>();
     bool liveAds = false;
+    bool bot = false;
+    uint64_t botMinutes = 20;
     StartupTrace startup;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -196,6 +203,13 @@ int main(int argc, char** argv)
         else if (a == "--screenshot") screenshot = next("a file");
         else if (a == "--fullscreen") fullscreen = true;
         else if (a == "--trace") traces.push_back(next("an object name"));
+        else if (a == "--bot") bot = true;
+        else if (a == "--bot-minutes") {
+            if (!ParseU64(next("a number"), botMinutes) || botMinutes == 0 || botMinutes > 100000) {
+                std::fprintf(stderr, "grimhold: --bot-minutes takes a number from 1 to 100000\n");
+                return 2;
+            }
+        }
         else if (a == "--trace-startup") startup.on = true;
         else { std::fprintf(stderr, "grimhold: unknown option %s\n%s", a.c_str(), kUsage); return 2; }
     }
@@ -232,6 +246,19 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!scheduledAds->requests.empty()) engine.AddSystem(std::move(scheduledAds), 2000);
+    bool botEscaped = false;
+    if (bot) {
+        game::bot::BotOptions b;
+        b.maxGameSeconds = float(botMinutes) * 60.0f;
+        b.onGame = [&](const game::bot::BotResult& r) {
+            botEscaped = r.escaped;
+            std::printf("%s\n", game::bot::FormatResult(r).c_str());
+            std::fflush(stdout);
+        };
+        game::bot::InstallEscapeBot(engine, b);
+        // The bot closes no ads: a full-screen one closes itself a second after it may, as in a scripted run.
+        if (gh::ads::AdScreen* ads = gh::ads::AdScreen::Current()) ads->autoCloseSeconds = 1;
+    }
 
     gh::Status loaded = gh::Ok{};
     if (scene.empty()) {
@@ -267,7 +294,7 @@ int main(int argc, char** argv)
         run.frames = framesSet ? frames : 0;
         run.screenshotPath = screenshot;
         // A scripted or pictured run plays frame for frame as the headless runner does.
-        if (!options.inputScript.empty() || !screenshot.empty()) run.fixedStep = 1.0f / 60.0f;
+        if (!options.inputScript.empty() || !screenshot.empty() || bot) run.fixedStep = 1.0f / 60.0f;
         if (startup.on) run.afterFirstFrame = [&] { startup.Step("first frame (drawn and swapped)"); };
         gh::RunWindowed(engine, run);
     }
@@ -277,5 +304,5 @@ int main(int argc, char** argv)
     if (!options.headless) gh::Platform::Shutdown();
     startup.Step("window closed");
     gh::Log::OpenFile("");
-    return 0;
+    return bot && !botEscaped ? 3 : 0;
 }

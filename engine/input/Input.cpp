@@ -351,25 +351,28 @@ void InputSystem::OnFrameBegin()
         else Input::SetButton(e.name, false, InputSource::Script);
         return true;
     });
-    while (m_next < m_events.size() && m_events[m_next].frame <= frame) {
-        const InputEvent& e = m_events[m_next++];
-        switch (e.kind) {
-        // Scripted keys are the player's fingers on the keyboard: they go through the bindings.
-        case InputEvent::KeyDown: Input::SetDeviceKey(e.key, true, InputSource::Script); break;
-        case InputEvent::KeyUp: Input::SetDeviceKey(e.key, false, InputSource::Script); break;
-        case InputEvent::KeyPress: Input::SetDeviceKey(e.key, true, InputSource::Script); m_releases.push_back({frame + 1, e}); break;
-        case InputEvent::ButtonDown: Input::SetButton(e.name, true, InputSource::Script); break;
-        case InputEvent::ButtonUp: Input::SetButton(e.name, false, InputSource::Script); break;
-        case InputEvent::ButtonPress: Input::SetButton(e.name, true, InputSource::Script); m_releases.push_back({frame + 1, e}); break;
-        case InputEvent::Axis: Input::SetAxis(e.name, e.value, InputSource::Script); break;
-        case InputEvent::MouseMove: {
-            // Window coordinates from the top-left; the input counts from the bottom-left.
-            float w = float(Screen::width()), h = float(Screen::height());
-            float x = e.fraction ? e.x * w : e.x, y = e.fraction ? e.y * h : e.y;
-            Input::SetMousePosition({x, h - y});
-            break;
-        }
-        }
+    while (m_next < m_events.size() && m_events[m_next].frame <= frame) Apply(m_events[m_next++]);
+}
+
+void InputSystem::Apply(const InputEvent& e)
+{
+    uint64_t frame = Engine::Get().time().frameCount;
+    switch (e.kind) {
+    // Scripted keys are the player's fingers on the keyboard: they go through the bindings.
+    case InputEvent::KeyDown: Input::SetDeviceKey(e.key, true, InputSource::Script); break;
+    case InputEvent::KeyUp: Input::SetDeviceKey(e.key, false, InputSource::Script); break;
+    case InputEvent::KeyPress: Input::SetDeviceKey(e.key, true, InputSource::Script); m_releases.push_back({frame + 1, e}); break;
+    case InputEvent::ButtonDown: Input::SetButton(e.name, true, InputSource::Script); break;
+    case InputEvent::ButtonUp: Input::SetButton(e.name, false, InputSource::Script); break;
+    case InputEvent::ButtonPress: Input::SetButton(e.name, true, InputSource::Script); m_releases.push_back({frame + 1, e}); break;
+    case InputEvent::Axis: Input::SetAxis(e.name, e.value, InputSource::Script); break;
+    case InputEvent::MouseMove: {
+        // Window coordinates from the top-left; the input counts from the bottom-left.
+        float w = float(Screen::width()), h = float(Screen::height());
+        float x = e.fraction ? e.x * w : e.x, y = e.fraction ? e.y * h : e.y;
+        Input::SetMousePosition({x, h - y});
+        break;
+    }
     }
 }
 

@@ -139,6 +139,10 @@ Result<std::vector<InputEvent>> ParseInputScript(const std::string& text);
 class InputSystem : public EngineSystem {
 public:
     void SetScript(std::vector<InputEvent> events);
+    // Applies one event now, as the timeline applies its events: a program that plays
+    // (the escape bot) presses through here in its frame-begin moment, after this
+    // system's own. A press goes up again at the start of the next frame.
+    void Apply(const InputEvent& e);
     void OnFrameBegin() override;
     void OnFocus(bool focused) override;
 

@@ -5,7 +5,7 @@ or on an include that runs against the layering:
 - engine/ never includes game/ or app/; game/ never includes app/;
 - engine modules include each other without a cycle;
 - game folders include only themselves and the folders before them in
-  GAME_ORDER (core is the floor, props the top).
+  GAME_ORDER (core is the floor, bot the top).
 
 Usage: includegraph.py [source root]   (default: the repository this file is in)
 """
@@ -13,7 +13,7 @@ import os
 import re
 import sys
 
-GAME_ORDER = ["core", "services", "ui", "enemy", "player", "props"]
+GAME_ORDER = ["core", "services", "ui", "enemy", "player", "props", "bot"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"((?:engine|game|app)/[^"]+)"')
 SOURCE_EXTENSIONS = (".h", ".hpp", ".cpp", ".inl")
 

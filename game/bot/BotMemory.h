@@ -1,0 +1,78 @@
+// What the escape bot knows of the house: only what it has seen, heard or
+// found out by trying, as a player would remember it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+
+namespace game::bot {
+
+enum class ThingKind { Door, Drawer, Item, Padlock };
+
+// One usable thing of the house, remembered from the moment it was first seen.
+struct Thing {
+    gh::Ref<gh::GameObject> object;
+    ThingKind kind = ThingKind::Item;
+    std::string name;
+    bool seen = false;
+    gh::Vec3 lastPos;          // where it was last seen (the centre of what the crosshair hits)
+    float lastSeenAt = -1;     // game seconds in the house
+    // Items: what they look like.
+    bool doorKey = false;      // a key for a door (not a padlock's)
+    bool padKey = false;       // a coloured key of the padlock
+    gh::Color colour;          // the colour it shows (coloured keys, the padlock)
+    bool held = false;
+    bool worked = false;       // a key that has opened its lock
+    bool gone = false;         // looked for where it lay and not there
+    // Doors.
+    bool locked = false;       // tried and it stayed shut
+    bool padlocked = false;    // a padlock hangs on it: no door key is for it
+    unsigned obstacle = 0;     // the bot's own mesh keeps off it while it is locked or swung open
+    gh::Vec3 obstacleMin, obstacleMax;
+    std::vector<int> keysTried; // things tried on it in vain
+    bool opened = false;       // doors and drawers: seen open
+    // Drawers: opened once and looked into.
+    bool searched = false;
+    // Given up for a while after failing (out of reach, stuck on the way).
+    float blockedUntil = -1;
+    int failures = 0;
+};
+
+// A place of the house to look at (points of the bot's mesh on a grid).
+struct Lookout {
+    gh::Vec3 point;
+    bool seen = false;
+    float blockedUntil = -1;
+};
+
+struct Memory {
+    std::vector<Thing> things;
+    std::vector<Lookout> lookouts;
+    int padlock = -1;           // index in things, once seen
+    bool padlockColourKnown = false;
+    gh::Color padlockColour;
+    // The enemy as last seen or heard.
+    bool enemySeen = false;     // in view this frame
+    gh::Vec3 enemyPos;
+    float enemySeenAt = -1000;
+    float enemyHeardAt = -1000; // footsteps close by
+    gh::Vec3 enemyHeardDir;     // world direction of the footsteps
+    bool chased = false;        // the chase music plays
+
+    int held() const
+    {
+        for (size_t i = 0; i < things.size(); ++i)
+            if (things[i].held) return int(i);
+        return -1;
+    }
+};
+
+inline bool SameColour(gh::Color a, gh::Color b)
+{
+    return std::abs(a.r - b.r) < 0.1f && std::abs(a.g - b.g) < 0.1f && std::abs(a.b - b.b) < 0.1f;
+}
+
+} // namespace game::bot

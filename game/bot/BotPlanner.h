@@ -1,0 +1,48 @@
+// The escape bot's planner: from what it knows, the next step of the house's
+// chain of locks, else the nearest place it has not searched. Each kind of
+// puzzle is a kind of goal with its own rule for when it applies; a new puzzle
+// of the house is a new kind here and a new way of finishing it in EscapeBot.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "game/bot/BotMemory.h"
+
+namespace game::bot {
+
+enum class GoalKind {
+    None,
+    OpenPadlock,   // hold the key of the padlock's colour and use it on the padlock
+    FetchPadKey,   // take the coloured key that the padlock shows
+    UnlockDoor,    // use the held door key on a door found locked
+    FetchDoorKey,  // take a door key not yet tried on a locked door
+    SearchDrawer,  // open a drawer not yet looked into
+    Explore,       // go and look at a place not yet seen
+    Flee,          // away from the enemy, out of his sight
+    Lure,          // throw the held item away from where the bot is going
+};
+
+const char* GoalName(GoalKind k);
+
+struct Goal {
+    GoalKind kind = GoalKind::None;
+    int thing = -1;    // the thing it is about (Memory::things), or -1
+    int lookout = -1;  // Explore: the place (Memory::lookouts)
+    gh::Vec3 where;    // where it happens
+    float cost = 0;    // metres of path
+};
+
+// How far the bot would walk to reach a point (to within `reach` of it), or false
+// when its mesh gives no way there.
+using ReachFn = std::function<bool(gh::Vec3 point, float reach, float& metres)>;
+
+// The next step of the chain (threats aside), or a goal of kind None when there is
+// nothing left to do or find. `now` is the game time in the house.
+Goal PlanNext(const Memory& memory, float now, const ReachFn& reach);
+
+// Whether the held item is of no more use: neither the padlock's key nor a door key
+// still to be tried on a locked door. Such an item is something to throw.
+bool IsSpare(const Memory& memory, int item);
+
+} // namespace game::bot

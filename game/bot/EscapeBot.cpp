@@ -1,0 +1,1119 @@
+// The escape bot: menu clicks, senses, the walk on its own mesh, and the hands.
+#include "game/bot/EscapeBot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputBindings.h"
+#include "engine/input/Screen.h"
+#include "engine/nav/NavColliderSource.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavSystem.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Colliders.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
+#include "game/bot/BotPlanner.h"
+#include "game/core/Names.h"
+#include "game/core/SaveManager.h"
+#include "game/enemy/Enemy.h"
+#include "game/player/CrosshairGUI.h"
+#include "game/player/FirstPersonController.h"
+#include "game/player/GrabObject.h"
+#include "game/player/PlayerManager.h"
+#include "game/props/Door.h"
+#include "game/props/PadLock.h"
+#include "game/ui/AudioManager.h"
+
+namespace game::bot {
+
+namespace {
+
+constexpr int kMenuScene = 0;
+constexpr int kHouseScene = 1;
+constexpr float kLookoutSpacing = 2.0f;   // metres between places to look at
+constexpr float kSightRange = 9.0f;       // how far a place counts as looked at
+constexpr float kThingSightRange = 14.0f; // how far a small thing is made out
+constexpr float kSenseInterval = 0.1f;    // seconds between looks around the view
+constexpr float kReplanInterval = 0.75f;  // seconds between paths along the way
+constexpr float kWalkPitch = 12;          // degrees down while walking: tables and floors in view
+constexpr float kHearFootsteps = 0.12f;   // gain of footsteps that count as close
+constexpr float kCaptionAudible = gh::HeardCaption::kAudibleGain;
+
+float Horizontal(gh::Vec3 a, gh::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float YawTo(gh::Vec3 from, gh::Vec3 to) { return std::atan2(to.x - from.x, to.z - from.z) * gh::kRad2Deg; }
+float PitchTo(gh::Vec3 from, gh::Vec3 to)
+{
+    // Positive looks down, as the camera's own angle about X.
+    return -std::atan2(to.y - from.y, std::max(Horizontal(from, to), 1e-3f)) * gh::kRad2Deg;
+}
+
+// Whether a hit object is the thing or one of its parts (a drawer's bottom, a door's leaf).
+bool Related(const gh::GameObject* hit, const gh::GameObject* thing)
+{
+    if (!hit || !thing) return false;
+    for (const gh::Transform* t = &hit->transform(); t; t = t->parent())
+        if (&t->gameObject() == thing) return true;
+    return false;
+}
+
+gh::Vec3 CentreOf(const gh::GameObject& go)
+{
+    if (const gh::Collider* c = go.GetComponent<gh::Collider>()) return c->worldCenter();
+    return go.transform().position();
+}
+
+// The key the player's bindings put on an action ("Interact", "Grab"), else its default.
+gh::KeyCode KeyFor(const char* action, gh::KeyCode fallback)
+{
+    gh::InputBindings& b = gh::Input::bindings();
+    int a = b.Find(action);
+    if (a < 0) return fallback;
+    for (gh::KeyCode k : b.binding(size_t(a)).keys)
+        if (k != gh::KeyCode::None) return k;
+    return fallback;
+}
+
+enum class Step { Walk, Aim, Settle, LookAround, Unstick, OpenDoor, DoorSettle, BackOff, Done };
+
+} // namespace
+
+std::string FormatResult(const BotResult& r)
+{
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "bot: escaped %s, game time %.1f s, captures %d, items used %d, distance walked %.1f m, difficulty %d",
+                  r.escaped ? "yes" : "no", double(r.gameSeconds), r.captures, r.itemsUsed, double(r.distance),
+                  r.difficulty);
+    return line;
+}
+
+struct EscapeBot::Impl {
+    gh::Engine& engine;
+    BotOptions opt;
+    std::vector<BotResult> results;
+    bool finished = false;
+
+    // Where it is.
+    int sceneHandle = -1;
+    int sceneIndex = -1;
+    bool inHouse = false;
+
+    // The menu.
+    float menuTime = 0;
+    int menuStep = 0;
+    float menuStepAt = 0;
+
+    // The house.
+    std::unique_ptr<gh::NavMeshData> mesh;
+    Memory mem;
+    BotResult cur;
+    float now = 0; // game seconds in the house
+    bool gameOver = false;
+    bool captured = false;
+    bool hadControl = false;
+    bool debugProbe = false; // steps, door carves and give-ups in the log, for working on the bot // the wake-up's own black screen is no capture
+    bool havePos = false;
+    gh::Vec3 lastPos;
+    float lastSense = -1;
+    float lastLure = -1000;
+
+    // The task in hand.
+    Goal goal;
+    Step step = Step::Done;
+    float stepAt = 0;
+    int presses = 0;
+    gh::NavPath path;
+    size_t corner = 1; // the corner of the path walked to (0 is where the path began)
+    float pathAt = -1000;
+    gh::Vec3 progressPos;
+    float progressAt = 0;
+    int stucks = 0;
+    float lookTurned = 0;
+    float unstickSide = 1;
+    gh::Ref<game::Door> doorInWay;
+    float fleeUntil = -1;
+
+    // The hands and eyes: what goes to the input layer this frame.
+    float axisH = 0, axisV = 0, lookX = 0, lookY = 0;
+    float gainX = 1, gainY = 1;
+    float lastYaw = 0, lastPitch = 0, sentX = 0, sentY = 0;
+    bool haveLook = false;
+
+    Impl(gh::Engine& e, BotOptions o) : engine(e), opt(std::move(o)) {}
+
+    gh::InputSystem* input() const { return engine.GetSystem<gh::InputSystem>(); }
+    void Send(const gh::InputEvent& e)
+    {
+        if (gh::InputSystem* in = input()) in->Apply(e);
+    }
+    void Press(gh::KeyCode k)
+    {
+        gh::InputEvent e;
+        e.frame = engine.time().frameCount;
+        e.kind = gh::InputEvent::KeyPress;
+        e.key = k;
+        e.name = gh::KeyCodeName(k);
+        Send(e);
+    }
+    void SetAxis(const char* name, float v)
+    {
+        gh::InputEvent e;
+        e.frame = engine.time().frameCount;
+        e.kind = gh::InputEvent::Axis;
+        e.name = name;
+        e.value = v;
+        Send(e);
+    }
+    void MouseTo(float x, float y)
+    {
+        gh::InputEvent e;
+        e.frame = engine.time().frameCount;
+        e.kind = gh::InputEvent::MouseMove;
+        e.x = std::max(0.0f, x);
+        e.y = std::max(0.0f, y);
+        Send(e);
+    }
+    void SendAxes()
+    {
+        SetAxis("Horizontal", axisH);
+        SetAxis("Vertical", axisV);
+        SetAxis("Mouse X", lookX);
+        SetAxis("Mouse Y", lookY);
+        sentX = lookX;
+        sentY = lookY;
+    }
+    void Still()
+    {
+        axisH = axisV = lookX = lookY = 0;
+    }
+
+    void Log(const std::string& s)
+    {
+        if (opt.verbose) gh::Log::Info("Bot: " + s);
+    }
+
+    // ---- the frame ---------------------------------------------------------------------------
+
+    void Frame()
+    {
+        if (finished) return;
+        gh::SceneInfo* scene = gh::SceneManager::GetActiveScene();
+        int index = scene ? scene->buildIndex : -1;
+        int handle = scene ? scene->handle : -1;
+        if (handle != sceneHandle) {
+            if (inHouse) LeaveHouse();
+            sceneHandle = handle;
+            sceneIndex = index;
+            menuTime = 0;
+            menuStep = 0;
+            if (index == kHouseScene) EnterHouse();
+        }
+        Still();
+        if (index == kMenuScene) Menu();
+        else if (index == kHouseScene && inHouse) House();
+        SendAxes();
+    }
+
+    // ---- the menu: Play, then Start, with the pointer -----------------------------------------
+
+    gh::GameObject* FindButton(const char* name) const
+    {
+        for (gh::GameObject* go : engine.objects()) {
+            if (go->name != name || go->destroyRequested() || !go->activeInHierarchy()) continue;
+            if (auto* rt = go->GetComponent<gh::RectTransform>(); rt && rt->screenRect().width > 1) return go;
+        }
+        return nullptr;
+    }
+
+    bool PointAt(const char* name)
+    {
+        gh::GameObject* b = FindButton(name);
+        if (!b) return false;
+        gh::Rect r = b->GetComponent<gh::RectTransform>()->screenRect();
+        MouseTo(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+        return true;
+    }
+
+    void Menu()
+    {
+        if (gameOver && !opt.replay) {
+            Finish();
+            return;
+        }
+        menuTime += engine.time().unscaledDeltaTime;
+        float since = menuTime - menuStepAt;
+        auto next = [&](int s) {
+            menuStep = s;
+            menuStepAt = menuTime;
+        };
+        switch (menuStep) {
+        case 0: // the menu fades in and settles
+            if (menuTime > 3 && PointAt("Play Button")) next(1);
+            break;
+        case 1:
+            if (since > 0.2f) {
+                Press(gh::KeyCode::Mouse0);
+                next(2);
+            }
+            break;
+        case 2: // the camera glides to the table with the settings
+            if (since > 2.5f && PointAt("Start Button")) next(3);
+            else if (since > 8) next(0);
+            break;
+        case 3:
+            if (since > 0.2f) {
+                Press(gh::KeyCode::Mouse0);
+                next(4);
+            }
+            break;
+        default: // loading; if nothing happened, from the top
+            if (since > 15) next(0);
+            break;
+        }
+    }
+
+    // ---- arriving in and leaving the house ----------------------------------------------------
+
+    void EnterHouse()
+    {
+        inHouse = true;
+        gameOver = false;
+        captured = false;
+        hadControl = false;
+        havePos = false;
+        now = 0;
+        lastSense = -1;
+        lastLure = -1000;
+        cur = {};
+        if (SaveManager* s = SaveManager::Instance(); s && s->playerData) cur.difficulty = s->playerData->difficultyIndex;
+        mem = {};
+        step = Step::Done;
+        goal = {};
+        haveLook = false;
+        BuildMesh();
+        BuildThings();
+        BuildLookouts();
+        Log(gh::Str("in the house: ", mem.things.size(), " things, ", mem.lookouts.size(), " places to look at"));
+    }
+
+    void LeaveHouse()
+    {
+        inHouse = false;
+        if (!gameOver) EndGame(false);
+        mesh.reset();
+    }
+
+    void EndGame(bool escaped)
+    {
+        gameOver = true;
+        cur.escaped = escaped;
+        cur.gameSeconds = now;
+        results.push_back(cur);
+        gh::Log::Info(FormatResult(cur));
+        if (opt.onGame) opt.onGame(cur);
+        if (escaped) return;
+        if (!opt.replay) {
+            Finish();
+            return;
+        }
+        // Playing on (the soak): the same house, counted as a new game.
+        gameOver = false;
+        int difficulty = cur.difficulty;
+        cur = {};
+        cur.difficulty = difficulty;
+        now = 0;
+    }
+
+    void Finish()
+    {
+        finished = true;
+        Still();
+        SendAxes();
+        if (opt.quitWhenDone) engine.Quit();
+    }
+
+    void BuildMesh()
+    {
+        gh::NavSettings s;
+        if (gh::NavSystem* nav = gh::NavSystem::Current()) s = nav->settings;
+        // The player's capsule, not the enemy's: it fits where the player fits.
+        if (FirstPersonController* fpc = FirstPersonController::Instance.get())
+            if (auto* cc = fpc->GetComponent<gh::CharacterController>()) {
+                s.agentRadius = cc->radius;
+                s.agentHeight = cc->height;
+                s.maxClimb = cc->stepOffset;
+                s.maxSlope = cc->slopeLimit;
+            }
+        gh::NavBuildInput in = gh::GatherStaticColliders(engine, s);
+        mesh = gh::NavMeshData::Bake(in, s);
+        if (!mesh || mesh->empty()) gh::Log::Warning("Bot: no walkable mesh for the player in this scene");
+        // The places to look at: a grid over what was baked.
+        boundsMin = {1e9f, 1e9f, 1e9f};
+        boundsMax = {-1e9f, -1e9f, -1e9f};
+        for (const gh::Vec3& v : in.vertices) {
+            boundsMin = {std::min(boundsMin.x, v.x), std::min(boundsMin.y, v.y), std::min(boundsMin.z, v.z)};
+            boundsMax = {std::max(boundsMax.x, v.x), std::max(boundsMax.y, v.y), std::max(boundsMax.z, v.z)};
+        }
+    }
+    gh::Vec3 boundsMin, boundsMax;
+
+    void BuildThings()
+    {
+        for (gh::GameObject* go : engine.objects()) {
+            if (go->destroyRequested()) continue;
+            Thing t;
+            t.object = go;
+            t.name = go->name;
+            if (go->GetComponent<game::Door>()) t.kind = ThingKind::Door;
+            else if (go->GetComponent<game::Drawer>()) t.kind = ThingKind::Drawer;
+            else if (go->GetComponent<game::PadLock>()) t.kind = ThingKind::Padlock;
+            else if (go->GetComponent<game::GrabObject>()) {
+                t.kind = ThingKind::Item;
+                t.doorKey = go->GetComponent<game::DoorsKey>() != nullptr;
+                t.padKey = go->GetComponent<game::PadKey>() != nullptr;
+            } else {
+                continue;
+            }
+            t.lastPos = CentreOf(*go);
+            mem.things.push_back(std::move(t));
+        }
+    }
+
+    void BuildLookouts()
+    {
+        if (!mesh || mesh->empty()) return;
+        for (float y = boundsMin.y; y <= boundsMax.y; y += 1.0f)
+            for (float x = boundsMin.x; x <= boundsMax.x; x += kLookoutSpacing)
+                for (float z = boundsMin.z; z <= boundsMax.z; z += kLookoutSpacing) {
+                    gh::NavHit hit;
+                    if (!mesh->SamplePosition({x, y, z}, 0.9f, hit)) continue;
+                    bool near = false;
+                    for (const Lookout& l : mem.lookouts)
+                        if (gh::Distance(l.point, hit.position) < kLookoutSpacing * 0.6f) near = true;
+                    if (!near) mem.lookouts.push_back({hit.position});
+                }
+    }
+
+    // ---- the house, frame by frame ------------------------------------------------------------
+
+    FirstPersonController* Player() const { return FirstPersonController::Instance.get(); }
+    gh::Camera* Eye() const
+    {
+        FirstPersonController* p = Player();
+        return p ? p->playerCam.get() : nullptr;
+    }
+
+    void House()
+    {
+        if (gameOver) return;
+        now += gh::Time::deltaTime();
+        if (now > opt.maxGameSeconds) {
+            gh::Log::Warning(gh::Str("Bot: no escape after ", opt.maxGameSeconds, " s of game time"));
+            EndGame(false);
+            return;
+        }
+        FirstPersonController* p = Player();
+        gh::Camera* cam = Eye();
+        if (!p || !cam) return;
+        bool active = p->gameObject().activeInHierarchy();
+        PlayerManager* fate = PlayerManager::Instance.get();
+        if (!active || (fate && fate->captured())) {
+            if (!captured && fate && fate->captured()) {
+                captured = true;
+                ++cur.captures;
+                Log("caught");
+                for (Thing& t : mem.things) t.held = false;
+                step = Step::Done;
+            }
+            return;
+        }
+        // The padlock it just used falls off: the main doors open and the game is won.
+        if (goal.kind == GoalKind::OpenPadlock && presses > 0 && mem.padlock >= 0) {
+            gh::GameObject* lock = mem.things[size_t(mem.padlock)].object.get();
+            if (!lock || !lock->CompareTag(tags::Interact)) {
+                ++cur.itemsUsed;
+                Log("opens the padlock");
+                EndGame(true);
+                return;
+            }
+        }
+        CrosshairGUI* cross = CrosshairGUI::Instance.get();
+        bool inControl = p->enabled() && !p->DisableInput && !(cross && cross->blockRaycast);
+        gh::Vec3 pos = p->transform().position();
+        if (havePos && inControl) {
+            float d = Horizontal(pos, lastPos);
+            if (d < 0.5f) cur.distance += d; // more is the wake-up putting the player back
+        }
+        lastPos = pos;
+        havePos = true;
+        if (!inControl) {
+            haveLook = false;
+            return;
+        }
+        hadControl = true;
+        if (captured) {
+            captured = false;
+            Log("awake again");
+            fleeUntil = -1;
+            path = {};
+        }
+        LearnLook(*p, *cam);
+        if (now - lastSense >= kSenseInterval) {
+            lastSense = now;
+            Sense(*p, *cam);
+        }
+        Hear(*cam);
+        Threats(*p);
+        if (step == Step::Done) Plan(*p);
+        Act(*p, *cam);
+    }
+
+    // ---- seeing and hearing -------------------------------------------------------------------
+
+    bool InView(const gh::Camera& cam, gh::Vec3 p, float range) const
+    {
+        const gh::Transform& t = cam.transform();
+        gh::Vec3 d = p - t.position();
+        if (d.length() > range) return false;
+        gh::Vec3 l = t.InverseTransformDirection(d);
+        if (l.z < 0.05f) return false;
+        float tanV = std::tan(cam.fieldOfView * 0.5f * gh::kDeg2Rad);
+        float aspect = gh::Screen::height() > 0 ? float(gh::Screen::width()) / float(gh::Screen::height()) : 16.0f / 9.0f;
+        return std::fabs(l.y / l.z) < tanV && std::fabs(l.x / l.z) < tanV * aspect;
+    }
+
+    // Nothing in the way from the eye to p but the thing itself.
+    bool Clear(gh::Vec3 eye, gh::Vec3 p, const gh::GameObject* thing) const
+    {
+        gh::RaycastHit hit;
+        if (!gh::Physics::Linecast(eye, p, hit, gh::Physics::DefaultRaycastLayers, gh::QueryTriggerInteraction::Ignore))
+            return true;
+        if (hit.distance >= gh::Distance(eye, p) - 0.12f) return true;
+        return hit.collider && Related(&hit.collider->gameObject(), thing);
+    }
+
+    void Sense(FirstPersonController& p, gh::Camera& cam)
+    {
+        gh::Vec3 eye = cam.transform().position();
+        for (size_t i = 0; i < mem.things.size(); ++i) {
+            Thing& t = mem.things[i];
+            gh::GameObject* go = t.object.get();
+            if (!go || go->destroyRequested()) continue;
+            if (auto* g = go->GetComponent<game::GrabObject>()) {
+                bool wasHeld = t.held;
+                t.held = g->hasObj;
+                if (t.held) {
+                    t.seen = true;
+                    t.gone = false;
+                    continue;
+                }
+                if (wasHeld) t.lastSeenAt = -1; // thrown: where it landed is to be seen again
+            }
+            gh::Vec3 c = CentreOf(*go);
+            bool visible = go->activeInHierarchy() && InView(cam, c, kThingSightRange) && Clear(eye, c, go);
+            if (visible) {
+                if (!t.seen) Log("sees " + t.name);
+                t.seen = true;
+                t.gone = false;
+                t.lastPos = c;
+                t.lastSeenAt = now;
+                See(int(i), t, *go);
+            } else if (t.seen && !t.gone && t.kind == ThingKind::Item && gh::Distance(eye, t.lastPos) < 4 &&
+                       InView(cam, t.lastPos, 4) && Clear(eye, t.lastPos, nullptr)) {
+                t.gone = true; // not where it lay
+            }
+        }
+        for (Lookout& l : mem.lookouts) {
+            if (l.seen) continue;
+            gh::Vec3 up = l.point + gh::Vec3{0, 0.6f, 0};
+            if (Horizontal(l.point, p.transform().position()) < 1.2f && std::fabs(l.point.y - p.transform().position().y) < 2)
+                l.seen = true;
+            else if (InView(cam, up, kSightRange) && Clear(eye, up, nullptr))
+                l.seen = true;
+        }
+        // The enemy, when he is in view.
+        mem.enemySeen = false;
+        if (Enemy* e = Enemy::Instance.get(); e && e->gameObject().activeInHierarchy()) {
+            gh::Vec3 chest = e->transform().position() + gh::Vec3{0, 1.4f, 0};
+            if (InView(cam, chest, 30) && Clear(eye, chest, &e->gameObject())) {
+                mem.enemySeen = true;
+                mem.enemyPos = e->transform().position();
+                mem.enemySeenAt = now;
+            }
+        }
+    }
+
+    void See(int index, Thing& t, gh::GameObject& go)
+    {
+        if (t.kind == ThingKind::Door) {
+            if (auto* d = go.GetComponent<game::Door>()) t.opened = d->getOpened();
+            SyncDoor(t);
+        } else if (t.kind == ThingKind::Drawer) {
+            if (auto* d = go.GetComponent<game::Drawer>()) t.opened = d->open;
+        } else if (t.kind == ThingKind::Padlock) {
+            if (!go.CompareTag(tags::Interact)) return; // fallen off
+            mem.padlock = index;
+            gh::Color c = go.GetComponent<gh::MeshRenderer>() ? go.GetComponent<gh::MeshRenderer>()->drawnMaterial().color
+                                                             : gh::Color::white();
+            if (!mem.padlockColourKnown || !SameColour(c, mem.padlockColour))
+                Log(gh::Str("the padlock shows ", c.r, " ", c.g, " ", c.b));
+            mem.padlockColour = c;
+            mem.padlockColourKnown = true;
+            // The doors it hangs on take no door key.
+            for (Thing& d : mem.things)
+                if (d.kind == ThingKind::Door && gh::Distance(CentreOf(*d.object.get()), t.lastPos) < 2.0f)
+                    d.padlocked = true;
+        } else if (t.padKey) {
+            if (auto* r = go.GetComponentInChildren<gh::MeshRenderer>(true)) t.colour = r->drawnMaterial().color;
+        }
+    }
+
+    void Hear(gh::Camera& cam)
+    {
+        if (gh::AudioSystem* a = gh::AudioSystem::Current())
+            for (const gh::HeardCaption& c : a->heardCaptions()) {
+                if (!c.spatial || c.gain < std::max(kHearFootsteps, kCaptionAudible)) continue;
+                if (c.text.find("footsteps") == std::string::npos) continue;
+                mem.enemyHeardAt = now;
+                mem.enemyHeardDir = cam.transform().TransformDirection(c.direction);
+            }
+        AudioManager* music = AudioManager::Instance();
+        mem.chased = music && music->isPlaying(sounds::ChasePlayer);
+    }
+
+    // ---- the enemy: run, hide, lure -----------------------------------------------------------
+
+    void Threats(FirstPersonController& p)
+    {
+        gh::Vec3 me = p.transform().position();
+        bool close = mem.enemySeen && Horizontal(mem.enemyPos, me) < 10;
+        // Right by the last lock with its key in hand: finish rather than run.
+        if (goal.kind == GoalKind::OpenPadlock && Horizontal(goal.where, me) < 3) return;
+        int held = mem.held();
+        if (held >= 0 && IsSpare(mem, held) && now - lastLure > 15 && !mem.chased &&
+            (mem.enemySeen || now - mem.enemyHeardAt < 0.5f) && goal.kind != GoalKind::Lure) {
+            Start({GoalKind::Lure, held, -1, me, 0});
+            return;
+        }
+        if ((mem.chased || close) && goal.kind != GoalKind::Flee && goal.kind != GoalKind::Lure) {
+            Goal g = FleeGoal(me);
+            if (g.kind == GoalKind::Flee) {
+                fleeUntil = now + 6;
+                Start(g);
+            }
+        }
+    }
+
+    Goal FleeGoal(gh::Vec3 me)
+    {
+        gh::Vec3 enemy = mem.enemySeenAt > now - 5 ? mem.enemyPos : me + mem.enemyHeardDir * 5.0f;
+        gh::Vec3 away = gh::Vec3{me.x - enemy.x, 0, me.z - enemy.z}.normalized();
+        Goal best;
+        float bestScore = -1e9f;
+        for (size_t i = 0; i < mem.lookouts.size(); ++i) {
+            const Lookout& l = mem.lookouts[i];
+            float straight = Horizontal(l.point, me);
+            if (straight < 3 || straight > 14) continue;
+            gh::Vec3 dir = gh::Vec3{l.point.x - me.x, 0, l.point.z - me.z}.normalized();
+            if (gh::Dot(dir, away) < 0) continue; // not past him
+            float metres = 0;
+            if (!Reach(l.point, 0.5f, metres)) continue;
+            float score = Horizontal(l.point, enemy) - 0.3f * metres;
+            if (!gh::Physics::Linecast(enemy + gh::Vec3{0, 1.6f, 0}, l.point + gh::Vec3{0, 1.2f, 0})) score -= 4;
+            if (score > bestScore) {
+                bestScore = score;
+                best = {GoalKind::Flee, -1, int(i), l.point, metres};
+            }
+        }
+        return best;
+    }
+
+    // ---- planning -----------------------------------------------------------------------------
+
+    bool Reach(gh::Vec3 point, float reach, float& metres)
+    {
+        FirstPersonController* p = Player();
+        if (!mesh || !p) return false;
+        gh::NavHit from, to;
+        if (!mesh->SamplePosition(p->transform().position(), 2.0f, from)) return false;
+        if (!mesh->SamplePosition(point, 2.5f, to)) return false;
+        gh::NavPath route;
+        gh::NavPathStatus s = mesh->CalculatePath(from.position, to.position, route);
+        if (s == gh::NavPathStatus::Invalid || route.corners.empty()) return false;
+        if (s == gh::NavPathStatus::Partial && gh::Distance(route.corners.back(), point) > reach + 0.6f) return false;
+        metres = route.length();
+        return true;
+    }
+
+    void Plan(FirstPersonController&)
+    {
+        Goal g = PlanNext(mem, now, [this](gh::Vec3 pt, float r, float& m) { return Reach(pt, r, m); });
+        if (g.kind == GoalKind::None) {
+            // Everything seen and nothing found to do: things move, so look again.
+            bool any = false;
+            for (Lookout& l : mem.lookouts) {
+                any = any || l.seen;
+                l.seen = false;
+                l.blockedUntil = -1;
+            }
+            for (Thing& t : mem.things) {
+                t.gone = false;
+                t.blockedUntil = -1;
+                if (t.kind == ThingKind::Drawer) t.searched = false;
+            }
+            if (any) Log("nothing left to do: looks round the house again");
+            step = Step::LookAround;
+            goal = {};
+            stepAt = now;
+            lookTurned = 0;
+            return;
+        }
+        Start(g);
+    }
+
+    void Start(const Goal& g)
+    {
+        goal = g;
+        step = g.kind == GoalKind::Lure ? Step::Aim : Step::Walk;
+        stepAt = now;
+        presses = 0;
+        stucks = 0;
+        path = {};
+        pathAt = -1000;
+        progressAt = now;
+        if (FirstPersonController* p = Player()) progressPos = p->transform().position();
+        std::string about = g.thing >= 0 ? " (" + mem.things[size_t(g.thing)].name + ")" : "";
+        Log(gh::Str(GoalName(g.kind), about, ", ", g.cost, " m away"));
+    }
+
+    void Fail(float blockFor)
+    {
+        if (goal.thing >= 0 && goal.kind != GoalKind::Lure) {
+            Thing& t = mem.things[size_t(goal.thing)];
+            if (++t.failures >= 2) {
+                t.blockedUntil = now + blockFor;
+                t.failures = 0;
+            }
+        }
+        if (goal.lookout >= 0) {
+            if (goal.kind == GoalKind::Explore) mem.lookouts[size_t(goal.lookout)].blockedUntil = now + blockFor;
+        }
+        Log(gh::Str("gives up: ", GoalName(goal.kind)));
+        if (debugProbe) {
+            FirstPersonController* p = Player();
+            gh::Vec3 me = p ? p->transform().position() : gh::Vec3{};
+            std::string c;
+            for (const gh::Vec3& v : path.corners) c += gh::Str(" (", v.x, ",", v.y, ",", v.z, ")");
+            Log(gh::Str("  at ", me.x, ",", me.y, ",", me.z, " to ", goal.where.x, ",", goal.where.y, ",", goal.where.z, " path", c, " corner ", corner));
+        }
+        step = Step::Done;
+        goal = {};
+    }
+
+    // ---- acting -------------------------------------------------------------------------------
+
+    void LearnLook(FirstPersonController& p, gh::Camera& cam)
+    {
+        float yaw = p.transform().eulerAngles().y;
+        float pitch = gh::WrapAngle(cam.transform().localEulerAngles().x);
+        if (haveLook) {
+            // How far the view turned for what was sent: the player's sensitivity (and inversion).
+            float dy = gh::DeltaAngle(lastYaw, yaw), dp = -gh::DeltaAngle(lastPitch, pitch);
+            if (std::fabs(sentX) > 0.05f) {
+                float g = dy / sentX;
+                if (std::fabs(g) > 0.05f && std::fabs(g) < 60) gainX = 0.6f * gainX + 0.4f * g;
+            }
+            if (std::fabs(sentY) > 0.05f && std::fabs(pitch) < 75) {
+                float g = dp / sentY;
+                if (std::fabs(g) > 0.05f && std::fabs(g) < 60) gainY = 0.6f * gainY + 0.4f * g;
+            }
+        }
+        lastYaw = yaw;
+        lastPitch = pitch;
+        haveLook = true;
+    }
+
+    // Turns the view towards a yaw and a pitch; the error left, in degrees.
+    float LookToward(float yaw, float pitch)
+    {
+        float ey = gh::DeltaAngle(lastYaw, yaw);
+        float ep = pitch - lastPitch;
+        auto axis = [](float err, float gain) {
+            float g = std::fabs(gain) < 0.05f ? 0.05f : gain;
+            float turn = std::clamp(err * 0.45f, -10.0f, 10.0f); // at most 600 degrees a second
+            return std::clamp(turn / g, -20.0f, 20.0f);
+        };
+        lookX = axis(ey, gainX);
+        lookY = -axis(ep, gainY);
+        return std::max(std::fabs(ey), std::fabs(ep));
+    }
+
+    float LookAt(gh::Camera& cam, gh::Vec3 target)
+    {
+        gh::Vec3 eye = cam.transform().position();
+        return LookToward(YawTo(eye, target), std::clamp(PitchTo(eye, target), -70.0f, 70.0f));
+    }
+
+    bool CrosshairOn(const gh::GameObject* thing) const
+    {
+        CrosshairGUI* c = CrosshairGUI::Instance.get();
+        return c && c->hitCollider && Related(&c->hitCollider->gameObject(), thing);
+    }
+
+    void Next(Step s)
+    {
+        if (debugProbe) Log(gh::Str("step ", int(s)));
+        step = s;
+        stepAt = now;
+    }
+
+    void Act(FirstPersonController& p, gh::Camera& cam)
+    {
+        gh::Vec3 me = p.transform().position();
+        gh::GameObject* target = goal.thing >= 0 ? mem.things[size_t(goal.thing)].object.get() : nullptr;
+        float inStep = now - stepAt;
+        switch (step) {
+        case Step::Done: return;
+        case Step::Walk: Walk(p, cam, target); return;
+        case Step::Unstick:
+            axisV = -1;
+            axisH = unstickSide;
+            if (inStep > 0.6f) {
+                path = {};
+                pathAt = -1000;
+                progressAt = now;
+                progressPos = me;
+                Next(Step::Walk);
+            }
+            return;
+        case Step::OpenDoor: {
+            game::Door* d = doorInWay.get();
+            if (!d) {
+                Next(Step::Walk);
+                return;
+            }
+            float err = LookAt(cam, CentreOf(d->gameObject()));
+            // Out of the leaf's swing first: it may open this way.
+            gh::Vec3 hinge = d->transform().position();
+            float leaf = 1.0f;
+            if (auto* box = d->GetComponent<gh::BoxCollider>())
+                leaf = std::max({box->size.x, box->size.z, 0.5f}) * std::max(d->transform().lossyScale().x, 0.1f);
+            if (Horizontal(me, hinge) < leaf + p.GetComponent<gh::CharacterController>()->radius + 0.1f && inStep < 1.5f) {
+                gh::Vec3 away = p.transform().InverseTransformDirection(gh::Vec3{me.x - hinge.x, 0, me.z - hinge.z}.normalized());
+                axisH = std::clamp(away.x * 2, -1.0f, 1.0f);
+                axisV = std::clamp(away.z * 2, -1.0f, 1.0f);
+                return;
+            }
+            if (CrosshairOn(&d->gameObject())) {
+                Press(KeyFor("Interact", gh::KeyCode::F));
+                Next(Step::DoorSettle);
+            } else if (err < 3 && inStep > 2.0f) {
+                axisV = 0.5f; // a step nearer
+            }
+            if (inStep > 4) Next(Step::Walk);
+            return;
+        }
+        case Step::DoorSettle: {
+            if (inStep < 0.9f) return;
+            game::Door* d = doorInWay.get();
+            if (d && !d->getOpened()) {
+                LearnLocked(*d);
+                path = {};
+                if (goal.kind == GoalKind::Explore || goal.kind == GoalKind::Flee) {
+                    Fail(60);
+                    return;
+                }
+                step = Step::Done; // the plan changes with what it found
+                return;
+            }
+            for (Thing& t : mem.things)
+                if (d && t.object.get() == &d->gameObject()) {
+                    t.opened = true;
+                    SyncDoor(t);
+                }
+            Next(Step::BackOff);
+            return;
+        }
+        case Step::BackOff:
+            if (inStep > 0.2f) {
+                path = {};
+                pathAt = -1000;
+                Next(Step::Walk);
+            }
+            return;
+        case Step::LookAround:
+            lookX = 0;
+            LookToward(lastYaw + 20, kWalkPitch);
+            lookTurned += std::fabs(std::clamp(gainX * lookX, -20.0f, 20.0f));
+            if (lookTurned >= 360 || inStep > 3) {
+                if (goal.kind == GoalKind::Explore && goal.lookout >= 0) mem.lookouts[size_t(goal.lookout)].seen = true;
+                step = Step::Done;
+                goal = {};
+            }
+            return;
+        case Step::Aim: Aim(p, cam, target, inStep); return;
+        case Step::Settle: Settle(p, cam, target, inStep); return;
+        }
+    }
+
+    void LearnLocked(game::Door& d)
+    {
+        for (Thing& t : mem.things) {
+            if (t.object.get() != &d.gameObject()) continue;
+            if (!t.locked) Log("finds " + t.name + " locked");
+            t.locked = true;
+            SyncDoor(t);
+        }
+    }
+
+    void Unlocked(Thing& door)
+    {
+        door.locked = false;
+        SyncDoor(door);
+    }
+
+    // The bot's mesh keeps off a door that is locked (shut in its frame) or open (its leaf
+    // swung into the room); a door shut but not locked is walked through by opening it.
+    void SyncDoor(Thing& t)
+    {
+        gh::GameObject* go = t.object.get();
+        auto* box = go ? go->GetComponent<gh::BoxCollider>() : nullptr;
+        if (!mesh || !box || gh::Tween::IsTweening(go)) return;
+        bool block = t.locked || t.opened;
+        gh::Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        if (block) {
+            const gh::Transform& tr = go->transform();
+            for (int i = 0; i < 8; ++i) {
+                gh::Vec3 h = box->size * 0.5f;
+                gh::Vec3 c = tr.TransformPoint(box->center + gh::Vec3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y,
+                                                                       (i & 4) ? h.z : -h.z});
+                lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
+                hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
+            }
+        }
+        // The carve marks only the box itself: widen it by the capsule's radius.
+        gh::Vec3 pad{mesh->settings().agentRadius + 0.05f, 0, mesh->settings().agentRadius + 0.05f};
+        if (block) {
+            lo = lo - pad;
+            hi = hi + pad;
+        }
+        bool same = t.obstacle && block && gh::Distance(lo, t.obstacleMin) < 0.05f && gh::Distance(hi, t.obstacleMax) < 0.05f;
+        if (same || (!t.obstacle && !block)) return;
+        if (t.obstacle) mesh->RemoveObstacle(t.obstacle);
+        t.obstacle = block ? mesh->AddBoxObstacle(lo, hi) : 0;
+        t.obstacleMin = lo;
+        t.obstacleMax = hi;
+        if (debugProbe) Log(gh::Str("door ", t.name, block ? " blocks " : " clear ", lo.x, " ", lo.y, " ", lo.z, " .. ", hi.x, " ", hi.y, " ", hi.z, " ref ", t.obstacle));
+        mesh->UpdateObstacles();
+        path = {};
+    }
+
+    void Walk(FirstPersonController& p, gh::Camera& cam, gh::GameObject* target)
+    {
+        gh::Vec3 me = p.transform().position();
+        gh::Vec3 eye = cam.transform().position();
+        gh::Vec3 dest = goal.where;
+        if (target && goal.kind != GoalKind::Flee) dest = mem.things[size_t(goal.thing)].lastPos;
+        // There?
+        bool thingGoal = target != nullptr;
+        if (thingGoal) {
+            float reachOk = goal.kind == GoalKind::UnlockDoor || goal.kind == GoalKind::OpenPadlock ? 1.3f : 1.0f;
+            if (Horizontal(me, dest) < reachOk && gh::Distance(eye, dest) < 1.65f) {
+                Next(Step::Aim);
+                return;
+            }
+        } else if (Horizontal(me, dest) < 0.6f && std::fabs(me.y - dest.y) < 2.2f) {
+            if (goal.kind == GoalKind::Explore) {
+                lookTurned = 0;
+                Next(Step::LookAround);
+            } else {
+                step = Step::Done;
+                goal = {};
+            }
+            return;
+        }
+        if (goal.kind == GoalKind::Flee && now > fleeUntil && !mem.chased) {
+            step = Step::Done;
+            goal = {};
+            return;
+        }
+        // The way there, fresh every so often (doors open, the mesh changes).
+        if (now - pathAt > kReplanInterval || path.corners.empty()) {
+            pathAt = now;
+            gh::NavHit from, to;
+            path = {};
+            if (mesh && mesh->SamplePosition(me, 2.0f, from) && mesh->SamplePosition(dest, 2.5f, to))
+                mesh->CalculatePath(from.position, to.position, path);
+            if (path.corners.empty()) {
+                Fail(30);
+                return;
+            }
+            corner = 0; // where the mesh starts: right here, or the way back onto it
+        }
+        // The next corner not yet reached.
+        while (corner + 1 < path.corners.size() && Horizontal(path.corners[corner], me) <= 0.35f) ++corner;
+        gh::Vec3 cornerAt = path.corners[std::min(corner, path.corners.size() - 1)];
+        if (Horizontal(cornerAt, me) <= 0.35f) {
+            // The end of a partial way: as near as it gets.
+            if (thingGoal) Next(Step::Aim);
+            else Fail(30);
+            return;
+        }
+        float yaw = YawTo(me, cornerAt);
+        float err = std::fabs(gh::DeltaAngle(lastYaw, yaw));
+        LookToward(yaw, kWalkPitch);
+        axisV = err < 30 ? 1.0f : err < 70 ? 0.35f : 0.0f;
+        // A closed door ahead: open it.
+        gh::Vec3 ahead = gh::Vec3{cornerAt.x - me.x, 0, cornerAt.z - me.z}.normalized();
+        gh::RaycastHit hit;
+        if (gh::Physics::Linecast(eye, eye + ahead * 1.3f + gh::Vec3{0, -0.4f, 0}, hit, gh::Physics::DefaultRaycastLayers,
+                                  gh::QueryTriggerInteraction::Ignore) &&
+            hit.collider) {
+            game::Door* d = hit.collider->gameObject().GetComponentInParent<game::Door>();
+            if (d && !d->getOpened() && !(target && &d->gameObject() == target)) {
+                Log("opens " + d->gameObject().name + " in the way");
+                doorInWay = d;
+                Next(Step::OpenDoor);
+                return;
+            }
+        }
+        // Stuck on something: step back and aside, then on.
+        if (now - progressAt > 1.5f) {
+            if (Horizontal(me, progressPos) < 0.25f && axisV > 0) {
+                if (++stucks >= 5) {
+                    Fail(30);
+                    return;
+                }
+                unstickSide = -unstickSide;
+                Next(Step::Unstick);
+            }
+            progressAt = now;
+            progressPos = me;
+        }
+    }
+
+    void Aim(FirstPersonController& p, gh::Camera& cam, gh::GameObject* target, float inStep)
+    {
+        if (goal.kind == GoalKind::Lure) {
+            // Throw it the other way from where the bot is headed, high and far.
+            gh::Vec3 me = p.transform().position();
+            float away = lastYaw + 180;
+            if (mem.enemySeen) away = YawTo(mem.enemyPos, me) + 180; // towards him, past him: he turns to it
+            float err = LookToward(away, -20);
+            if (err < 4 || inStep > 1.5f) {
+                Press(KeyFor("Grab", gh::KeyCode::G));
+                ++cur.itemsUsed;
+                lastLure = now;
+                Log("throws " + mem.things[size_t(goal.thing)].name + " to lure the enemy");
+                mem.things[size_t(goal.thing)].held = false;
+                Next(Step::Settle);
+            }
+            return;
+        }
+        if (!target) {
+            step = Step::Done;
+            return;
+        }
+        LookAt(cam, CentreOf(*target));
+        if (CrosshairOn(target)) {
+            Press(KeyFor("Interact", gh::KeyCode::F));
+            ++presses;
+            Log("presses on " + target->name);
+            Next(Step::Settle);
+            return;
+        }
+        if (inStep > 0.8f) axisV = 0.4f; // edge nearer
+        if (inStep > 2.5f) Fail(30);
+    }
+
+    void Settle(FirstPersonController&, gh::Camera& cam, gh::GameObject* target, float inStep)
+    {
+        if (target) LookAt(cam, CentreOf(*target));
+        Thing* t = goal.thing >= 0 ? &mem.things[size_t(goal.thing)] : nullptr;
+        switch (goal.kind) {
+        case GoalKind::Lure:
+            if (inStep > 0.3f) {
+                step = Step::Done;
+                goal = {};
+            }
+            return;
+        case GoalKind::SearchDrawer:
+            if (inStep < 1.0f) return; // slid out; what lies inside comes into view
+            if (auto* d = target ? target->GetComponent<game::Drawer>() : nullptr; d && !d->open) {
+                if (presses < 3) Next(Step::Aim); // closed it instead: once more
+                else Fail(60);
+                return;
+            }
+            t->searched = true;
+            step = Step::Done;
+            goal = {};
+            return;
+        case GoalKind::FetchPadKey:
+        case GoalKind::FetchDoorKey:
+            if (inStep < 0.3f) return;
+            if (auto* g = target ? target->GetComponent<game::GrabObject>() : nullptr; g && g->hasObj) {
+                for (Thing& o : mem.things) o.held = false;
+                t->held = true;
+                Log("takes " + t->name);
+                step = Step::Done;
+                goal = {};
+            } else {
+                Fail(20);
+            }
+            return;
+        case GoalKind::UnlockDoor: {
+            if (inStep < 0.9f) return;
+            auto* d = target ? target->GetComponent<game::Door>() : nullptr;
+            int held = mem.held();
+            if (d && d->getOpened()) {
+                Log("unlocks " + t->name);
+                Unlocked(*t);
+                if (held >= 0) mem.things[size_t(held)].worked = true;
+                ++cur.itemsUsed;
+                step = Step::Done;
+                goal = {};
+            } else if (presses < 2) {
+                Next(Step::Aim); // unlocked but still shut: once more opens it
+            } else {
+                if (held >= 0) t->keysTried.push_back(held);
+                step = Step::Done;
+                goal = {};
+            }
+            return;
+        }
+        case GoalKind::OpenPadlock:
+            if (inStep < 0.5f) return;
+            if (presses < 3) {
+                Next(Step::Aim);
+            } else {
+                Fail(10);
+            }
+            return;
+        default: step = Step::Done; goal = {}; return;
+        }
+    }
+};
+
+EscapeBot::EscapeBot(gh::Engine& engine, BotOptions options) : m(std::make_unique<Impl>(engine, std::move(options))) {}
+EscapeBot::~EscapeBot() = default;
+void EscapeBot::OnFrameBegin() { m->Frame(); }
+const std::vector<BotResult>& EscapeBot::results() const { return m->results; }
+bool EscapeBot::finished() const { return m->finished; }
+
+EscapeBot* InstallEscapeBot(gh::Engine& engine, BotOptions options)
+{
+    if (auto* existing = engine.GetSystem<EscapeBot>()) return existing;
+    return engine.AddSystem(std::make_unique<EscapeBot>(engine, std::move(options)), EscapeBot::kOrder);
+}
+
+} // namespace game::bot
