@@ -60,6 +60,7 @@ struct Memory {
     float enemySeenAt = -1000;
     float enemyHeardAt = -1000; // footsteps close by
     gh::Vec3 enemyHeardDir;     // world direction of the footsteps
+    gh::Vec3 enemyHeardPos;     // where they came from, judged by their loudness
     bool chased = false;        // the chase music plays
 
     int held() const

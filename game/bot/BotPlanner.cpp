@@ -40,12 +40,14 @@ const char* GoalName(GoalKind k)
     switch (k) {
     case GoalKind::None: return "nothing";
     case GoalKind::OpenPadlock: return "open the padlock";
+    case GoalKind::CheckPadlock: return "look at the padlock";
     case GoalKind::FetchPadKey: return "fetch the padlock's key";
     case GoalKind::UnlockDoor: return "unlock a door";
     case GoalKind::FetchDoorKey: return "fetch a door key";
     case GoalKind::SearchDrawer: return "search a drawer";
     case GoalKind::Explore: return "explore";
     case GoalKind::Flee: return "flee";
+    case GoalKind::Hide: return "hide";
     case GoalKind::Lure: return "lure the enemy away";
     }
     return "?";
@@ -57,8 +59,9 @@ bool IsSpare(const Memory& m, int item)
     const Thing& t = m.things[size_t(item)];
     if (IsPadlockKey(m, t)) return false;
     if (t.padKey) return m.padlockColourKnown; // of another colour (until the padlock changes)
-    // A door key is kept until it has opened its door and no other locked door waits for it.
-    if (t.doorKey) return t.worked && !DoorKeyWorthTrying(m, item);
+    // A door key is kept until it has opened its door, or until the padlock is found with no
+    // locked door left before it: then every door it could be for has let the bot through.
+    if (t.doorKey) return (t.worked || m.padlock >= 0) && !DoorKeyWorthTrying(m, item);
     return true;
 }
 
@@ -78,6 +81,8 @@ Goal PlanNext(const Memory& m, float now, const ReachFn& reach)
     if (m.padlock >= 0 && held >= 0 && IsPadlockKey(m, m.things[size_t(held)]) &&
         reachThing(m.padlock, GoalKind::OpenPadlock, g))
         return g;
+    // Its colour is not known any more: go and look.
+    if (m.padlock >= 0 && !m.padlockColourKnown && reachThing(m.padlock, GoalKind::CheckPadlock, g)) return g;
     // The padlock's key, wherever it was seen.
     if (m.padlockColourKnown) {
         Goal best;

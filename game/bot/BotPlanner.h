@@ -14,12 +14,14 @@ namespace game::bot {
 enum class GoalKind {
     None,
     OpenPadlock,   // hold the key of the padlock's colour and use it on the padlock
+    CheckPadlock,  // go and look at the padlock again: a capture gives it a new colour
     FetchPadKey,   // take the coloured key that the padlock shows
     UnlockDoor,    // use the held door key on a door found locked
     FetchDoorKey,  // take a door key not yet tried on a locked door
     SearchDrawer,  // open a drawer not yet looked into
     Explore,       // go and look at a place not yet seen
     Flee,          // away from the enemy, out of his sight
+    Hide,          // out of the way of the enemy heard or seen near, until he has passed
     Lure,          // throw the held item away from where the bot is going
 };
 

@@ -29,7 +29,6 @@
 #include "game/player/CrosshairGUI.h"
 #include "game/player/FirstPersonController.h"
 #include "game/player/GrabObject.h"
-#include "game/player/PlayerManager.h"
 #include "game/props/Door.h"
 #include "game/props/PadLock.h"
 #include "game/ui/AudioManager.h"
@@ -47,6 +46,9 @@ constexpr float kSenseInterval = 0.1f;    // seconds between looks around the vi
 constexpr float kReplanInterval = 0.75f;  // seconds between paths along the way
 constexpr float kWalkPitch = 12;          // degrees down while walking: tables and floors in view
 constexpr float kHearFootsteps = 0.12f;   // gain of footsteps that count as close
+constexpr float kLoudAtOneMetre = 1.3f;   // a footstep's gain times its distance: how loud tells how far
+constexpr float kHideWhenHeard = 8.0f;    // metres: footsteps this near send the bot into hiding
+constexpr float kHideWhenSeen = 12.0f;    // metres: the enemy seen this near, likewise
 constexpr float kCaptionAudible = gh::HeardCaption::kAudibleGain;
 
 float Horizontal(gh::Vec3 a, gh::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -83,7 +85,7 @@ gh::KeyCode KeyFor(const char* action, gh::KeyCode fallback)
     return fallback;
 }
 
-enum class Step { Walk, Aim, Settle, LookAround, Unstick, OpenDoor, DoorSettle, BackOff, Done };
+enum class Step { Walk, Aim, Settle, LookAround, Unstick, OpenDoor, DoorSettle, BackOff, Wait, Done };
 
 } // namespace
 
@@ -121,6 +123,7 @@ struct EscapeBot::Impl {
     bool gameOver = false;
     bool captured = false;
     bool hadControl = false;
+    float controlFor = 0;   // seconds in control since the player was last switched off
     bool debugProbe = false; // steps, door carves and give-ups in the log, for working on the bot // the wake-up's own black screen is no capture
     bool havePos = false;
     gh::Vec3 lastPos;
@@ -142,6 +145,7 @@ struct EscapeBot::Impl {
     float unstickSide = 1;
     gh::Ref<game::Door> doorInWay;
     float fleeUntil = -1;
+    Goal pendingAfterLure; // what the bot goes on with once the throw is done
 
     // The hands and eyes: what goes to the input layer this frame.
     float axisH = 0, axisV = 0, lookX = 0, lookY = 0;
@@ -290,6 +294,7 @@ struct EscapeBot::Impl {
         gameOver = false;
         captured = false;
         hadControl = false;
+        controlFor = 0;
         havePos = false;
         now = 0;
         lastSense = -1;
@@ -426,13 +431,14 @@ struct EscapeBot::Impl {
         gh::Camera* cam = Eye();
         if (!p || !cam) return;
         bool active = p->gameObject().activeInHierarchy();
-        PlayerManager* fate = PlayerManager::Instance.get();
-        if (!active || (fate && fate->captured())) {
-            if (!captured && fate && fate->captured()) {
+        if (!active) {
+            controlFor = 0;
+            if (!captured && hadControl) {
                 captured = true;
                 ++cur.captures;
                 Log("caught");
                 for (Thing& t : mem.things) t.held = false;
+                mem.padlockColourKnown = false; // the wake-up gives the padlock a new colour
                 step = Step::Done;
             }
             return;
@@ -460,7 +466,9 @@ struct EscapeBot::Impl {
             haveLook = false;
             return;
         }
-        hadControl = true;
+        // Control for a moment: the start's wake-up switches the player off once before that.
+        controlFor += gh::Time::deltaTime();
+        hadControl = hadControl || controlFor > 2;
         if (captured) {
             captured = false;
             Log("awake again");
@@ -582,10 +590,15 @@ struct EscapeBot::Impl {
     {
         if (gh::AudioSystem* a = gh::AudioSystem::Current())
             for (const gh::HeardCaption& c : a->heardCaptions()) {
+                if (debugProbe) Log(gh::Str("hears ", c.text, " gain ", c.gain));
                 if (!c.spatial || c.gain < std::max(kHearFootsteps, kCaptionAudible)) continue;
                 if (c.text.find("footsteps") == std::string::npos) continue;
                 mem.enemyHeardAt = now;
                 mem.enemyHeardDir = cam.transform().TransformDirection(c.direction);
+                float metres = kLoudAtOneMetre / std::max(c.gain, 0.01f);
+                gh::Vec3 flat = gh::Vec3{mem.enemyHeardDir.x, 0, mem.enemyHeardDir.z}.normalized();
+                mem.enemyHeardPos = cam.transform().position() + flat * metres;
+                mem.enemyHeardPos.y = cam.transform().position().y - 1.6f;
             }
         AudioManager* music = AudioManager::Instance();
         mem.chased = music && music->isPlaying(sounds::ChasePlayer);
@@ -593,46 +606,70 @@ struct EscapeBot::Impl {
 
     // ---- the enemy: run, hide, lure -----------------------------------------------------------
 
+    // Where the enemy is thought to be: seen a moment ago, else heard; false when neither.
+    bool EnemyEstimate(gh::Vec3& at, float within = 1.5f) const
+    {
+        if (now - mem.enemySeenAt < within) {
+            at = mem.enemyPos;
+            return true;
+        }
+        if (now - mem.enemyHeardAt < within) {
+            at = mem.enemyHeardPos;
+            return true;
+        }
+        return false;
+    }
+
     void Threats(FirstPersonController& p)
     {
         gh::Vec3 me = p.transform().position();
-        bool close = mem.enemySeen && Horizontal(mem.enemyPos, me) < 10;
         // Right by the last lock with its key in hand: finish rather than run.
         if (goal.kind == GoalKind::OpenPadlock && Horizontal(goal.where, me) < 3) return;
+        gh::Vec3 enemy;
+        bool known = EnemyEstimate(enemy);
+        float dist = known ? Horizontal(enemy, me) : 1e9f;
+        bool near = known && dist < (now - mem.enemySeenAt < 1.5f ? kHideWhenSeen : kHideWhenHeard);
         int held = mem.held();
-        if (held >= 0 && IsSpare(mem, held) && now - lastLure > 15 && !mem.chased &&
-            (mem.enemySeen || now - mem.enemyHeardAt < 0.5f) && goal.kind != GoalKind::Lure) {
+        if (held >= 0 && IsSpare(mem, held) && now - lastLure > 15 && !mem.chased && known &&
+            goal.kind != GoalKind::Lure) {
             Start({GoalKind::Lure, held, -1, me, 0});
             return;
         }
-        if ((mem.chased || close) && goal.kind != GoalKind::Flee && goal.kind != GoalKind::Lure) {
-            Goal g = FleeGoal(me);
-            if (g.kind == GoalKind::Flee) {
-                fleeUntil = now + 6;
+        bool busy = goal.kind == GoalKind::Flee || goal.kind == GoalKind::Lure;
+        if (mem.chased && !busy) {
+            Goal g = AwayFrom(known ? enemy : me, me, GoalKind::Flee, 16);
+            if (g.kind != GoalKind::None) {
+                fleeUntil = now + 5;
                 Start(g);
             }
+            return;
+        }
+        if (near && !busy && goal.kind != GoalKind::Hide) {
+            Goal g = AwayFrom(enemy, me, GoalKind::Hide, 9);
+            if (g.kind != GoalKind::None) Start(g);
         }
     }
 
-    Goal FleeGoal(gh::Vec3 me)
+    // A place near the bot out of the enemy's line of sight, the farther from him the better.
+    Goal AwayFrom(gh::Vec3 enemy, gh::Vec3 me, GoalKind kind, float within)
     {
-        gh::Vec3 enemy = mem.enemySeenAt > now - 5 ? mem.enemyPos : me + mem.enemyHeardDir * 5.0f;
-        gh::Vec3 away = gh::Vec3{me.x - enemy.x, 0, me.z - enemy.z}.normalized();
+        gh::Vec3 eyes = enemy + gh::Vec3{0, 1.6f, 0};
         Goal best;
         float bestScore = -1e9f;
         for (size_t i = 0; i < mem.lookouts.size(); ++i) {
             const Lookout& l = mem.lookouts[i];
             float straight = Horizontal(l.point, me);
-            if (straight < 3 || straight > 14) continue;
-            gh::Vec3 dir = gh::Vec3{l.point.x - me.x, 0, l.point.z - me.z}.normalized();
-            if (gh::Dot(dir, away) < 0) continue; // not past him
+            if (straight < 1.5f || straight > within) continue;
+            float fromHim = Horizontal(l.point, enemy);
+            if (fromHim < Horizontal(me, enemy) * 0.8f) continue; // not towards him
             float metres = 0;
-            if (!Reach(l.point, 0.5f, metres)) continue;
-            float score = Horizontal(l.point, enemy) - 0.3f * metres;
-            if (!gh::Physics::Linecast(enemy + gh::Vec3{0, 1.6f, 0}, l.point + gh::Vec3{0, 1.2f, 0})) score -= 4;
+            if (!Reach(l.point, 0.5f, metres) || metres > within * 1.5f) continue;
+            bool hidden = gh::Physics::Linecast(eyes, l.point + gh::Vec3{0, 1.2f, 0}, gh::Physics::DefaultRaycastLayers,
+                                                gh::QueryTriggerInteraction::Ignore);
+            float score = (hidden ? 12.0f : 0.0f) + 0.6f * fromHim - 0.8f * metres;
             if (score > bestScore) {
                 bestScore = score;
-                best = {GoalKind::Flee, -1, int(i), l.point, metres};
+                best = {kind, -1, int(i), l.point, metres};
             }
         }
         return best;
@@ -683,6 +720,15 @@ struct EscapeBot::Impl {
 
     void Start(const Goal& g)
     {
+        // Taking a thing with another in hand throws that one where the bot stands, and its
+        // noise brings the enemy to the very place: throw it away first, here, well before.
+        int held = mem.held();
+        if ((g.kind == GoalKind::FetchPadKey || g.kind == GoalKind::FetchDoorKey) && held >= 0 && IsSpare(mem, held) &&
+            g.cost > 4) {
+            pendingAfterLure = g;
+            Start({GoalKind::Lure, held, -1, g.where, 0});
+            return;
+        }
         goal = g;
         step = g.kind == GoalKind::Lure ? Step::Aim : Step::Walk;
         stepAt = now;
@@ -829,7 +875,7 @@ struct EscapeBot::Impl {
             if (d && !d->getOpened()) {
                 LearnLocked(*d);
                 path = {};
-                if (goal.kind == GoalKind::Explore || goal.kind == GoalKind::Flee) {
+                if (goal.kind == GoalKind::Explore || goal.kind == GoalKind::Flee || goal.kind == GoalKind::Hide) {
                     Fail(60);
                     return;
                 }
@@ -861,6 +907,17 @@ struct EscapeBot::Impl {
                 goal = {};
             }
             return;
+        case Step::Wait: {
+            // Hidden: watch the way he was, until he has been neither heard near nor seen for a while.
+            gh::Vec3 enemy;
+            if (EnemyEstimate(enemy, 1e9f)) LookAt(cam, enemy + gh::Vec3{0, 1.5f, 0});
+            float last = std::max(mem.enemySeenAt, mem.enemyHeardAt);
+            if ((now - last > 3 && inStep > 2) || inStep > 15) {
+                step = Step::Done;
+                goal = {};
+            }
+            return;
+        }
         case Step::Aim: Aim(p, cam, target, inStep); return;
         case Step::Settle: Settle(p, cam, target, inStep); return;
         }
@@ -927,6 +984,11 @@ struct EscapeBot::Impl {
         // There?
         bool thingGoal = target != nullptr;
         if (thingGoal) {
+            if (goal.kind == GoalKind::CheckPadlock && mem.padlockColourKnown) {
+                step = Step::Done; // seen on the way
+                goal = {};
+                return;
+            }
             float reachOk = goal.kind == GoalKind::UnlockDoor || goal.kind == GoalKind::OpenPadlock ? 1.3f : 1.0f;
             if (Horizontal(me, dest) < reachOk && gh::Distance(eye, dest) < 1.65f) {
                 Next(Step::Aim);
@@ -936,13 +998,16 @@ struct EscapeBot::Impl {
             if (goal.kind == GoalKind::Explore) {
                 lookTurned = 0;
                 Next(Step::LookAround);
+            } else if (goal.kind == GoalKind::Hide) {
+                Next(Step::Wait);
             } else {
                 step = Step::Done;
                 goal = {};
             }
             return;
         }
-        if (goal.kind == GoalKind::Flee && now > fleeUntil && !mem.chased) {
+        if ((goal.kind == GoalKind::Flee && now > fleeUntil && !mem.chased) ||
+            (goal.kind == GoalKind::Hide && now - std::max(mem.enemySeenAt, mem.enemyHeardAt) > 4)) {
             step = Step::Done;
             goal = {};
             return;
@@ -1007,8 +1072,22 @@ struct EscapeBot::Impl {
         if (goal.kind == GoalKind::Lure) {
             // Throw it the other way from where the bot is headed, high and far.
             gh::Vec3 me = p.transform().position();
-            float away = lastYaw + 180;
-            if (mem.enemySeen) away = YawTo(mem.enemyPos, me) + 180; // towards him, past him: he turns to it
+            // Away from where it is going; with the enemy near, away from him too.
+            float away = Horizontal(goal.where, me) > 1 ? YawTo(goal.where, me) : lastYaw + 180;
+            if (gh::Vec3 enemy; EnemyEstimate(enemy) && Horizontal(goal.where, me) <= 1) {
+                // Off to one side of him, the side with more room: he turns aside to it.
+                float base = YawTo(me, enemy), best = 0;
+                for (float side : {-90.0f, 90.0f}) {
+                    float yaw = (base + side) * gh::kDeg2Rad;
+                    gh::Vec3 dir{std::sin(yaw), 0, std::cos(yaw)};
+                    gh::RaycastHit hit;
+                    float room = gh::Physics::Raycast(cam.transform().position(), dir, 20, hit) ? hit.distance : 20;
+                    if (room > best) {
+                        best = room;
+                        away = base + side;
+                    }
+                }
+            }
             float err = LookToward(away, -20);
             if (err < 4 || inStep > 1.5f) {
                 Press(KeyFor("Grab", gh::KeyCode::G));
@@ -1025,6 +1104,14 @@ struct EscapeBot::Impl {
             return;
         }
         LookAt(cam, CentreOf(*target));
+        if (goal.kind == GoalKind::CheckPadlock) {
+            // Only a look: what colour does it show now?
+            if (mem.padlockColourKnown || inStep > 2) {
+                step = Step::Done;
+                goal = {};
+            }
+            return;
+        }
         if (CrosshairOn(target)) {
             Press(KeyFor("Interact", gh::KeyCode::F));
             ++presses;
@@ -1041,10 +1128,19 @@ struct EscapeBot::Impl {
         if (target) LookAt(cam, CentreOf(*target));
         Thing* t = goal.thing >= 0 ? &mem.things[size_t(goal.thing)] : nullptr;
         switch (goal.kind) {
+        case GoalKind::CheckPadlock:
+            step = Step::Done;
+            goal = {};
+            return;
         case GoalKind::Lure:
             if (inStep > 0.3f) {
                 step = Step::Done;
                 goal = {};
+                if (pendingAfterLure.kind != GoalKind::None) {
+                    Goal next = pendingAfterLure;
+                    pendingAfterLure = {};
+                    Start(next);
+                }
             }
             return;
         case GoalKind::SearchDrawer:
