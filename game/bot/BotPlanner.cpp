@@ -110,7 +110,7 @@ Goal PlanNext(const Memory& m, float now, const ReachFn& reach)
         for (size_t i = 0; i < m.things.size(); ++i) {
             const Thing& t = m.things[i];
             // Worth carrying until it has opened its door: the door may not be found yet.
-            if (int(i) == held || !t.doorKey || t.worked || !Usable(t, now)) continue;
+            if (int(i) == held || !t.doorKey || t.worked || !Usable(t, now) || IsSpare(m, int(i))) continue;
             if (!DoorKeyWorthTrying(m, int(i)) && AnyLockedDoor(m)) continue;
             if (reachThing(int(i), GoalKind::FetchDoorKey, g) && (best.kind == GoalKind::None || g.cost < best.cost)) best = g;
         }
@@ -120,7 +120,8 @@ Goal PlanNext(const Memory& m, float now, const ReachFn& reach)
     Goal best;
     for (size_t i = 0; i < m.things.size(); ++i) {
         const Thing& t = m.things[i];
-        if (t.kind != ThingKind::Drawer || t.searched || !Usable(t, now)) continue;
+        // A drawer seen standing open has nothing hidden in it; pressing on it would only shut it.
+        if (t.kind != ThingKind::Drawer || t.searched || t.opened || !Usable(t, now)) continue;
         if (reachThing(int(i), GoalKind::SearchDrawer, g)) {
             g.cost -= kDrawerBonus;
             if (best.kind == GoalKind::None || g.cost < best.cost) best = g;
