@@ -62,6 +62,8 @@ struct Memory {
     gh::Vec3 enemyHeardDir;     // world direction of the footsteps
     gh::Vec3 enemyHeardPos;     // where they came from, judged by their loudness
     bool chased = false;        // the chase music plays
+    float alarmAt = -1000;      // a security camera's alarm went off (it saw the bot)
+    gh::Vec3 alarmPos;          // where the bot stood: the enemy runs there
 
     int held() const
     {

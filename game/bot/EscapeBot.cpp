@@ -591,6 +591,13 @@ struct EscapeBot::Impl {
         if (gh::AudioSystem* a = gh::AudioSystem::Current())
             for (const gh::HeardCaption& c : a->heardCaptions()) {
                 if (debugProbe) Log(gh::Str("hears ", c.text, " gain ", c.gain));
+                if (c.text.find("camera") != std::string::npos) {
+                    // Seen by a camera: the enemy comes running to this very spot.
+                    mem.alarmAt = now;
+                    mem.alarmPos = cam.transform().position() - gh::Vec3{0, 1.6f, 0};
+                    Log("hears the camera's alarm");
+                    continue;
+                }
                 if (!c.spatial || c.gain < std::max(kHearFootsteps, kCaptionAudible)) continue;
                 if (c.text.find("footsteps") == std::string::npos) continue;
                 mem.enemyHeardAt = now;
@@ -640,6 +647,14 @@ struct EscapeBot::Impl {
             Goal g = AwayFrom(known ? enemy : me, me, GoalKind::Flee, 16);
             if (g.kind != GoalKind::None) {
                 fleeUntil = now + 5;
+                Start(g);
+            }
+            return;
+        }
+        if (now - mem.alarmAt < 0.5f && !busy) {
+            Goal g = AwayFrom(mem.alarmPos, me, GoalKind::Flee, 14);
+            if (g.kind != GoalKind::None) {
+                fleeUntil = now + 6;
                 Start(g);
             }
             return;
