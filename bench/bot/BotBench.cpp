@@ -1,0 +1,189 @@
+// The escape bot as a benchmark, headless and as fast as it goes.
+//   bench_bot [--level N] [--seeds K]   K games at level N (default 4 and 5): each game's line, then the
+//                                       escape rate, the median game time and the median captures
+//   bench_bot --table                   the same for every level, 0 to 4
+//   bench_bot --soak [--minutes M]      M minutes of game time (default 60) at level 3, game after game:
+//                                       peak memory at 10 minutes and at the end, and every warning or
+//                                       error of the log but the escape's own line
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/Runtime.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/SceneManager.h"
+#include "game/bot/EscapeBot.h"
+
+namespace {
+
+// The settings record of each level as the difficulty list stores it (docs/runs/prefs.sh).
+std::string Difficulty(int level)
+{
+    struct Row {
+        const char *cam, *hear, *walk, *speed, *dark, *off;
+    };
+    const Row rows[] = {{"false", "false", "true", "1", "13", "true"},
+                        {"false", "false", "true", "0.5", "13", "false"},
+                        {"false", "true", "true", "0.7", "11", "false"},
+                        {"true", "true", "true", "1.1", "9", "false"},
+                        {"true", "true", "false", "1.5", "7", "false"}};
+    const Row& r = rows[std::clamp(level, 0, 4)];
+    return std::string("<PlayerData><qualityIndex>2</qualityIndex><difficultyIndex>") + std::to_string(level) +
+           "</difficultyIndex><disableEnemy>" + r.off + "</disableEnemy><cameraWillWork>" + r.cam +
+           "</cameraWillWork><enemyCanHear>" + r.hear + "</enemyCanHear><enemyWalkSound>" + r.walk +
+           "</enemyWalkSound><enemySpeedModifier>" + r.speed + "</enemySpeedModifier><sceneDarkness>" + r.dark +
+           "</sceneDarkness></PlayerData>";
+}
+
+// Kilobytes of the process's resident memory: now and at its peak so far.
+std::pair<long, long> MemoryKb()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    long rss = 0, hwm = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) rss = std::atol(line.c_str() + 6);
+        if (line.rfind("VmHWM:", 0) == 0) hwm = std::atol(line.c_str() + 6);
+    }
+    return {rss, hwm};
+}
+
+struct Game {
+    std::vector<game::bot::BotResult> results;
+    bool ok = true;
+};
+
+// Plays from the menu until the bot is done (or, with `soakSeconds`, for that much game time).
+Game Play(int level, uint64_t seed, float soakSeconds, const std::function<void(double gameSeconds)>& tick = {})
+{
+    Game out;
+    gh::Engine engine;
+    grimhold::RuntimeOptions o;
+    o.seed = seed;
+    o.seeded = true;
+    gh::Status s = grimhold::SetUpRuntime(engine, o);
+    if (!s) {
+        std::fprintf(stderr, "bench_bot: %s\n", s.error().c_str());
+        out.ok = false;
+        return out;
+    }
+    engine.prefs().SetString("NewDataKey", Difficulty(level));
+    game::bot::BotOptions b;
+    b.quitWhenDone = false;
+    b.verbose = false;
+    if (soakSeconds > 0) {
+        b.replay = true;
+        b.maxGameSeconds = soakSeconds * 2;
+    }
+    game::bot::EscapeBot* bot = game::bot::InstallEscapeBot(engine, b);
+    if (gh::Status l = gh::SceneManager::LoadSceneNow(0); !l) {
+        std::fprintf(stderr, "bench_bot: %s\n", l.error().c_str());
+        out.ok = false;
+        return out;
+    }
+    const double limit = soakSeconds > 0 ? soakSeconds : b.maxGameSeconds + 120;
+    while (!bot->finished() && engine.time().time < limit) {
+        engine.Step(1.0f / 60.0f);
+        if (tick) tick(engine.time().time);
+    }
+    out.results = bot->results();
+    engine.Shutdown();
+    return out;
+}
+
+template <class T> T Median(std::vector<T> v)
+{
+    if (v.empty()) return T{};
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+int Level(int level, int seeds)
+{
+    int escaped = 0;
+    std::vector<float> times;
+    std::vector<int> captures;
+    for (int seed = 1; seed <= seeds; ++seed) {
+        Game g = Play(level, uint64_t(seed), 0);
+        if (!g.ok || g.results.empty()) return 1;
+        const game::bot::BotResult& r = g.results.front();
+        std::printf("level %d seed %d: %s\n", level, seed, game::bot::FormatResult(r).c_str());
+        escaped += r.escaped ? 1 : 0;
+        times.push_back(r.gameSeconds);
+        captures.push_back(r.captures);
+    }
+    std::printf("level %d: escaped %d of %d, median game time %.1f s, median captures %d\n", level, escaped, seeds,
+                double(Median(times)), Median(captures));
+    std::fflush(stdout);
+    return 0;
+}
+
+int Soak(float minutes)
+{
+    std::map<std::string, int> problems;
+    int sink = gh::Log::AddSink([&](const gh::LogRecord& r) {
+        if (r.level == gh::LogLevel::Info || r.message == "Successfully Escaped") return;
+        ++problems[r.message];
+    });
+    long at10 = 0;
+    bool took10 = false;
+    Game g = Play(3, 1, minutes * 60, [&](double t) {
+        if (!took10 && t >= 600) {
+            took10 = true;
+            at10 = MemoryKb().second;
+        }
+    });
+    gh::Log::RemoveSink(sink);
+    auto [rss, peak] = MemoryKb();
+    int escapes = 0;
+    for (auto& r : g.results) escapes += r.escaped ? 1 : 0;
+    std::printf("soak: %.0f minutes of game time at level 3, %zu games, %d escapes\n", double(minutes), g.results.size(),
+                escapes);
+    std::printf("soak: peak memory %.1f MB at 10 minutes, %.1f MB at %.0f minutes (resident now %.1f MB)\n",
+                double(at10) / 1024, double(peak) / 1024, double(minutes), double(rss) / 1024);
+    std::printf("soak: %zu kinds of warning or error in the log\n", problems.size());
+    for (auto& [message, count] : problems) std::printf("  %dx %s\n", count, message.c_str());
+    return g.ok && problems.empty() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int level = 4, seeds = 5;
+    bool table = false, soak = false;
+    float minutes = 60;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto number = [&](auto& out) {
+            if (i + 1 >= argc) return false;
+            const char* s = argv[++i];
+            auto r = std::from_chars(s, s + std::strlen(s), out);
+            return r.ec == std::errc() && *r.ptr == 0;
+        };
+        bool good = true;
+        if (a == "--level") good = number(level) && level >= 0 && level <= 4;
+        else if (a == "--seeds") good = number(seeds) && seeds >= 1 && seeds <= 1000;
+        else if (a == "--minutes") good = number(minutes) && minutes > 0 && minutes <= 100000;
+        else if (a == "--table") table = true;
+        else if (a == "--soak") soak = true;
+        else good = false;
+        if (!good) {
+            std::fprintf(stderr, "usage: bench_bot [--level 0..4] [--seeds N] | --table | --soak [--minutes M]\n");
+            return 2;
+        }
+    }
+    gh::Log::SetStderr(false);
+    if (soak) return Soak(minutes);
+    if (!table) return Level(level, seeds);
+    for (int l = 0; l <= 4; ++l)
+        if (int rc = Level(l, seeds)) return rc;
+    return 0;
+}

@@ -1,0 +1,140 @@
+// The bot's planner works the chain of locks from what it knows: the padlock's key in hand
+// opens the padlock, a door found locked sends it for a door key, a thing it has not found
+// sends it searching, and a door key that has done its work is something to throw.
+#include <gtest/gtest.h>
+
+#include "game/bot/BotPlanner.h"
+
+using namespace game::bot;
+
+namespace {
+
+Thing Seen(ThingKind kind, gh::Vec3 at)
+{
+    Thing t;
+    t.kind = kind;
+    t.seen = true;
+    t.lastPos = at;
+    return t;
+}
+
+// Every place is reachable, as far as it lies in a straight line.
+bool Anywhere(gh::Vec3 p, float, float& metres)
+{
+    metres = p.length();
+    return true;
+}
+
+Memory House()
+{
+    Memory m;
+    Thing padlock = Seen(ThingKind::Padlock, {10, 0, 0});
+    m.things.push_back(padlock); // 0
+    m.padlock = 0;
+    m.padlockColourKnown = true;
+    m.padlockColour = {0, 0, 1, 1};
+    Thing blue = Seen(ThingKind::Item, {0, 0, 8});
+    blue.padKey = true;
+    blue.colour = {0, 0, 1, 1};
+    m.things.push_back(blue); // 1
+    Thing red = Seen(ThingKind::Item, {0, 0, 2});
+    red.padKey = true;
+    red.colour = {1, 0, 0, 1};
+    m.things.push_back(red); // 2
+    Thing hall = Seen(ThingKind::Item, {3, 0, 0});
+    hall.doorKey = true;
+    m.things.push_back(hall); // 3
+    Thing door = Seen(ThingKind::Door, {5, 0, 0});
+    m.things.push_back(door); // 4
+    Thing drawer = Seen(ThingKind::Drawer, {1, 0, 0});
+    m.things.push_back(drawer); // 5
+    return m;
+}
+
+TEST(BotPlanner, TheStepsOfTheChainComeInTheirOrder)
+{
+    struct Row {
+        const char* what;
+        void (*set)(Memory&);
+        GoalKind expected;
+        int thing;
+    };
+    const Row rows[] = {
+        {"the padlock's key in hand", [](Memory& m) { m.things[1].held = true; }, GoalKind::OpenPadlock, 0},
+        {"the padlock's key seen, not the red one nearer", [](Memory&) {}, GoalKind::FetchPadKey, 1},
+        {"the padlock's colour not known since a capture", [](Memory& m) { m.padlockColourKnown = false; },
+         GoalKind::CheckPadlock, 0},
+        {"a locked door and the door key in hand",
+         [](Memory& m) {
+             m.padlock = -1;
+             m.padlockColourKnown = false;
+             m.things[4].locked = true;
+             m.things[3].held = true;
+         },
+         GoalKind::UnlockDoor, 4},
+        {"a locked door and a door key seen",
+         [](Memory& m) {
+             m.padlock = -1;
+             m.padlockColourKnown = false;
+             m.things[4].locked = true;
+         },
+         GoalKind::FetchDoorKey, 3},
+        {"the key tried on the door in vain: search",
+         [](Memory& m) {
+             m.padlock = -1;
+             m.padlockColourKnown = false;
+             m.things[4].locked = true;
+             m.things[4].keysTried = {3};
+         },
+         GoalKind::SearchDrawer, 5},
+        {"a drawer standing open is not searched",
+         [](Memory& m) {
+             m.padlock = -1;
+             m.padlockColourKnown = false;
+             m.things[3].worked = true;
+             m.things[5].opened = true;
+             m.lookouts.push_back({{4, 0, 4}});
+         },
+         GoalKind::Explore, -1},
+        {"nothing left to do or to find",
+         [](Memory& m) {
+             m.padlock = -1;
+             m.padlockColourKnown = false;
+             m.things[3].worked = true;
+             m.things[5].searched = true;
+         },
+         GoalKind::None, -1},
+    };
+    for (const Row& r : rows) {
+        Memory m = House();
+        r.set(m);
+        Goal g = PlanNext(m, 0, Anywhere);
+        EXPECT_EQ(g.kind, r.expected) << r.what << ": " << GoalName(g.kind);
+        EXPECT_EQ(g.thing, r.thing) << r.what;
+    }
+}
+
+TEST(BotPlanner, AKeyOfNoMoreUseIsSpareAndTheOneThePadlockWantsIsNot)
+{
+    Memory m = House();
+    EXPECT_FALSE(IsSpare(m, 1));   // blue: the padlock's colour
+    EXPECT_TRUE(IsSpare(m, 2));    // red
+    EXPECT_TRUE(IsSpare(m, 3));    // the door key, with the padlock found and no door locked before it
+    m.things[4].locked = true;
+    EXPECT_FALSE(IsSpare(m, 3));   // a locked door it has not been tried on
+    m.padlockColourKnown = false;
+    EXPECT_FALSE(IsSpare(m, 2));   // the padlock may want red now
+}
+
+TEST(BotPlanner, WhatItCannotReachItLeavesForLater)
+{
+    Memory m = House();
+    auto nowhere = [](gh::Vec3, float, float&) { return false; };
+    EXPECT_EQ(PlanNext(m, 0, nowhere).kind, GoalKind::None);
+    m.things[1].blockedUntil = 30; // given up a moment ago: the next best
+    m.things[1].held = false;
+    Goal g = PlanNext(m, 10, Anywhere);
+    EXPECT_NE(g.thing, 1);
+}
+
+} // namespace

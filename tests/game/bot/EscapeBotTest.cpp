@@ -1,0 +1,88 @@
+// The escape bot plays whole games from the menu, headless and as fast as it goes:
+// it escapes at difficulty 0 (no enemy) and 2 (the enemy hears, cameras off) for three
+// seeds each, within a bound of game time set from its runs (the slowest of these took
+// 73 s at difficulty 0 and about 600 s at difficulty 2), and plays the same game twice.
+#include <gtest/gtest.h>
+
+#include "engine/scene/SceneManager.h"
+#include "game/bot/EscapeBot.h"
+#include "support/TestWorld.h"
+
+using grimhold::test::TestWorld;
+
+namespace {
+
+// The settings record as the difficulty list stores each level (docs/runs/prefs.sh).
+std::string Difficulty(int level)
+{
+    const char* rows[] = {
+        "<disableEnemy>true</disableEnemy><cameraWillWork>false</cameraWillWork><enemyCanHear>false</enemyCanHear>"
+        "<enemyWalkSound>true</enemyWalkSound><enemySpeedModifier>1</enemySpeedModifier><sceneDarkness>13</sceneDarkness>",
+        "<disableEnemy>false</disableEnemy><cameraWillWork>false</cameraWillWork><enemyCanHear>false</enemyCanHear>"
+        "<enemyWalkSound>true</enemyWalkSound><enemySpeedModifier>0.5</enemySpeedModifier><sceneDarkness>13</sceneDarkness>",
+        "<disableEnemy>false</disableEnemy><cameraWillWork>false</cameraWillWork><enemyCanHear>true</enemyCanHear>"
+        "<enemyWalkSound>true</enemyWalkSound><enemySpeedModifier>0.7</enemySpeedModifier><sceneDarkness>11</sceneDarkness>",
+    };
+    return "<PlayerData><qualityIndex>2</qualityIndex><difficultyIndex>" + std::to_string(level) + "</difficultyIndex>" +
+           rows[level] + "</PlayerData>";
+}
+
+struct Case {
+    int difficulty;
+    uint64_t seed;
+    float bound; // seconds of game time
+};
+
+game::bot::BotResult Play(const Case& c)
+{
+    grimhold::RuntimeOptions o;
+    o.seed = c.seed;
+    o.seeded = true;
+    TestWorld w(o);
+    w.engine().prefs().SetString("NewDataKey", Difficulty(c.difficulty));
+    game::bot::BotOptions b;
+    b.maxGameSeconds = c.bound;
+    b.quitWhenDone = false;
+    game::bot::EscapeBot* bot = game::bot::InstallEscapeBot(w.engine(), b);
+    EXPECT_TRUE(w.LoadBuildScene(0).ok());
+    // The menu, the loading and the game: at most the bound's frames and a minute more.
+    const int frames = int((c.bound + 60) * 60);
+    for (int f = 0; f < frames && !bot->finished(); ++f) w.Step();
+    EXPECT_TRUE(bot->finished());
+    EXPECT_EQ(bot->results().size(), 1u);
+    return bot->results().empty() ? game::bot::BotResult{} : bot->results().front();
+}
+
+class EscapeBotRun : public testing::TestWithParam<Case> {};
+
+TEST_P(EscapeBotRun, EscapesFromTheMenuWithinTheBound)
+{
+    const Case& c = GetParam();
+    game::bot::BotResult r = Play(c);
+    EXPECT_TRUE(r.escaped) << game::bot::FormatResult(r);
+    EXPECT_LE(r.gameSeconds, c.bound);
+    EXPECT_EQ(r.difficulty, c.difficulty);
+    EXPECT_GE(r.itemsUsed, 1);   // the padlock's key at least
+    EXPECT_GT(r.distance, 20.0f); // from the bed to the main doors and back and forth
+    if (c.difficulty == 0) EXPECT_EQ(r.captures, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EscapeBotRun,
+                         testing::Values(Case{0, 1, 120}, Case{0, 2, 120}, Case{0, 3, 120}, Case{2, 1, 900},
+                                         Case{2, 2, 900}, Case{2, 3, 900}),
+                         [](const testing::TestParamInfo<Case>& i) {
+                             return "Difficulty" + std::to_string(i.param.difficulty) + "Seed" +
+                                    std::to_string(i.param.seed);
+                         });
+
+TEST(EscapeBot, TheSameSeedAndDifficultyPlayTheSameGame)
+{
+    game::bot::BotResult a = Play({2, 5, 900}), b = Play({2, 5, 900});
+    EXPECT_EQ(a.escaped, b.escaped);
+    EXPECT_EQ(a.gameSeconds, b.gameSeconds);
+    EXPECT_EQ(a.captures, b.captures);
+    EXPECT_EQ(a.itemsUsed, b.itemsUsed);
+    EXPECT_EQ(a.distance, b.distance);
+}
+
+} // namespace
