@@ -4,10 +4,12 @@
 //   bench_bot --table                   the same for every level, 0 to 4
 //   bench_bot --soak [--minutes M]      M minutes of game time (default 60) at level 3, game after game:
 //                                       peak memory at 10 minutes and at the end, and every warning or
-//                                       error of the log but the escape's own line
+//                                       error of the log (the game's own two lines of an escape apart)
+// BENCH_BOT_LOG=FILE writes the whole log to FILE.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -127,28 +129,34 @@ int Level(int level, int seeds)
 
 int Soak(float minutes)
 {
-    std::map<std::string, int> problems;
+    // Every escape logs "Successfully Escaped" as a warning, and the escape's message cuts short
+    // the message still fading ("Tween Was Canceled"): the game's own, counted apart.
+    const std::string ofAnEscape[] = {"Successfully Escaped", "Tween Was Canceled"};
+    std::map<std::string, int> problems, escapeLines;
     int sink = gh::Log::AddSink([&](const gh::LogRecord& r) {
-        if (r.level == gh::LogLevel::Info || r.message == "Successfully Escaped") return;
-        ++problems[r.message];
+        if (r.level == gh::LogLevel::Info) return;
+        bool own = std::find(std::begin(ofAnEscape), std::end(ofAnEscape), r.message) != std::end(ofAnEscape);
+        ++(own ? escapeLines : problems)[r.message];
     });
-    long at10 = 0;
+    std::pair<long, long> at10{}, atEnd{};
     bool took10 = false;
     Game g = Play(3, 1, minutes * 60, [&](double t) {
         if (!took10 && t >= 600) {
             took10 = true;
-            at10 = MemoryKb().second;
+            at10 = MemoryKb();
         }
+        if (t + 1.0 / 60 >= minutes * 60) atEnd = MemoryKb();
     });
     gh::Log::RemoveSink(sink);
-    auto [rss, peak] = MemoryKb();
     int escapes = 0;
     for (auto& r : g.results) escapes += r.escaped ? 1 : 0;
     std::printf("soak: %.0f minutes of game time at level 3, %zu games, %d escapes\n", double(minutes), g.results.size(),
                 escapes);
-    std::printf("soak: peak memory %.1f MB at 10 minutes, %.1f MB at %.0f minutes (resident now %.1f MB)\n",
-                double(at10) / 1024, double(peak) / 1024, double(minutes), double(rss) / 1024);
-    std::printf("soak: %zu kinds of warning or error in the log\n", problems.size());
+    std::printf("soak: peak memory %.1f MB at 10 minutes (resident %.1f MB), %.1f MB at %.0f minutes (resident %.1f MB)\n",
+                double(at10.second) / 1024, double(at10.first) / 1024, double(atEnd.second) / 1024, double(minutes),
+                double(atEnd.first) / 1024);
+    for (auto& [message, count] : escapeLines) std::printf("soak: the escapes' own %dx \"%s\"\n", count, message.c_str());
+    std::printf("soak: %zu kinds of other warning or error in the log\n", problems.size());
     for (auto& [message, count] : problems) std::printf("  %dx %s\n", count, message.c_str());
     return g.ok && problems.empty() ? 0 : 1;
 }
@@ -181,6 +189,7 @@ int main(int argc, char** argv)
         }
     }
     gh::Log::SetStderr(false);
+    if (const char* f = std::getenv("BENCH_BOT_LOG")) gh::Log::OpenFile(f);
     if (soak) return Soak(minutes);
     if (!table) return Level(level, seeds);
     for (int l = 0; l <= 4; ++l)

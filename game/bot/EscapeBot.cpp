@@ -47,8 +47,8 @@ constexpr float kReplanInterval = 0.75f;  // seconds between paths along the way
 constexpr float kWalkPitch = 12;          // degrees down while walking: tables and floors in view
 constexpr float kHearFootsteps = 0.12f;   // gain of footsteps that count as close
 constexpr float kLoudAtOneMetre = 1.3f;   // a footstep's gain times its distance: how loud tells how far
-constexpr float kHideWhenHeard = 8.0f;    // metres: footsteps this near send the bot into hiding
-constexpr float kHideWhenSeen = 12.0f;    // metres: the enemy seen this near, likewise
+constexpr float kHideWhenHeard = 3.0f;    // metres: footsteps this near send the bot into hiding
+constexpr float kHideWhenSeen = 8.0f;     // metres: the enemy seen this near, likewise
 constexpr float kCaptionAudible = gh::HeardCaption::kAudibleGain;
 
 float Horizontal(gh::Vec3 a, gh::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
