@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -16,6 +17,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/QualitySettings.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
@@ -153,6 +155,12 @@ gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
     gh::InstallAnim(engine);
     gh::InstallAudio(engine, !o.headless);
     gh::InstallRender(engine, o.headless);
+    // Sounds are heard from the view on screen when its camera carries no listener
+    // (the enemy's eyes, the sequence camera).
+    gh::AudioListener::SetViewSource([]() -> const gh::Transform* {
+        gh::Camera* view = gh::Camera::main();
+        return view ? &view->transform() : nullptr;
+    });
     gh::InstallUi(engine, o.headless);
     if (!o.inputScript.empty()) {
         std::ifstream in(o.inputScript);

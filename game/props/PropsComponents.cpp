@@ -2,6 +2,7 @@
 #include "PropsComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/props/BrokenGlass.h"
 #include "game/props/Door.h"
 #include "game/props/PadLock.h"
 #include "game/props/Randomize.h"
@@ -16,6 +17,7 @@ void RegisterPropsComponents(gh::ComponentRegistry& registry)
     gh::RegisterComponent<DoorsKey>("DoorsKey", registry);
     gh::RegisterComponent<PadLock>("PadLock", registry);
     gh::RegisterComponent<PadKey>("PadKey", registry);
+    gh::RegisterComponent<BrokenGlass>("BrokenGlass", registry);
 }
 
 } // namespace game

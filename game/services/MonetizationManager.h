@@ -3,6 +3,8 @@
 // sequences can already make their requests.
 #pragma once
 
+#include <functional>
+
 #include "engine/scene/Fields.h"
 #include "game/core/Singleton.h"
 
@@ -10,11 +12,16 @@ namespace game {
 
 class MonetizationManager : public Singleton<MonetizationManager> {
 public:
+    std::function<void()> onRewardComplete; // what the next rewarded ad pays out with
+
     void ShowInterstitial();
     void ShowBanner();
     void HideBanner();
+    void ShowRewarded(std::function<void()> onComplete);
+    void RewardedVideoComplete();
 
     int interstitialRequests = 0;
+    int rewardedRequests = 0;
     int bannerShows = 0;
     int bannerHides = 0;
 
