@@ -386,8 +386,9 @@ def held_item_camera():
 
 # Where the pistol may start: on the bed, the kitchen table, the living room sideboard.
 PISTOL_PLACES = [(3.0, 0.63, 6.85), (5.0, 0.79, 11.7), (23.3, 1.03, 4.9)]
-# Loose bullets: by the bed, on the corridor floor, in the attic; three more behind the cabinet's glass.
-BULLET_PLACES = [(1.2, 0.02, 6.6), (12.4, 0.02, 12.0), (21.0, ATTIC_Y + 0.02, 15.2)]
+# Loose bullets, within reach of a standing player: on the kitchen counter, the living room sideboard
+# and the bed; three more behind the cabinet's glass.
+BULLET_PLACES = [(1.0, 0.915, 13.8), (23.3, 1.015, 3.1), (2.3, 0.615, 7.6)]
 # The glass cabinet in the living room, against the east wall: an eye and bullets lie behind its pane.
 CABINET = (23.55, 6.8)                 # x, z of its middle (house coordinates)
 CABINET_SIZE = (0.5, 1.7, 1.0)         # depth (x), height, width (z)
@@ -408,7 +409,7 @@ def pistol():
               "bulletsLeft": 7, "fireClip": "PistolShot", "emptyClip": "DryClick", "reloadClip": "Reload",
               "glockHud": "ammoHud", "hudText": "ammoText", "shootSprite": "touchShoot", "reloadButton": "touchReload"}
     o = item("pistol", "Pistol", PISTOL_PLACES[0], (0.06, 0.1, 0.22), "Gunmetal", mass=0.9, drop="Drop2",
-             message="A pistol. \nShoot (left mouse), reload (R); bullets lying around can be taken with it in hand.",
+             message="A pistol. \nIt will put him down for a while.",
              candidates=PISTOL_PLACES, extra=[weapon], offset=(0.0, -0.04, 0.12), rot=(0, 0, 0))
     o["components"] = o["components"][2:]  # drawn by its parts below
     # The slide is the item's own box; grip and muzzle hang below it.
@@ -423,7 +424,7 @@ def bullet(i, pos):
     return {"id": "bullet%d" % i, "name": "Bullet %d" % (i + 1), "tag": "Interact", "position": vec(*at(*pos)),
             "rotation": [0, 30 * i, 90], "scale": [0.025, 0.03, 0.025],
             "components": [{"type": "MeshFilter", "mesh": "Cylinder"}, {"type": "MeshRenderer", "material": "Brass"},
-                           {"type": "BoxCollider", "size": [3.0, 1.2, 3.0]},
+                           {"type": "BoxCollider", "size": [4.0, 4.0, 4.0]},
                            {"type": "Interacting", "displayString": "A bullet. \nTake it with the pistol in hand."},
                            {"type": "Bullet"}],
             "children": [{"name": "Bullet Glint", "components": [
