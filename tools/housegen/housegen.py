@@ -419,6 +419,14 @@ def pistol():
     return o
 
 
+def glint(name, rate, life, speed, size, count, start, end):
+    """The soft particles around a small pickup, started by its component."""
+    return {"name": name, "components": [
+        {"type": "ParticleSystem", "playOnAwake": False, "rateOverTime": rate, "startLifetime": life,
+         "startSpeed": speed, "startSize": size, "coneAngle": 180, "maxParticles": count,
+         "startColor": start, "endColor": end}]}
+
+
 def bullet(i, pos):
     """A loose bullet: the pistol in hand takes it into its reserve."""
     return {"id": "bullet%d" % i, "name": "Bullet %d" % (i + 1), "tag": "Interact", "position": vec(*at(*pos)),
@@ -427,10 +435,7 @@ def bullet(i, pos):
                            {"type": "BoxCollider", "size": [4.0, 4.0, 4.0]},
                            {"type": "Interacting", "displayString": "A bullet. \nTake it with the pistol in hand."},
                            {"type": "Bullet"}],
-            "children": [{"name": "Bullet Glint", "components": [
-                {"type": "ParticleSystem", "playOnAwake": False, "rateOverTime": 1.5, "startLifetime": 0.8,
-                 "startSpeed": 0.05, "startSize": 0.04, "coneAngle": 180, "maxParticles": 4,
-                 "startColor": [1, 0.85, 0.5, 0.8], "endColor": [1, 0.85, 0.5, 0]}]}]}
+            "children": [glint("Bullet Glint", 1.5, 0.8, 0.05, 0.04, 4, [1, 0.85, 0.5, 0.8], [1, 0.85, 0.5, 0])]}
 
 
 def eye_pickup(i, pos, local=False):
@@ -441,10 +446,7 @@ def eye_pickup(i, pos, local=False):
                            {"type": "SphereCollider", "radius": 0.9},
                            {"type": "Interacting", "displayString": "An eye. \nPress the eye button (E) to see what he sees."},
                            {"type": "CollectEye"}],
-            "children": [{"name": "Eye Glow", "components": [
-                {"type": "ParticleSystem", "playOnAwake": False, "rateOverTime": 3, "startLifetime": 1.2,
-                 "startSpeed": 0.08, "startSize": 0.05, "coneAngle": 180, "maxParticles": 6,
-                 "startColor": [0.9, 0.2, 0.15, 0.7], "endColor": [0.9, 0.2, 0.1, 0]}]}]}
+            "children": [glint("Eye Glow", 3, 1.2, 0.08, 0.05, 6, [0.9, 0.2, 0.15, 0.7], [0.9, 0.2, 0.1, 0])]}
 
 
 def glass_cabinet():
