@@ -8,10 +8,12 @@
 #include "engine/core/Time.h"
 #include "engine/input/Gamepad.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/core/Names.h"
 #include "game/core/SaveManager.h"
 #include "game/ui/AudioManager.h"
 #include "game/ui/FadingText.h"
+#include "game/ui/UI_GamePlay.h"
 
 namespace game {
 
@@ -419,9 +421,49 @@ void Enemy::beInocent() { myStartRoutine(Idle()); }
 
 void Enemy::EyesSystem(bool enableEyes)
 {
-    // The eye power itself comes with the eyes; ending it only needs the enemy's
-    // camera switched off again.
-    if (!enableEyes && enemyCam) enemyCam->gameObject().SetActive(false);
+    if (enableEyes) {
+        if (eyeRoutine) StopRoutine(eyeRoutine);
+        eyeRoutine = StartRoutine(EnableEyesCor());
+        return;
+    }
+    if (eyeRoutine) {
+        StopRoutine(eyeRoutine);
+        eyeRoutine = {};
+    }
+    DisableEyes();
+}
+
+namespace {
+// The switches the eye view flips: the enemy's camera, the player's look and
+// camera, the touch controls and the enemy's body.
+void SetEyeView(Enemy& enemy, bool on)
+{
+    if (gh::Camera* cam = enemy.enemyCam.get()) cam->gameObject().SetActive(on);
+    if (IPlayerControls* controls = Seam<IPlayerControls>::Get()) {
+        controls->SetInputDisabled(on);
+        if (gh::GameObject* view = controls->PlayerCameraObject()) view->SetActive(!on);
+    }
+    if (UI_GamePlay* ui = UI_GamePlay::Instance.get())
+        if (gh::GameObject* touch = ui->androidControls.get()) touch->SetActive(!on);
+    if (gh::MeshFilter* body = enemy.meshRenderer.get())
+        if (auto* r = body->GetComponent<gh::MeshRenderer>()) r->setEnabled(!on);
+}
+} // namespace
+
+gh::Routine Enemy::EnableEyesCor()
+{
+    m_eyesOn = true;
+    gh::Log::Info("Watching through the enemy's eyes");
+    SetEyeView(*this, true);
+    co_await gh::WaitSeconds{eyeViewTime};
+    eyeRoutine = {};
+    DisableEyes();
+}
+
+void Enemy::DisableEyes()
+{
+    m_eyesOn = false;
+    SetEyeView(*this, false);
 }
 
 } // namespace game

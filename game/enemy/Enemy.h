@@ -76,7 +76,13 @@ public:
     void TakeDamage() override;
     void onHitPan();
     void beInocent();
+    // The eye power: true starts the view through enemyCam (5 seconds), false ends it
+    // at once; ending it also restores everything when no view is on.
     void EyesSystem(bool enableEyes);
+    gh::Routine EnableEyesCor();
+    void DisableEyes();
+    bool eyesOn() const { return m_eyesOn; }
+    float eyeViewTime = 5; // seconds the view through the enemy's eyes lasts
     void playFootSteps(float index);
 
     // Home, where every reset puts the enemy, in the parent's space; the house is built around it.
@@ -141,6 +147,7 @@ private:
     uint64_t m_switches = 0;
     gh::RoutineHandle eyeRoutine;
     bool m_faceWay = false;               // walking, inspecting or chasing: turn to face the path
+    bool m_eyesOn = false;
     bool m_waypointsWarned = false;
 };
 
