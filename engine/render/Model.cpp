@@ -526,10 +526,13 @@ std::shared_ptr<Model> Model::Placeholder(const std::string& modelName)
 void RegisterModelLoader()
 {
     Assets::RegisterLoader<Model>([](const std::string& name) -> Result<std::shared_ptr<Model>> {
+        // A name without a file is a fault of the scene (it fails to load, naming it); a file
+        // that is there but broken is logged and drawn as a placeholder, so the game still runs.
         std::string path = Assets::FindFile("models", name, {".glb", ".gltf"});
-        Result<std::shared_ptr<Model>> r = path.empty()
-            ? Fail::Fail("model " + name + ": no file models/" + name + ".glb in the asset folders")
-            : Model::Load(path, name);
+        if (path.empty())
+            return Fail::Fail("no mesh or model named \"" + name + "\" (built-in meshes: Cube, Plane, Quad, Sphere, Cylinder, "
+                              "Capsule; models: models/" + name + ".glb)");
+        auto r = Model::Load(path, name);
         if (r) return r;
         Log::Error(r.error() + "; a placeholder box stands in for it");
         return Model::Placeholder(name);

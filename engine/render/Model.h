@@ -10,7 +10,8 @@
 // A file that cannot be read (truncated, a buffer or texture missing, more bones
 // than the skinning shader takes) is an error naming the file; the asset loader
 // then logs it and hands out a bright placeholder box, so a scene still loads and
-// the fault shows on screen.
+// the fault shows on screen. A name with no file at all fails the scene, like any
+// unknown asset.
 #pragma once
 
 #include <memory>
