@@ -9,6 +9,8 @@ Run it after changing the house:  python3 tools/housegen/housegen.py
 import json
 import os
 
+import models
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCENES = os.path.join(ROOT, "assets", "scenes")
 
@@ -144,6 +146,7 @@ def house():
     objs.append(box("Sofa", (16.0, 0.4, 7.6), (3.0, 0.8, 1.0), "Fabric"))
     objs.append(box("Sideboard", (23.3, 0.5, 4.0), (0.9, 1.0, 2.5), "Furniture"))
     objs.append(box("Crates", (15.0, 0.6, 15.0), (1.2, 1.2, 1.2), "Furniture"))
+    objs += models.extra_furniture()
     # Dim lights, one per room.
     objs.append(point_light("Bedroom Light", (5, 2.7, 4), intensity=1.1, rng=8))
     objs.append(point_light("Kitchen Light", (5, 2.7, 12), intensity=1.0, rng=8))
@@ -524,6 +527,7 @@ def write_json(path, data):
 
 
 def write(path, scene):
+    scene = models.attach(scene)
     full = os.path.join(SCENES, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w") as f:

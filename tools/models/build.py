@@ -1,14 +1,15 @@
 """Builds every model of the game: blender -b --factory-startup -P tools/models/build.py -- OUT_DIR [NAME...]
-(scripts/models.sh runs it into assets/models). NAME picks modules: enemy, props."""
+(scripts/models.sh runs it into assets/models). NAME picks groups: enemy, props, furniture."""
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import enemy  # noqa: E402
+import furniture  # noqa: E402
 import props  # noqa: E402
 
-MODULES = {"enemy": enemy, "props": props}
+MODULES = {"enemy": enemy, "props": props, "furniture": furniture}
 
 
 def main():

@@ -258,12 +258,18 @@ def export(path, objects, animations=False, normals=True):
     canonical_triangles(path)
 
 
-def fit_unit_box(obj):
+def fit_unit_box(obj, box=None):
     """Scales and moves a model so it fills the box -0.5..0.5 on each axis: the game
-    places it with the scale of the box it replaces, and its collider is that box."""
+    places it with the scale of the box it replaces, and its collider is that box.
+    box: the model's nominal (x, y, z) size standing on z = 0 (a tap or a knob may stand
+    out of it); by default its bounds."""
     mesh = obj.data
-    lo = Vector((min(v.co[i] for v in mesh.vertices) for i in range(3)))
-    hi = Vector((max(v.co[i] for v in mesh.vertices) for i in range(3)))
+    if box is None:
+        lo = Vector((min(v.co[i] for v in mesh.vertices) for i in range(3)))
+        hi = Vector((max(v.co[i] for v in mesh.vertices) for i in range(3)))
+    else:
+        lo = Vector((-box[0] / 2, -box[1] / 2, 0))
+        hi = Vector((box[0] / 2, box[1] / 2, box[2]))
     size = hi - lo
     centre = (lo + hi) * 0.5
     for v in mesh.vertices:

@@ -13,9 +13,10 @@ import bpy
 import common
 
 
-def key(name, bow):
-    """A key lying flat: the bow (its head) at -X, the blade towards +X, bit teeth on -Y."""
-    head_mat = common.plain_material("KeyHead", (1, 1, 1))
+def key(name, bow, head_colour=None):
+    """A key lying flat: the bow (its head) at -X, the blade towards +X, bit teeth on -Y.
+    Without head_colour the head gets a plain material of its own, which the game colours."""
+    head_mat = common.plain_material("KeyHead", (1, 1, 1)) if head_colour is None else None
     parts = []
     if bow == "ring":
         head = common.torus("Bow", 0.022, 0.008, (-0.05, 0, 0), "white", segments=14, minor_segments=5)
@@ -27,14 +28,19 @@ def key(name, bow):
                             for i, a in enumerate((0, 2.094, 4.189))], "Bow")
     else:  # diamond
         head = common.box("Bow", (0.042, 0.042, 0.016), (-0.05, 0, 0), "white", bevel=0.003, rotation=(0, 0, math.radians(45)))
-    common.use_material(head, head_mat)
+    if head_mat:
+        common.use_material(head, head_mat)
+    else:
+        common.paint(head, head_colour)
     blade = common.box("Blade", (0.09, 0.012, 0.01), (0.02, 0, 0), "brass")
     collar = common.box("Collar", (0.008, 0.02, 0.014), (-0.022, 0, 0), "brass")
     teeth = [common.box("Tooth%d" % i, (0.008, 0.012 + 0.006 * (i % 2), 0.01), (0.04 + 0.012 * i, -0.012, 0), "brass")
              for i in range(3)]
     obj = common.join([head, blade, collar] + teeth, name)
-    # The head's material first: it is the one the game colours.
     common.shade(obj)
+    if not head_mat:
+        return obj
+    # The head's material first: it is the one the game colours.
     obj.data.materials.clear()
     obj.data.materials.append(head_mat)
     obj.data.materials.append(common.palette_material())
@@ -83,6 +89,7 @@ def build(out_dir):
     made = []
     for name, bow in (("KeyRed", "ring"), ("KeyGreen", "square"), ("KeyBlue", "clover"), ("KeyWhite", "diamond")):
         made.append((name, lambda n=name, b=bow: key(n, b)))
+    made.append(("KeyIron", lambda: key("KeyIron", "ring", "iron")))
     made += [("Box", crate), ("Bottle", bottle), ("Book", book)]
     for name, make in made:
         common.reset()
