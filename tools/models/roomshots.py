@@ -13,10 +13,11 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 # Room: camera position and Euler angles, in the house's own coordinates (see tools/housegen).
 VIEWS = {
-    "bedroom": ((8.6, 1.6, 7.4), (18, 235, 0)),
+    "bedroom": ((1.2, 1.6, 1.0), (16, 48, 0)),
     "kitchen": ((8.8, 1.7, 9.0), (20, 315, 0)),
     "corridor": ((11.5, 1.6, 0.8), (8, 0, 0)),
-    "living": ((21.8, 1.7, 1.0), (16, 315, 0)),
+    "corridor-north": ((11.5, 1.5, 7.0), (6, 0, 0)),
+    "living": ((19.5, 1.6, 2.5), (14, 335, 0)),
     "storage": ((14.0, 1.7, 9.6), (16, 45, 0)),
     "attic": ((20.0, 3.6, 12.8), (22, 45, 0)),
 }
