@@ -227,9 +227,9 @@ TEST(Animator, SkeletalClipPosesTheBonesAndRaisesItsEventOncePerLoopAtItsTime)
     gh::Quat q0, q1 = gh::Quat::AngleAxis(90, gh::Vec3::up());
     ch.values = {q0.x, q0.y, q0.z, q0.w, q1.x, q1.y, q1.z, q1.w};
     spin->channels.push_back(ch);
-    gh::Assets::Add<gh::SkeletalAnimation>("Probe/Spin", spin);
 
-    Rig r;
+    Rig r; // assets belong to the engine: the animation goes in once it exists
+    gh::Assets::Add<gh::SkeletalAnimation>("Probe/Spin", spin);
     const gh::ComponentType* type = gh::ComponentRegistry::Get().Find("Animator");
     gh::ReadContext ctx;
     ctx.file = "test";
