@@ -13,6 +13,7 @@
 #include "RenderSettings.h"
 #include "RenderWorld.h"
 #include "SkinnedMeshRenderer.h"
+#include "StaticBatching.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
@@ -342,6 +343,7 @@ void RegisterRenderComponents()
     RegisterComponent<MeshRenderer>("MeshRenderer");
     RegisterComponent<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     RegisterComponent<BoneAttachment>("BoneAttachment");
+    RegisterComponent<StaticBatching>("StaticBatching");
     RegisterComponent<Light>("Light");
     RegisterComponent<Camera>("Camera");
     RegisterComponent<ParticleSystem>("ParticleSystem");

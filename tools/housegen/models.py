@@ -63,4 +63,9 @@ def extra_furniture():
 def attach(scene):
     for o in scene.get("objects", []):
         attach_object(o)
+        # Nothing under the house moves: its renderers are merged by material before the first frame.
+        if o.get("name") == "House":
+            comps = o.setdefault("components", [])
+            if not any(c["type"] == "StaticBatching" for c in comps):
+                comps.append({"type": "StaticBatching", "cellSize": 6})
     return scene
