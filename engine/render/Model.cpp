@@ -435,6 +435,9 @@ Result<std::shared_ptr<Model>> Model::Load(const std::string& file, const std::s
                     mesh->skin.push_back(s);
                 }
             }
+            // Mirrored into the left-handed space, glTF's counter-clockwise fronts would read as
+            // backs: every triangle's winding turns round (0, 2, 1), clockwise as the renderer draws.
+            for (size_t t = 0; t + 2 < idx.size(); t += 3) std::swap(idx[t + 1], idx[t + 2]);
             Bin& bin = bins[p.material];
             for (uint32_t i : idx) {
                 if (i >= count) return fail(where + "an index points past the vertices");

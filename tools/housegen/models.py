@@ -12,6 +12,11 @@ MODELS = {
     "Crates": "Crates", "Camera Body": "SecurityCamera", "Padlock": "Padlock",
     "Red Key": "KeyRed", "Green Key": "KeyGreen", "Blue Key": "KeyBlue", "White Key": "KeyWhite",
     "Living Room Key": "KeyIron", "Box": "Box", "Bottle": "Bottle", "Book": "Book",
+    # The puzzle chain's things, by the names the house gives them.
+    "Pistol": "Pistol", "Bullets": "Bullets", "Hammer": "Hammer", "Rod": "Rod", "Electric Handle": "ElectricHandle",
+    "Electric Panel": "ElectricPanel", "Fan": "Fan", "Ceiling Fan": "Fan", "Coin": "Coin", "Drink": "Drink",
+    "Dispenser": "Dispenser", "Drink Dispenser": "Dispenser", "Keypad": "Keypad", "Cage": "Cage",
+    "Paper Note": "PaperNote", "Note": "PaperNote", "Eye": "Eye",
 }
 # Objects whose names end so: every door's leaf and handle.
 SUFFIXES = {" Leaf": "DoorLeaf", " Handle": "DoorHandle"}

@@ -84,6 +84,7 @@ def palette_material():
     img.pixels[:] = px
     img.pack()
     mat = bpy.data.materials.new("Palette")
+    mat.use_backface_culling = True  # exported as one-sided: backs are not drawn
     mat.use_nodes = True
     nodes = mat.node_tree.nodes
     bsdf = nodes["Principled BSDF"]
@@ -280,6 +281,7 @@ def fit_unit_box(obj, box=None):
 def plain_material(name, rgb):
     """A material without a texture; models put the part the game recolours on it."""
     mat = bpy.data.materials.new(name)
+    mat.use_backface_culling = True
     mat.use_nodes = True
     mat.node_tree.nodes["Principled BSDF"].inputs["Base Color"].default_value = (rgb[0], rgb[1], rgb[2], 1)
     return mat

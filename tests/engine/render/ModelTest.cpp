@@ -112,6 +112,16 @@ TEST(Model, CommittedModelsLoadWithinThePhoneBudgets)
                 EXPECT_LE(t->height, 1024) << t->name;
             }
         EXPECT_LE(m.mesh->indices.size() / 3, 8000u) << m.name << ": one model should stay a small part of the scene's budget";
+        // Triangles wind clockwise seen from the side their normals face, as the renderer culls.
+        size_t facing = 0, total = 0;
+        const auto& v = m.mesh->vertices;
+        const auto& ix = m.mesh->indices;
+        for (size_t t = 0; t + 2 < ix.size(); t += 3, ++total) {
+            gh::Vec3 face = gh::Cross(v[ix[t + 1]].position - v[ix[t]].position, v[ix[t + 2]].position - v[ix[t]].position);
+            facing += gh::Dot(face, v[ix[t]].normal + v[ix[t + 1]].normal + v[ix[t + 2]].normal) > 0;
+        }
+        EXPECT_GT(double(facing), 0.97 * double(total)) << m.name;
+        for (auto& mat : m.mesh->materials) EXPECT_FALSE(mat->doubleSided) << m.name << ": " << mat->name;
     }
     EXPECT_GE(files, 8u);
 }
