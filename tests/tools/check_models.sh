@@ -9,7 +9,10 @@ if ! command -v blender >/dev/null; then
 fi
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-MODELS_OUT="$out" "$root/scripts/models.sh" >/dev/null
+if ! MODELS_OUT="$out" timeout 240 "$root/scripts/models.sh" >/dev/null; then
+  echo "tools/models did not build the models (see scripts/models.sh)"
+  exit 1
+fi
 status=0
 for f in "$root"/assets/models/*.glb; do
   name="$(basename "$f")"

@@ -293,6 +293,36 @@ def use_material(obj, mat):
     mesh.materials.append(mat)
 
 
+def smooth_normals(doc, data, bin_start, prim, tris):
+    """Blender's split normals differ in their last bits between runs; they are made again
+    here from the triangles, in a fixed order: each vertex the sum of its faces' normals
+    (the exporter already split the vertices along hard edges)."""
+    import struct
+
+    def place(index):
+        acc = doc["accessors"][index]
+        view = doc["bufferViews"][acc["bufferView"]]
+        return bin_start + view.get("byteOffset", 0) + acc.get("byteOffset", 0), acc["count"], view.get("byteStride", 12)
+    p0, count, pstride = place(prim["attributes"]["POSITION"])
+    n0, ncount, nstride = place(prim["attributes"]["NORMAL"])
+    pos = [struct.unpack_from("<3f", data, p0 + i * pstride) for i in range(count)]
+    acc = [[0.0, 0.0, 0.0] for _ in range(count)]
+    for a, b, c in tris:
+        pa, pb, pc = pos[a], pos[b], pos[c]
+        u = (pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2])
+        v = (pc[0] - pa[0], pc[1] - pa[1], pc[2] - pa[2])
+        n = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+        for k in (a, b, c):
+            acc[k][0] += n[0]
+            acc[k][1] += n[1]
+            acc[k][2] += n[2]
+    for i in range(min(count, ncount)):
+        x, y, z = acc[i]
+        length = math.sqrt(x * x + y * y + z * z)
+        if length > 1e-20:
+            struct.pack_into("<3f", data, n0 + i * nstride, x / length, y / length, z / length)
+
+
 def canonical_triangles(path):
     """Blender lists a mesh's triangles in an order that varies between runs. Each
     primitive's triangles are put in one order here (each starting at its smallest
@@ -325,5 +355,7 @@ def canonical_triangles(path):
             flat = [i for t in tris for i in t]
             struct.pack_into("<%d%s" % (count, code), data, start, *flat)
             assert size * count <= view["byteLength"]
+            if "NORMAL" in prim["attributes"]:
+                smooth_normals(doc, data, bin_start, prim, tris)
     with open(path, "wb") as f:
         f.write(bytes(data))
