@@ -135,6 +135,19 @@ def new_object(name, mesh):
     return obj
 
 
+def from_bmesh(name, bm, colour, location, rotation=(0, 0, 0), scale=(1, 1, 1)):
+    """A painted object of a bmesh's shape, placed; the bmesh is freed."""
+    mesh = bpy.data.meshes.new(name)
+    bm.to_mesh(mesh)
+    bm.free()
+    obj = new_object(name, mesh)
+    obj.location = location
+    obj.rotation_euler = rotation
+    obj.scale = scale
+    paint(obj, colour)
+    return obj
+
+
 def box(name, size, location=(0, 0, 0), colour="wood", bevel=0.0, rotation=(0, 0, 0)):
     """A box of size (x, y, z) centred on location; optionally bevelled edges."""
     bm = bmesh.new()
@@ -142,45 +155,23 @@ def box(name, size, location=(0, 0, 0), colour="wood", bevel=0.0, rotation=(0, 0
     bmesh.ops.scale(bm, vec=Vector(size), verts=bm.verts)
     if bevel > 0:
         bmesh.ops.bevel(bm, geom=list(bm.edges), offset=bevel, segments=1, affect="EDGES")
-    mesh = bpy.data.meshes.new(name)
-    bm.to_mesh(mesh)
-    bm.free()
-    obj = new_object(name, mesh)
-    obj.location = location
-    obj.rotation_euler = rotation
-    paint(obj, colour)
-    return obj
+    return from_bmesh(name, bm, colour, location, rotation)
 
 
 def cylinder(name, radius, depth, location=(0, 0, 0), colour="steel", segments=12, rotation=(0, 0, 0), radius2=None):
     bm = bmesh.new()
     r2 = radius if radius2 is None else radius2
     bmesh.ops.create_cone(bm, cap_ends=True, segments=segments, radius1=radius, radius2=r2, depth=depth)
-    mesh = bpy.data.meshes.new(name)
-    bm.to_mesh(mesh)
-    bm.free()
-    obj = new_object(name, mesh)
-    obj.location = location
-    obj.rotation_euler = rotation
-    paint(obj, colour)
-    return obj
+    return from_bmesh(name, bm, colour, location, rotation)
 
 
 def sphere(name, radius, location=(0, 0, 0), colour="skin", segments=12, rings=8, scale=(1, 1, 1)):
     bm = bmesh.new()
     bmesh.ops.create_uvsphere(bm, u_segments=segments, v_segments=rings, radius=radius)
-    mesh = bpy.data.meshes.new(name)
-    bm.to_mesh(mesh)
-    bm.free()
-    obj = new_object(name, mesh)
-    obj.location = location
-    obj.scale = scale
-    paint(obj, colour)
-    return obj
+    return from_bmesh(name, bm, colour, location, scale=scale)
 
 
 def torus(name, major, minor, location=(0, 0, 0), colour="brass", rotation=(0, 0, 0), segments=16, minor_segments=6):
-    mesh = bpy.data.meshes.new(name)
     bm = bmesh.new()
     verts = []
     for i in range(segments):
@@ -195,13 +186,7 @@ def torus(name, major, minor, location=(0, 0, 0), colour="brass", rotation=(0, 0
         for j in range(minor_segments):
             a, b = verts[i], verts[(i + 1) % segments]
             bm.faces.new((a[j], b[j], b[(j + 1) % minor_segments], a[(j + 1) % minor_segments]))
-    bm.to_mesh(mesh)
-    bm.free()
-    obj = new_object(name, mesh)
-    obj.location = location
-    obj.rotation_euler = rotation
-    paint(obj, colour)
-    return obj
+    return from_bmesh(name, bm, colour, location, rotation)
 
 
 def join(objects, name):
