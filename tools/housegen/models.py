@@ -65,12 +65,10 @@ def extra_furniture():
             for name, model, centre, size, yaw in EXTRA]
 
 
+# The house is not statically batched: merged per room, the batches each sum more lamps
+# per pixel than the furniture did alone and the frame gets slower (bench/render), while
+# the models already keep the draws below the boxes' count.
 def attach(scene):
     for o in scene.get("objects", []):
         attach_object(o)
-        # Nothing under the house moves: its renderers are merged by material before the first frame.
-        if o.get("name") == "House":
-            comps = o.setdefault("components", [])
-            if not any(c["type"] == "StaticBatching" for c in comps):
-                comps.append({"type": "StaticBatching", "cellSize": 6})
     return scene
