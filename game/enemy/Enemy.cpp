@@ -44,7 +44,7 @@ void Enemy::Start()
         gameObject().SetActive(false);
         return;
     }
-    if (meshRenderer && meshForMobile) meshRenderer->mesh = meshForMobile;
+    if (meshRenderer && meshForMobile) meshRenderer->model = meshForMobile;
     gh::GameObject* player = gh::Engine::Get().FindWithTag(targetTag);
     mainTarget = player;
     if (!player) gh::Log::Warning("Enemy: no object tagged \"" + targetTag + "\" to hunt");

@@ -14,7 +14,7 @@
 #include "engine/physics/Colliders.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/MeshFilter.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/Fields.h"
 #include "game/core/Interfaces.h"
 #include "game/core/Names.h"
@@ -37,8 +37,8 @@ public:
     float rotSpeed = 10;                   // turning rate while attacking, per second
     float idleTime = 5;                    // seconds of each idle pause
     float forgetTime = 3;                  // seconds a chase goes on after the last sighting
-    gh::Ref<gh::MeshFilter> meshRenderer;  // the visible body
-    gh::AssetRef<gh::Mesh> meshForMobile;  // body mesh given to meshRenderer before the first frame
+    gh::Ref<gh::SkinnedMeshRenderer> meshRenderer; // the visible body
+    gh::AssetRef<gh::Model> meshForMobile;         // body model given to meshRenderer before the first frame
     std::vector<gh::AssetRef<gh::AudioClip>> footSteps;
     std::string footstepCaption = "Heavy footsteps"; // the captions' words for them (with a direction)
     bool randomWaypoint = false;

@@ -10,6 +10,8 @@ import json
 import math
 import os
 
+import models
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCENES = os.path.join(ROOT, "assets", "scenes")
 
@@ -190,6 +192,7 @@ def house():
     objs.append({"name": "Attic Barrier", "position": vec(*[(a + b) / 2 for a, b in zip(lo, hi)]),
                  "components": [{"type": "NavMeshObstacle", "size": vec(*[b - a for a, b in zip(lo, hi)]), "carving": True}]})
     objs += furniture_boxes()
+    objs += models.extra_furniture()
     # Dim lights, one per room.
     objs.append(point_light("Bedroom Light", (5, 2.7, 4), intensity=1.1, rng=8))
     objs.append(point_light("Kitchen Light", (5, 2.7, 12), intensity=1.0, rng=8))
@@ -998,6 +1001,7 @@ def write_json(path, data):
 
 
 def write(path, scene):
+    scene = models.attach(scene)
     full = os.path.join(SCENES, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w") as f:
