@@ -445,8 +445,7 @@ void SetEyeView(Enemy& enemy, bool on)
     }
     if (UI_GamePlay* ui = UI_GamePlay::Instance.get())
         if (gh::GameObject* touch = ui->androidControls.get()) touch->SetActive(!on);
-    if (gh::MeshFilter* body = enemy.meshRenderer.get())
-        if (auto* r = body->GetComponent<gh::MeshRenderer>()) r->setEnabled(!on);
+    if (gh::SkinnedMeshRenderer* body = enemy.meshRenderer.get()) body->setEnabled(!on);
 }
 } // namespace
 
