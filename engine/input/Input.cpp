@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Gamepad.h"
 #include "engine/input/InputBindings.h"
+#include "engine/input/Screen.h"
 
 namespace gh {
 
@@ -272,7 +273,8 @@ Result<std::vector<InputEvent>> ParseInputScript(const std::string& text)
         auto t = Tokens(line);
         if (t.empty()) continue;
         auto bad = [&](const std::string& why) { return R::Fail("input script line " + std::to_string(lineNo) + ": " + why); };
-        if (t.size() != 4) return bad("expected '<frame> key|button|axis <name> <value>'");
+        if (t.size() != 4 && !(t.size() >= 3 && t[1] == "mouse"))
+            return bad("expected '<frame> key|button|axis <name> <value>' or '<frame> mouse ...'");
         InputEvent e;
         uint64_t f = 0;
         auto [fend, ferr] = std::from_chars(t[0].data(), t[0].data() + t[0].size(), f);
@@ -280,7 +282,7 @@ Result<std::vector<InputEvent>> ParseInputScript(const std::string& text)
             return bad("the frame must be a whole number from 1 to " + std::to_string(kMaxScriptFrame));
         e.frame = f;
         e.name = t[2];
-        if (t[1] == "key" || t[1] == "button") {
+        if ((t[1] == "key" || t[1] == "button") && t.size() == 4) {
             bool key = t[1] == "key";
             if (key) {
                 e.key = KeyCodeFromName(t[2]);
@@ -292,6 +294,29 @@ Result<std::vector<InputEvent>> ParseInputScript(const std::string& text)
             else if (t[3] == "up") e.kind = key ? InputEvent::KeyUp : InputEvent::ButtonUp;
             else if (t[3] == "press") e.kind = key ? InputEvent::KeyPress : InputEvent::ButtonPress;
             else return bad("expected down, up or press");
+        } else if (t[1] == "mouse") {
+            if (t.size() == 5 && t[2] == "move") {
+                e.kind = InputEvent::MouseMove;
+                float v[2];
+                for (int i = 0; i < 2; ++i) {
+                    const std::string& n = t[3 + i];
+                    char* numEnd = nullptr;
+                    v[i] = std::strtof(n.c_str(), &numEnd);
+                    if (n.empty() || *numEnd || !std::isfinite(v[i]) || v[i] < 0) return bad("mouse move takes two numbers from 0");
+                    e.fraction = e.fraction || n.find('.') != std::string::npos;
+                }
+                if (e.fraction && (v[0] > 1 || v[1] > 1)) return bad("fractions of the window run from 0 to 1");
+                e.x = v[0];
+                e.y = v[1];
+            } else if ((t.size() == 3 || t.size() == 4) && (t[2] == "down" || t[2] == "up" || t[2] == "click")) {
+                std::string b = t.size() == 4 ? t[3] : "left";
+                e.key = b == "left" ? KeyCode::Mouse0 : b == "right" ? KeyCode::Mouse1 : b == "middle" ? KeyCode::Mouse2 : KeyCode::None;
+                if (e.key == KeyCode::None) return bad("the mouse buttons are left, right and middle");
+                e.kind = t[2] == "down" ? InputEvent::KeyDown : t[2] == "up" ? InputEvent::KeyUp : InputEvent::KeyPress;
+                e.name = KeyCodeName(e.key);
+            } else {
+                return bad("expected 'mouse move <x> <y>' or 'mouse down|up|click [left|right|middle]'");
+            }
         } else if (t[1] == "axis") {
             e.kind = InputEvent::Axis;
             if (!IsKnownAxis(t[2])) return bad("unknown axis \"" + t[2] + "\"");
@@ -337,6 +362,13 @@ void InputSystem::OnFrameBegin()
         case InputEvent::ButtonUp: Input::SetButton(e.name, false, InputSource::Script); break;
         case InputEvent::ButtonPress: Input::SetButton(e.name, true, InputSource::Script); m_releases.push_back({frame + 1, e}); break;
         case InputEvent::Axis: Input::SetAxis(e.name, e.value, InputSource::Script); break;
+        case InputEvent::MouseMove: {
+            // Window coordinates from the top-left; the input counts from the bottom-left.
+            float w = float(Screen::width()), h = float(Screen::height());
+            float x = e.fraction ? e.x * w : e.x, y = e.fraction ? e.y * h : e.y;
+            Input::SetMousePosition({x, h - y});
+            break;
+        }
         }
     }
 }

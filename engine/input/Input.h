@@ -111,16 +111,24 @@ public:
 // One scripted input event on a given frame.
 struct InputEvent {
     uint64_t frame = 0;
-    enum Kind { KeyDown, KeyUp, KeyPress, Axis, ButtonDown, ButtonUp, ButtonPress } kind = KeyDown;
+    enum Kind { KeyDown, KeyUp, KeyPress, Axis, ButtonDown, ButtonUp, ButtonPress, MouseMove } kind = KeyDown;
     KeyCode key = KeyCode::None;
     std::string name;
     float value = 0;
+    // MouseMove: the pointer's place in the window, from its top-left corner;
+    // in pixels, or with `fraction` in fractions of the window's width and height.
+    float x = 0, y = 0;
+    bool fraction = false;
 };
 
 // A timeline of input, one event per line:
 //   <frame> key <Key> down|up|press      press = down this frame, up the next
 //   <frame> button <Name> down|up|press
 //   <frame> axis <Name> <value>           held until changed
+//   <frame> mouse move <x> <y>            the pointer, from the window's top-left corner: whole
+//                                         numbers are pixels, numbers with a point fractions (0.5 0.5)
+//   <frame> mouse down|up|click [left|right|middle]   a mouse button (left unless named);
+//                                         click = down this frame, up the next
 // Names with spaces are quoted ("Mouse X"); '#' starts a comment. Frames run from
 // 1 to kMaxScriptFrame; keys, buttons and axes must be ones the game knows. Any
 // other line fails the whole script with its line number.

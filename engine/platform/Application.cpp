@@ -18,6 +18,11 @@ std::string& VersionStore()
     static std::string v = "0.0.0";
     return v;
 }
+Application::UrlOpener& Opener()
+{
+    static Application::UrlOpener o;
+    return o;
+}
 } // namespace
 
 const std::string& Application::version() { return VersionStore(); }
@@ -34,12 +39,16 @@ bool Application::OpenURL(const std::string& url)
         Log::Warning("Application::OpenURL: empty link ignored");
         return false;
     }
+    if (Opener()) return Opener()(url);
+    // SDL hands the link to the system's opener as one argument: no shell sees it.
     if (SDL_OpenURL(url.c_str()) != 0) {
         Log::Warning("Could not open the link " + url + ": " + SDL_GetError());
         return false;
     }
     return true;
 }
+
+void Application::SetUrlOpener(UrlOpener opener) { Opener() = std::move(opener); }
 
 bool Application::isFocused() { return Platform::focused(); }
 

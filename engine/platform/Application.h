@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace gh {
@@ -21,6 +22,9 @@ public:
     static void Quit();
     // Opens a link in the system's browser or store; false (and a warning) when the OS refuses.
     static bool OpenURL(const std::string& url);
+    // Who opens links instead of the system (tests, tools); null: the system again.
+    using UrlOpener = std::function<bool(const std::string& url)>;
+    static void SetUrlOpener(UrlOpener opener);
 
     static bool isFocused();
 };

@@ -354,10 +354,12 @@ void UiSystem::OnFrameBegin()
     for (const TouchEvent& t : Touch::TakeEvents())
         events.push_back({t.phase == TouchEvent::Began ? PendingEvent::Down : t.phase == TouchEvent::Moved ? PendingEvent::Move : PendingEvent::Up,
                           true, t.id, t.position});
-    // The device's own mouse button (not the on-screen fire button that emulates it), also
-    // when the player has bound the left button to something else or another button to shooting.
+    // The device's own mouse button, or a scripted one (not the on-screen fire button that emulates it),
+    // also when the player has bound the left button to something else or another button to shooting.
     bool held = Input::IsDeviceKeyHeld(KeyCode::Mouse0, InputSource::Device) ||
-                Input::IsKeyHeldBy(KeyCode::Mouse0, InputSource::Device);
+                Input::IsDeviceKeyHeld(KeyCode::Mouse0, InputSource::Script) ||
+                Input::IsKeyHeldBy(KeyCode::Mouse0, InputSource::Device) ||
+                Input::IsKeyHeldBy(KeyCode::Mouse0, InputSource::Script);
     Vec2 mouse = Input::mousePosition();
     mouse.y = float(Screen::height()) - mouse.y; // Input counts from the bottom, the UI from the top
     // A quick click goes down and up between two frames: the press count still shows it.

@@ -6,9 +6,10 @@
 #include "game/ui/CaptionDisplay.h"
 #include "game/ui/FadingText.h"
 #include "game/ui/FPSDisplay.h"
-#include "game/ui/MenuStarter.h"
 #include "game/ui/OptionsMenu.h"
+#include "game/ui/RateAndShare.h"
 #include "game/ui/UI_GamePlay.h"
+#include "game/ui/UI_MainMenu.h"
 
 namespace game {
 
@@ -17,10 +18,11 @@ void RegisterUiComponents(gh::ComponentRegistry& registry)
     gh::RegisterComponent<AudioManager>("AudioManager", registry);
     gh::RegisterComponent<FadingText>("FadingText", registry);
     gh::RegisterComponent<FPSDisplay>("FPSDisplay", registry);
-    gh::RegisterComponent<MenuStarter>("MenuStarter", registry);
+    gh::RegisterComponent<RateAndShare>("RateAndShare", registry);
     gh::RegisterComponent<UI_GamePlay>("UI_GamePlay", registry);
     gh::RegisterComponent<OptionsMenu>("OptionsMenu", registry);
     gh::RegisterComponent<CaptionDisplay>("CaptionDisplay", registry);
+    gh::RegisterComponent<UI_MainMenu>("UI_MainMenu", registry);
 }
 
 } // namespace game

@@ -3,10 +3,11 @@
 # installed game headless from there with a fresh data directory: it must find
 # its own assets, write nothing under the prefix or beside itself, and no path
 # of the checkout or the build may appear in any installed file.
-# Usage: InstallTest.sh BUILD_DIR SOURCE_DIR
+# Usage: InstallTest.sh BUILD_DIR SOURCE_DIR [SANITIZED]
 set -euo pipefail
 build=$(realpath "$1")
 source=$(realpath "$2")
+sanitized=${3:-OFF}
 work=$(mktemp -d "${TMPDIR:-/tmp}/grimhold-install.XXXXXX")
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -28,7 +29,11 @@ done
 grep -qx 'Exec=grimhold' "$p/share/applications/grimhold.desktop" || fail "the desktop entry does not start grimhold"
 grep -qx 'Icon=grimhold' "$p/share/applications/grimhold.desktop" || fail "the desktop entry has no icon"
 
-leaks=$(grep -rlF -e "$source" -e "$build" "$p" || true)
+# A sanitizer build's executable names its source files in the sanitizers' own records (globals,
+# type checks), which no prefix map reaches; the shipped build has none, so only there is it checked.
+exclude=()
+case "$sanitized" in ON|1|TRUE|YES) exclude=(--exclude=grimhold) ;; esac
+leaks=$(grep -rlF "${exclude[@]}" -e "$source" -e "$build" "$p" || true)
 [ -z "$leaks" ] || fail "build-tree paths in: $leaks"
 
 # Run as a player would: from an unrelated folder, with a read-only install and

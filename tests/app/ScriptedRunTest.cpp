@@ -100,3 +100,28 @@ TEST(ScriptedRun, SpendingAnEyeShowsTheHouseThroughTheEnemysEyesForFiveSeconds)
     EXPECT_TRUE(w.Find("Player Camera")->activeSelf());
     EXPECT_EQ(w.log().countLevel(gh::LogLevel::Error), 0);
 }
+
+TEST(ScriptedRun, TheMenuFadesInVisitsTheCreditsCancelsTheQuitDialogAndStartsTheGame)
+{
+    TestWorld w(Scripted("menu.input", 1));
+    w.engine().prefs().SetString("NewDataKey", kDifficulty0);
+    ASSERT_TRUE(w.LoadBuildScene(0).ok());
+    auto on = [&](const char* name) {
+        gh::GameObject* g = w.Find(name);
+        return g && g->activeInHierarchy();
+    };
+    bool credits = false, quit = false, quitClosed = false, loading = false;
+    for (int i = 0; i < 1100 && gh::SceneManager::GetActiveScene()->name == "Menu"; ++i) {
+        w.Step();
+        credits = credits || on("Credits Window");
+        if (on("Quit Dialog")) quit = true;
+        else if (quit) quitClosed = quitClosed || on("Main Window");
+        loading = loading || on("Loading Screen");
+    }
+    EXPECT_TRUE(credits);
+    EXPECT_TRUE(quit);
+    EXPECT_TRUE(quitClosed);
+    EXPECT_TRUE(loading);
+    EXPECT_EQ(gh::SceneManager::GetActiveScene()->name, "Game");
+    EXPECT_EQ(w.log().countLevel(gh::LogLevel::Error), 0);
+}

@@ -789,35 +789,133 @@ def game_scene(fpc, test_mode=False):
     return {"settings": {"render": render_settings(), "navigation": NAVIGATION}, "objects": objs}
 
 
+# The menu's set: the living room by the main doors. The camera rig stands in the
+# room facing the doors; the menu's stations are the camera's places in the rig.
+MENU_RIG = (18.5, 0.0, 3.0)
+MENU_RIG_YAW = 90
+MENU_STATION = ((-2.35, 1.4, -0.09), (0, 90, 0))   # the main window: the doors with their padlock
+
+
+MENU_DARK = (0.05, 0.04, 0.045, 0.9)   # the windows' panels
+MENU_BUTTON = (0.16, 0.05, 0.045, 0.94)
+MENU_TEXT = (0.9, 0.84, 0.76, 1)
+MENU_RED = (0.72, 0.09, 0.06, 1)
+
+
+def menu_button(id_, text, pos, method, arg=None, size=(380, 76), anchor=(0.5, 0.5)):
+    call = {"target": "mainMenu", "component": "UI_MainMenu", "method": method}
+    if isinstance(method, tuple):
+        call = {"target": method[0], "component": method[1], "method": method[2]}
+    if arg is not None:
+        call["arg"] = arg
+    return {"id": id_, "name": text + " Button", "components": [
+        rect(anchor, anchor, pos, size), {"type": "Image", "color": list(MENU_BUTTON)},
+        {"type": "Button", "color": list(MENU_BUTTON), "onClick": [call]}],
+        "children": [{"name": text + " Label", "components": [rect((0, 0), (1, 1)), label(text, 34, MENU_TEXT)]}]}
+
+
+def panel(id_, name, anchor_min, anchor_max, children, active=False, alpha=1.0, color=MENU_DARK):
+    return {"id": id_, "name": name, "active": active, "components": [
+        rect(anchor_min, anchor_max), {"type": "CanvasGroup", "alpha": alpha},
+        {"type": "Image", "color": list(color)}], "children": children}
+
+
+CREDITS = ("GRIMHOLD\n\nDesign, code and sound\nThe Grimhold team\n\n"
+           "Built with SDL, OpenGL, Bullet, Recast & Detour, Dear ImGui,\n"
+           "OpenAL Soft, pugixml, nlohmann-json, libcurl and tinygltf\n\nThank you for playing.")
+
+
+def menu_set():
+    """The menu's own pieces in the house: the main doors shut with the padlock, a table with a note and a candle."""
+    o = []
+    x0, w, h = MAIN_DOORS
+    o.append(box("Main Door Left", (x0 + w / 4, h / 2, 0.0), (w / 2 - 0.02, h, 0.08), "DoorWood", collide=False))
+    o.append(box("Main Door Right", (x0 + 3 * w / 4, h / 2, 0.0), (w / 2 - 0.02, h, 0.08), "DoorWood", collide=False))
+    o.append(box("Main Door Chain", (x0 + w / 2, 1.1, 0.07), (0.9, 0.04, 0.03), "Metal", collide=False))
+    o.append(box("Main Door Padlock", (x0 + w / 2, 1.02, 0.1), (0.12, 0.16, 0.06), "Key", collide=False))
+    o.append(box("Menu Table", (18.25, 0.38, 3.8), (1.0, 0.76, 0.7), "Furniture", collide=False))
+    o.append(box("Menu Note", (18.22, 0.765, 3.78), (0.22, 0.006, 0.3), "Paper", collide=False))
+    o.append(box("Menu Candle", (18.55, 0.86, 3.95), (0.05, 0.2, 0.05), "Paper", collide=False))
+    o.append(point_light("Candle Light", (18.55, 1.05, 3.95), color=(1.0, 0.7, 0.4), intensity=1.1, rng=3.5))
+    o.append(box("Painting", (13.12, 1.7, 6.5), (0.04, 0.9, 1.3), "Furniture", collide=False))
+    return [{"name": "Menu Set", "position": vec(*ORIGIN), "children": o}]
+
+
 def menu_scene():
-    """The menu scene: the long-lived services, a title and the way into the house."""
-    objs = services() + [
-        {"name": "Menu Camera", "position": [0, 1.6, -4], "components": [
-            {"type": "Camera", "fieldOfView": 60, "backgroundColor": [0.01, 0.0, 0.0, 1]}, {"type": "AudioListener"}]},
-        {"name": "Menu", "components": [{"type": "Canvas"}], "children": [
-            {"name": "Title", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -240), (1200, 200)), label("GRIMHOLD", 120, (0.7, 0.08, 0.06, 1))]},
-            button("playButton", "Play", 160, "menuStarter", "MenuStarter", "Play"),
-            button("menuOptionsButton", "Options", 60, "optionsMenu", "OptionsMenu", "Open"),
-            {"name": "Quality Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-250, 60), (300, 50)), label("Quality", 30, align="MiddleRight")]},
-            {"id": "quality", "name": "Quality List", "components": [
-                rect((0.5, 0.5), (0.5, 0.5), (110, 60), (360, 56)),
-                {"type": "Dropdown", "onValueChanged": [{"target": "settings", "component": "Settings", "method": "SetQuality"}]}]},
-            {"name": "Difficulty Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-250, 130), (300, 50)), label("Difficulty", 30, align="MiddleRight")]},
-            {"id": "difficulty", "name": "Difficulty List", "components": [
-                rect((0.5, 0.5), (0.5, 0.5), (110, 130), (360, 56)),
-                {"type": "Dropdown", "options": ["Explore", "Easy", "Normal", "Hard", "Nightmare"],
-                 "onValueChanged": [{"target": "settings", "component": "Settings", "method": "SetDifficulty"}]}]},
-            {"id": "difficultyMessage", "name": "Difficulty Message", "components": [
-                rect((0.5, 0.5), (0.5, 0.5), (0, 330), (900, 260)), label("", 28, (0.8, 0.76, 0.7, 1), "UpperCenter")]},
-            options_screen(handle_menu_key=True)]},
-        {"id": "version", "name": "Version Label", "position": [1.9, 0.1, 0], "components": [
-            {"type": "WorldText", "fontSize": 22, "color": [0.6, 0.55, 0.5, 1]}]},
+    """The menu scene: the long-lived services, the house's living room as the set, the menu's windows."""
+    rig = {"name": "Camera Rig", "position": vec(*at(*MENU_RIG)), "rotation": [0, MENU_RIG_YAW, 0], "children": [
+        {"id": "menuCam", "name": "Menu Camera", "position": list(MENU_STATION[0]), "rotation": list(MENU_STATION[1]),
+         "components": [{"type": "Camera", "fieldOfView": 60, "backgroundColor": [0.015, 0.015, 0.02, 1]},
+                        {"type": "AudioListener"}]}]}
+    main_window = panel("menuWindow", "Main Window", (0, 0), (1, 1), [
+        {"name": "Title", "components": [rect((0.5, 0), (0.5, 0), (0, 170), (1200, 200)), label("GRIMHOLD", 130, MENU_RED)]},
+        menu_button("playButton", "Play", (-560, -40), "OpenPlayWindow"),
+        menu_button("creditsButton", "Credits", (-560, 60), "OpenCredits"),
+        menu_button("quitButton", "Quit", (-560, 160), "OpenQuitWindow"),
+        menu_button("rateButton", "Rate", (-655, 260), ("rateShare", "RateAndShare", "RateUS"), size=(185, 64)),
+        menu_button("shareButton", "Share", (-465, 260), ("rateShare", "RateAndShare", "ShareButton"), size=(185, 64)),
+        menu_button("menuOptionsButton", "Options", (-560, 360), ("optionsMenu", "OptionsMenu", "Open"))],
+        active=True, color=(0, 0, 0, 0))
+    play_window = panel("playWindow", "Play Window", (0.56, 0.12), (0.96, 0.88), [
+        {"name": "Play Title", "components": [rect((0.5, 0), (0.5, 0), (0, 70), (700, 90)), label("NEW GAME", 62, MENU_RED)]},
+        {"name": "Difficulty Label", "components": [rect((0, 0), (0, 0), (150, 170), (240, 50)), label("Difficulty", 30, MENU_TEXT, "MiddleRight")]},
+        {"id": "difficulty", "name": "Difficulty List", "components": [
+            rect((0, 0), (0, 0), (460, 170), (340, 56)),
+            {"type": "Dropdown", "options": ["Explore", "Easy", "Normal", "Hard", "Nightmare"], "color": list(MENU_BUTTON),
+             "textColor": list(MENU_TEXT), "highlightColor": [0.4, 0.1, 0.08, 1],
+             "onValueChanged": [{"target": "settings", "component": "Settings", "method": "SetDifficulty"}]}]},
+        {"id": "difficultyMessage", "name": "Difficulty Message", "components": [
+            rect((0, 0), (0, 0), (380, 340), (640, 230)), label("", 28, (0.8, 0.74, 0.66, 1), "UpperLeft")]},
+        {"name": "Quality Label", "components": [rect((0, 0), (0, 0), (150, 490), (240, 50)), label("Quality", 30, MENU_TEXT, "MiddleRight")]},
+        {"id": "quality", "name": "Quality List", "components": [
+            rect((0, 0), (0, 0), (460, 490), (340, 56)),
+            {"type": "Dropdown", "color": list(MENU_BUTTON), "textColor": list(MENU_TEXT), "highlightColor": [0.4, 0.1, 0.08, 1],
+             "onValueChanged": [{"target": "settings", "component": "Settings", "method": "SetQuality"}]}]},
+        menu_button("startButton", "Start", (0, -150), "PlayGame", anchor=(0.5, 1)),
+        menu_button("playBackButton", "Back", (0, -60), "ClosePlayWindow", size=(240, 64), anchor=(0.5, 1))])
+    credits_window = panel("creditsWindow", "Credits Window", (0.3, 0.1), (0.7, 0.9), [
+        {"name": "Credits Text", "components": [rect((0, 0), (1, 1), (0, -40), (-60, -120)), label(CREDITS, 32, MENU_TEXT)]},
+        menu_button("creditsBackButton", "Back", (0, -70), "CloseCredits", size=(240, 64), anchor=(0.5, 1))], alpha=0)
+    quit_window = {"id": "quitWindow", "name": "Quit Dialog", "active": False, "components": [
+        rect((0.5, 0.5), (0.5, 0.5), (0, 0), (760, 320)), {"type": "Image", "color": [0.07, 0.03, 0.03, 0.97]}], "children": [
+        {"name": "Quit Question", "components": [rect((0.5, 0), (0.5, 0), (0, 90), (700, 80)), label("Leave the house?", 44, MENU_TEXT)]},
+        menu_button("quitYesButton", "Yes", (-150, 90), "AreYouSure", arg=True, size=(240, 76)),
+        menu_button("quitNoButton", "No", (150, 90), "AreYouSure", arg=False, size=(240, 76))]}
+    share_window = {"id": "shareWindow", "name": "Share Chooser", "active": False, "components": [
+        rect((0.5, 0.5), (0.5, 0.5), (0, 0), (640, 400)), {"type": "CanvasGroup"},
+        {"type": "Image", "color": [0.07, 0.03, 0.03, 0.97]}], "children": [
+        {"id": "shareTitle", "name": "Share Title", "components": [rect((0.5, 0), (0.5, 0), (0, 60), (600, 70)), label("Share Via", 42, MENU_TEXT)]},
+        menu_button("shareCopyButton", "Copy to clipboard", (0, -40), ("rateShare", "RateAndShare", "CopyShare"), size=(460, 70)),
+        menu_button("shareMailButton", "E-mail", (0, 45), ("rateShare", "RateAndShare", "MailShare"), size=(460, 70)),
+        menu_button("shareCancelButton", "Cancel", (0, 130), ("rateShare", "RateAndShare", "CloseShare"), size=(240, 64))]}
+    loading_window = panel("loadingWindow", "Loading Screen", (0, 0), (1, 1), [
+        {"id": "loadingText", "name": "Loading Caption", "components": [
+            rect((0.5, 0.5), (0.5, 0.5), (0, -40), (800, 90)), {"type": "CanvasGroup", "blocksRaycasts": False},
+            label("Loading...", 52, MENU_TEXT)]},
+        {"id": "loadingBar", "name": "Loading Bar", "components": [
+            rect((0.5, 0.5), (0.5, 0.5), (0, 60), (900, 26)),
+            {"type": "Slider", "interactable": False, "showHandle": False, "backgroundColor": [0.12, 0.08, 0.08, 1],
+             "fillColor": list(MENU_RED)}]}], color=(0.01, 0.005, 0.005, 1))
+    black = {"id": "blackIMG", "name": "Black Overlay", "components": [
+        rect((0, 0), (1, 1)), {"type": "CanvasGroup", "alpha": 1, "blocksRaycasts": False},
+        {"type": "Image", "color": [0, 0, 0, 1], "raycastTarget": False}]}
+    canvas = {"name": "Menu", "components": [{"type": "Canvas"}], "children": [
+        main_window, play_window, credits_window, quit_window, share_window, loading_window,
+        options_screen(handle_menu_key=True), black]}
+    objs = services() + house() + menu_set() + [rig, canvas,
+        {"id": "version", "name": "Version Label", "position": vec(*at(18.1, 0.80, 3.62)), "components": [
+            {"type": "WorldText", "fontSize": 20, "color": [0.55, 0.5, 0.45, 1]}]},
         {"id": "settings", "name": "Settings", "components": [
             {"type": "Settings", "qualityDropDown": "quality", "difficultyDropDown": "difficulty",
              "difficultyMessage": "difficultyMessage", "gameVersion": "version"}]},
-        {"id": "menuStarter", "name": "Menu Starter", "components": [{"type": "MenuStarter"}]}]
-    return {"settings": {"render": {"fogColor": [0, 0, 0], "fogStartDistance": 1, "fogEndDistance": 30,
-                                    "ambientLight": [0.05, 0.04, 0.04]}}, "objects": objs}
+        {"id": "rateShare", "name": "Rate And Share", "components": [
+            {"type": "RateAndShare", "shareWindow": "shareWindow", "shareTitle": "shareTitle"}]},
+        {"id": "mainMenu", "name": "Main Menu", "components": [
+            {"type": "UI_MainMenu", "cam": "menuCam", "menuWindow": "menuWindow", "playWindow": "playWindow",
+             "creditsWindow": "creditsWindow", "blackIMG": "blackIMG", "loadingWindow": "loadingWindow",
+             "loadingText": "loadingText", "quitWindow": "quitWindow", "loadingBar": "loadingBar",
+             "defaultPos": list(MENU_STATION[0]), "defaultRot": list(MENU_STATION[1])}]}]
+    return {"settings": {"render": render_settings()}, "objects": objs}
 
 
 # ---------------------------------------------------------------- the map

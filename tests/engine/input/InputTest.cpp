@@ -4,6 +4,7 @@
 #include "support/TestWorld.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/Screen.h"
 
 using namespace gh;
 using grimhold::test::TestWorld;
@@ -249,4 +250,37 @@ TEST(Input, KeyCodesReadFromScenesByName)
     ReadContext bad;
     EXPECT_FALSE(ReadFields(b, json{{"key", "Mouse9"}}, bad));
     EXPECT_NE(bad.error.find("unknown value \"Mouse9\""), std::string::npos) << bad.error;
+}
+
+TEST(Input, ScriptedMouseMovesInPixelsOrFractionsAndClicksTheLeftButton)
+{
+    TestWorld w;
+    auto events = ParseInputScript("2 mouse move 0.25 0.5\n3 mouse click\n5 mouse move 100 20\n6 mouse down right\n");
+    ASSERT_TRUE(events.ok()) << events.error();
+    w.engine().GetSystem<InputSystem>()->SetScript(events.value());
+    w.StepFrames(2);
+    float h = float(Screen::height());
+    EXPECT_FLOAT_EQ(Input::mousePosition().x, Screen::width() * 0.25f);
+    EXPECT_FLOAT_EQ(Input::mousePosition().y, h * 0.5f);
+    w.Step();
+    EXPECT_TRUE(Input::IsKeyHeldBy(KeyCode::Mouse0, InputSource::Script));
+    w.Step();
+    EXPECT_FALSE(Input::IsKeyHeldBy(KeyCode::Mouse0, InputSource::Script));
+    w.StepFrames(2);
+    EXPECT_FLOAT_EQ(Input::mousePosition().x, 100);
+    EXPECT_FLOAT_EQ(Input::mousePosition().y, h - 20); // from the window's top
+    EXPECT_TRUE(Input::IsKeyHeldBy(KeyCode::Mouse1, InputSource::Script));
+    Input::Reset();
+}
+
+TEST(Input, BadMouseLinesAreRefusedWithTheirLine)
+{
+    for (const char* bad : {"1 mouse move 10\n", "1 mouse move -3 4\n", "1 mouse move 1.5 0.5\n", "1 mouse click thumb\n",
+                            "1 mouse jump\n", "1 mouse move x 4\n"}) {
+        auto r = ParseInputScript(bad);
+        EXPECT_FALSE(r.ok()) << bad;
+        if (!r.ok()) {
+            EXPECT_NE(r.error().find("line 1"), std::string::npos) << r.error();
+        }
+    }
 }

@@ -221,7 +221,7 @@ TEST(Monetization, TheFirstNetworksBannerIsMadeOnceThenOnlyShownAndHidden)
     w.Settle();
     w.ads()->ShowBanner();
     auto& banner = w.ads()->KestroAds->adaptiveBanner;
-    ASSERT_TRUE(w.StepUntil([&] { return banner && banner->visible(); }, 120));
+    ASSERT_TRUE(w.StepUntil([&] { return banner && banner->visible(); }, 900));
     int id = banner->screenId();
     // Anchored at the bottom, centred, 320 x 50 density-independent pixels.
     gh::Rect r = *w.screen()->bannerRect(id);
@@ -236,7 +236,7 @@ TEST(Monetization, TheFirstNetworksBannerIsMadeOnceThenOnlyShownAndHidden)
 
     w.ads()->ShowMrec();
     auto& mrec = w.ads()->KestroAds->mrecBanner;
-    ASSERT_TRUE(w.StepUntil([&] { return mrec && mrec->visible(); }, 120));
+    ASSERT_TRUE(w.StepUntil([&] { return mrec && mrec->visible(); }, 900)); // loaded on the SDK's worker
     gh::Rect m = *w.screen()->bannerRect(mrec->screenId());
     EXPECT_FLOAT_EQ(m.xMax(), float(gh::Screen::width())); // top right, 300 x 250
     EXPECT_FLOAT_EQ(m.y, 0);

@@ -1,0 +1,192 @@
+// The main menu on its set: stations reached before windows switch on, one
+// glide at a time, the quit dialog and Escape, the loading bar and the game
+// scene, the ad requests; rate and share through the platform bridge.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/PlatformBridge.h"
+#include "engine/tween/Tween.h"
+#include "game/services/MonetizationManager.h"
+#include "game/ui/AudioManager.h"
+#include "game/ui/RateAndShare.h"
+#include "game/ui/UI_MainMenu.h"
+#include "support/TestWorld.h"
+
+using game::UI_MainMenu;
+using grimhold::test::TestWorld;
+namespace fs = std::filesystem;
+
+namespace {
+bool Near(gh::Vec3 a, gh::Vec3 b) { return std::abs(a.x - b.x) < 1e-3f && std::abs(a.y - b.y) < 1e-3f && std::abs(a.z - b.z) < 1e-3f; }
+
+struct MainMenu : ::testing::Test {
+    TestWorld w;
+    fs::path dir;
+    UI_MainMenu* menu = nullptr;
+    std::vector<std::string> opened;
+
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("grimhold_menu_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        std::ofstream(dir / "Game.json") << R"({"objects":[{"name":"GameThing"}]})";
+        gh::SceneManager::SetBuildList({grimhold::DefaultAssetsDir() + "/scenes/Menu.json", (dir / "Game.json").string()});
+        gh::Application::SetUrlOpener([this](const std::string& u) { opened.push_back(u); return true; });
+        ASSERT_TRUE(gh::SceneManager::LoadSceneNow(0).ok());
+        w.Step();
+        menu = w.Find("Main Menu")->GetComponent<UI_MainMenu>();
+        ASSERT_NE(menu, nullptr);
+    }
+    void TearDown() override
+    {
+        gh::Application::SetUrlOpener(nullptr);
+        gh::SceneManager::SetBuildList({});
+        fs::remove_all(dir);
+    }
+    bool On(const char* name) { gh::GameObject* g = w.Find(name); return g && g->activeInHierarchy(); }
+    gh::Transform& Cam() { return menu->cam->transform(); }
+    void Press(gh::KeyCode k)
+    {
+        w.HoldKey(k);
+        w.Step();
+        w.HoldKey(k, false);
+        w.Step();
+    }
+};
+} // namespace
+
+TEST_F(MainMenu, FadesInFromBlackAtTheMainStationWithTheMenuMusic)
+{
+    EXPECT_TRUE(Near(Cam().localPosition(), menu->defaultPos));
+    EXPECT_TRUE(On("Main Window"));
+    EXPECT_TRUE(game::AudioManager::Instance()->isPlaying("MainMenu"));
+    EXPECT_NE(w.Find("Black Overlay"), nullptr);
+    w.StepSeconds(2.2f);
+    EXPECT_EQ(w.Find("Black Overlay"), nullptr);
+}
+
+TEST_F(MainMenu, TheCameraArrivesAtEachStationBeforeItsWindowSwitchesOn)
+{
+    struct Case {
+        int station; // 0 the play window, 1 the credits
+        const char* window;
+        gh::Vec3 pos;
+    };
+    const Case cases[] = {{0, "Play Window", UI_MainMenu::kPlayPos}, {1, "Credits Window", UI_MainMenu::kCreditsPos}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        c.station == 0 ? menu->OpenPlayWindow() : menu->OpenCredits();
+        EXPECT_FALSE(On("Main Window"));
+        w.StepSeconds(0.75f);
+        EXPECT_FALSE(On(c.window));
+        EXPECT_FALSE(Near(Cam().localPosition(), c.pos));
+        c.station == 0 ? menu->OpenPlayWindow() : menu->OpenCredits(); // a second press while gliding adds nothing
+        w.StepSeconds(0.8f);
+        EXPECT_TRUE(On(c.window));
+        EXPECT_TRUE(Near(Cam().localPosition(), c.pos));
+        EXPECT_FALSE(menu->moving());
+        c.station == 0 ? menu->ClosePlayWindow() : menu->CloseCredits();
+        EXPECT_FALSE(On(c.window));
+        w.StepSeconds(1.6f);
+        EXPECT_TRUE(On("Main Window"));
+        EXPECT_TRUE(Near(Cam().localPosition(), menu->defaultPos));
+    }
+}
+
+TEST_F(MainMenu, TheBannerShowsWithTheCreditsAndGoesWithThem)
+{
+    auto* ads = game::MonetizationManager::Instance();
+    menu->OpenCredits();
+    w.StepSeconds(1.4f);
+    EXPECT_EQ(ads->bannerShows, 0);
+    w.StepSeconds(0.2f);
+    EXPECT_EQ(ads->bannerShows, 1);
+    menu->CloseCredits();
+    EXPECT_EQ(ads->bannerHides, 1);
+}
+
+TEST_F(MainMenu, EscapeOpensTheQuitDialogAndClosesItAgain)
+{
+    Press(gh::KeyCode::Escape);
+    EXPECT_TRUE(On("Quit Dialog"));
+    EXPECT_FALSE(menu->menuWindow->blocksRaycasts);
+    w.StepSeconds(1.1f);
+    EXPECT_TRUE(Near(w.Find("Quit Dialog")->transform().localScale(), {1, 1, 1}));
+    Press(gh::KeyCode::Escape);
+    EXPECT_FALSE(On("Quit Dialog"));
+    EXPECT_TRUE(menu->menuWindow->blocksRaycasts);
+    EXPECT_TRUE(On("Main Window"));
+}
+
+TEST_F(MainMenu, EscapeBacksOutOfThePlayWindow)
+{
+    menu->OpenPlayWindow();
+    w.StepSeconds(1.6f);
+    Press(gh::KeyCode::Escape);
+    EXPECT_FALSE(On("Play Window"));
+    w.StepSeconds(1.6f);
+    EXPECT_TRUE(On("Main Window"));
+    EXPECT_FALSE(On("Quit Dialog"));
+}
+
+TEST_F(MainMenu, StartFillsTheLoadingBarMonotonicallyAndTheGameSceneFollows)
+{
+    menu->OpenPlayWindow();
+    w.StepSeconds(1.6f);
+    int asked = game::MonetizationManager::Instance()->interstitialRequests;
+    gh::Ref<gh::Slider> bar = menu->loadingBar;
+    menu->PlayGame();
+    EXPECT_EQ(game::MonetizationManager::Instance()->interstitialRequests, asked + 1);
+    EXPECT_TRUE(On("Loading Screen"));
+    std::vector<float> seen; // the bar at the end of each frame, while it lasts
+    for (int i = 0; i < 30 && !w.Find("GameThing"); ++i) {
+        w.engine().AtEndOfFrame([&] {
+            if (gh::Slider* s = bar.get()) seen.push_back(s->value);
+        });
+        w.Step();
+    }
+    ASSERT_FALSE(seen.empty());
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i], seen[i - 1]);
+    bool full = seen.back() == 1.0f;
+    EXPECT_TRUE(full);
+    EXPECT_NE(w.Find("GameThing"), nullptr);
+    EXPECT_EQ(gh::SceneManager::GetActiveScene()->name, "Game");
+}
+
+TEST_F(MainMenu, ShareOpensOneChooserAFrameEndAfterThePressWithSubjectAndLink)
+{
+    auto* rs = w.Find("Rate And Share")->GetComponent<game::RateAndShare>();
+    rs->ShareButton();
+    EXPECT_FALSE(rs->pendingShare());
+    w.Step();
+    ASSERT_TRUE(rs->pendingShare());
+    EXPECT_EQ(rs->pendingShare()->title, "Share Via");
+    EXPECT_EQ(rs->pendingShare()->subject, rs->subject);
+    EXPECT_EQ(rs->pendingShare()->text, rs->playStoreLink);
+    EXPECT_TRUE(On("Share Chooser"));
+    EXPECT_EQ(w.log().count("Share chooser \"Share Via\" opened"), 1);
+    rs->MailShare();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].rfind("mailto:?subject=Hey%2C%20I%20am%20playing", 0), 0u) << opened[0];
+    EXPECT_NE(opened[0].find("&body=https%3A%2F%2Fplay.google.com"), std::string::npos);
+    EXPECT_FALSE(On("Share Chooser"));
+    rs->RateUS();
+    EXPECT_EQ(opened.back(), game::RateAndShare::kRateLink);
+    // Escape closes a chooser without opening the quit dialog.
+    rs->ShareButton();
+    w.Step();
+    Press(gh::KeyCode::Escape);
+    EXPECT_FALSE(On("Share Chooser"));
+    EXPECT_FALSE(On("Quit Dialog"));
+}
+
+TEST(Url, SpacesQuotesAndNonAsciiAreEncodedNotPassedOn)
+{
+    EXPECT_EQ(gh::UrlEncode("a b\"c'd;$(rm -rf ~)&x=é"), "a%20b%22c%27d%3B%24%28rm%20-rf%20~%29%26x%3D%C3%A9");
+    EXPECT_EQ(gh::MailtoUrl("Hi & bye", "line\nnext"), "mailto:?subject=Hi%20%26%20bye&body=line%0Anext");
+}
