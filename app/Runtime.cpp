@@ -8,6 +8,7 @@
 #include "engine/ads/AdScreen.h"
 #include "engine/ads/Ads.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -19,6 +20,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/QualitySettings.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
@@ -181,6 +183,12 @@ gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
     gh::InstallAudio(engine, !o.headless);
     traced("audio");
     gh::InstallRender(engine, o.headless);
+    // Sounds are heard from the view on screen when its camera carries no listener
+    // (the enemy's eyes, the sequence camera).
+    gh::AudioListener::SetViewSource([]() -> const gh::Transform* {
+        gh::Camera* view = gh::Camera::main();
+        return view ? &view->transform() : nullptr;
+    });
     traced("renderer");
     gh::InstallUi(engine, o.headless);
     gh::ads::InstallAds(engine);

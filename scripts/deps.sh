@@ -7,7 +7,7 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   libstb-dev libimgui-dev libfreetype-dev fonts-dejavu-core
   libbullet-dev librecast-dev libopenal-dev libvorbis-dev
-  libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev ca-certificates libcpp-httplib-dev
+  libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev ca-certificates libcpp-httplib-dev libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth

@@ -3,7 +3,8 @@
 // frame time, the draw calls per frame and the renderer's own CPU time per
 // frame. Targets: frame <= 12 ms, <= 150 draws, renderer CPU <= 1 ms, with
 // llvmpipe held to two threads (LP_NUM_THREADS=2) and the SDL offscreen driver
-// (SDL_VIDEODRIVER may choose another, e.g. x11 under Xvfb).
+// (SDL_VIDEODRIVER may choose another, e.g. x11 under Xvfb). The game's own house,
+// as the game scene builds it, is measured at the default level from three rooms.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -173,6 +174,51 @@ void BM_HouseFrame(benchmark::State& state)
     state.SetLabel(q.name + (isDefault ? " (default)" : "") + gh::Str(", scale ", q.renderScale, ", lights ", q.maxLights, ", msaa ", q.msaa));
 }
 
+// The game's own house (the scene the game plays, with its models) at the default level:
+// a camera in the middle of a room (the bedroom, 0; the corridor, 1; the living room, 2)
+// turning on the spot as a player looks around.
+void BM_GameHouseFrame(benchmark::State& state)
+{
+    if (!HaveWindow(state)) return;
+    grimhold::test::TestWorld w;
+    gh::InstallRender(w.engine(), false);
+    gh::QualitySettings::SetQualityLevel(gh::QualitySettings::GetQualityLevel(), true);
+    if (gh::Status s = w.LoadBuildScene(1); !s) {
+        state.SkipWithError(s.error().c_str());
+        return;
+    }
+    gh::GameObject* house = w.Find("House");
+    const gh::Vec3 rooms[] = {{5, 1.6f, 4}, {11.5f, 1.6f, 8}, {18.5f, 1.6f, 4.5f}};
+    gh::Vec3 origin = house ? house->transform().position() : gh::Vec3{};
+    gh::GameObject* cam = w.Create("bench camera");
+    auto* c = cam->AddComponent<gh::Camera>();
+    c->depth = 50; // drawn over the game's own cameras
+    cam->transform().setPosition(origin + rooms[state.range(0) % 3]);
+    // Only the bench's camera draws (the game switches its own on and off during the wake-up).
+    auto onlyOurs = [&] {
+        for (gh::Camera* other : w.engine().FindObjectsOfType<gh::Camera>())
+            if (other != c && other->enabled()) other->setEnabled(false);
+    };
+    for (int i = 0; i < 30; ++i) { onlyOurs(); w.Step(); } // the scene's first frames: uploads, the wake-up starting
+    std::vector<double> frames, draws;
+    float yaw = 0;
+    for (auto _ : state) {
+        onlyOurs();
+        auto t0 = std::chrono::steady_clock::now();
+        yaw += 0.6f;
+        cam->transform().setEulerAngles({5, yaw, 0});
+        w.Step();
+        gh::Platform::SwapWindow();
+        glFinish();
+        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        draws.push_back(gh::Renderer::stats().drawCalls);
+    }
+    state.counters["median_frame_ms"] = Median(frames);
+    state.counters["draw_calls"] = *std::max_element(draws.begin(), draws.end());
+    state.counters["median_draw_calls"] = Median(draws);
+    state.SetLabel(gh::QualitySettings::current().name + " (default)");
+}
+
 // The floor figures are taken at the window's own resolution, whatever the project's levels scale.
 void UseNativeLevel()
 {
@@ -229,3 +275,4 @@ BENCHMARK(BM_EmptyFrame)->Iterations(Frames(100))->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_FullScreenOfPixels)->Iterations(Frames(100))->Unit(benchmark::kMillisecond);
 // One run per quality level of the project (six today; an index past the last is skipped).
 BENCHMARK(BM_HouseFrame)->DenseRange(0, 5)->Iterations(Frames(600))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameHouseFrame)->DenseRange(0, 2)->Iterations(Frames(600))->Unit(benchmark::kMillisecond);

@@ -22,7 +22,7 @@ Result<std::shared_ptr<AnimationClip>> AnimationClip::FromJson(const json& j, co
     auto clip = std::make_shared<AnimationClip>();
     clip->name = name;
     for (auto& [k, _] : j.items())
-        if (k != "length" && k != "loop" && k != "curves" && k != "events") return R::Fail("clip " + name + ": unknown key \"" + k + "\"");
+        if (k != "length" && k != "loop" && k != "curves" && k != "events" && k != "skeletal") return R::Fail("clip " + name + ": unknown key \"" + k + "\"");
     if (j.contains("length")) {
         if (!GetFinite(j["length"], clip->length)) return R::Fail("clip " + name + ": \"length\" must be a number");
     }
@@ -76,6 +76,14 @@ Result<std::shared_ptr<AnimationClip>> AnimationClip::FromJson(const json& j, co
         }
         std::stable_sort(clip->events.begin(), clip->events.end(),
                          [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    }
+    if (j.contains("skeletal")) {
+        if (!j["skeletal"].is_string()) return R::Fail("clip " + name + ": \"skeletal\" must name a model's animation");
+        std::string anim = j["skeletal"].get<std::string>();
+        auto s = Assets::Load<SkeletalAnimation>(anim);
+        if (!s) return R::Fail("clip " + name + ": " + s.error());
+        clip->skeletal = s.value();
+        lastKey = std::max(lastKey, clip->skeletal->length);
     }
     if (clip->length <= 0) clip->length = lastKey;
     return clip;

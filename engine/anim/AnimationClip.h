@@ -6,6 +6,8 @@
 //                  "keys": [[0, 0, 0, 0], [0.5, 30, 0, 0], [1, 0, 0, 0]]} ],
 //     "events": [ {"time": 0.25, "function": "playFootSteps", "float": 1} ] }
 // "path" "" is the animator's own object; "keys" takes either curve form.
+// A clip may also move a model's skeleton: "skeletal": "Enemy/Walk" names the
+// animation "Walk" of models/Enemy.glb; its length is the clip's unless given.
 #pragma once
 
 #include <memory>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "engine/anim/AnimationCurve.h"
+#include "engine/anim/Skeleton.h"
 #include "engine/core/Result.h"
 
 namespace gh {
@@ -44,6 +47,7 @@ struct AnimationClip {
     bool loop = false;
     std::vector<ClipCurve> curves;
     std::vector<AnimationEvent> events; // ascending times
+    std::shared_ptr<SkeletalAnimation> skeletal; // empty: curves only
 
     static Result<std::shared_ptr<AnimationClip>> FromJson(const json& j, const std::string& name);
 };

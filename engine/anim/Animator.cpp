@@ -362,6 +362,30 @@ void Animator::applyPose()
     }
 }
 
+// Clip time as sampled: wrapped for loops, held at the end otherwise.
+static float ClipTime(const AnimationClip& clip, float time)
+{
+    float len = clip.length;
+    if (len <= 0) return 0;
+    float t = clip.loop ? std::fmod(time, len) : std::min(time, len);
+    return t < 0 ? t + len : t;
+}
+
+void Animator::applySkeletalPose()
+{
+    const AnimationClip* clip = m_bound->states[size_t(m_state)].clip.get();
+    const SkeletalAnimation* cur = clip ? clip->skeletal.get() : nullptr;
+    if (!cur) return; // a state without a skeletal clip holds the last pose
+    cur->Sample(ClipTime(*clip, m_time), m_skelPose);
+    const AnimationClip* from = m_fadeFrom >= 0 ? m_bound->states[size_t(m_fadeFrom)].clip.get() : nullptr;
+    if (from && from->skeletal && from->skeletal->rest.size() == cur->rest.size()) {
+        from->skeletal->Sample(ClipTime(*from, m_fadeFromTime), m_skelFade);
+        float w = m_fadeDuration > 0 ? Clamp01(m_fadeElapsed / m_fadeDuration) : 1.0f;
+        BlendPoses(m_skelFade, m_skelPose, w, m_skelPose);
+    }
+    ++m_poseVersion;
+}
+
 void Animator::Step(float dt)
 {
     if (!ensureBound()) return;
@@ -378,6 +402,7 @@ void Animator::Step(float dt)
         if (m_fadeElapsed >= m_fadeDuration) m_fadeFrom = -1;
     }
     applyPose();
+    applySkeletalPose();
 
     if (m_pendingEvents.empty()) return;
     // Receivers may change this animator (set triggers, swap its controller): copy the events out first.

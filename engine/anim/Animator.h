@@ -55,6 +55,12 @@ public:
     // One step of dt game seconds (the animation system calls it).
     void Step(float dt);
 
+    // The skeleton's pose from the current state's skeletal clip (crossfaded with
+    // the state fading out), one entry per node of the clip's model; empty when no
+    // skeletal clip has played. poseVersion() changes whenever the pose does.
+    const std::vector<NodePose>& skeletalPose() const { return m_skelPose; }
+    uint32_t poseVersion() const { return m_poseVersion; }
+
 private:
     struct Param {
         AnimParamType type = AnimParamType::Float;
@@ -81,6 +87,7 @@ private:
     void sample(int state, float time, float* out) const;
     void collectEvents(int state, float t0, float t1);
     void applyPose();
+    void applySkeletalPose();
 
     const AnimatorController* m_bound = nullptr;
     std::vector<Param> m_params;
@@ -95,6 +102,8 @@ private:
     float m_fadeElapsed = 0, m_fadeDuration = 0;
     bool m_needsReset = false;
     std::vector<const AnimationEvent*> m_pendingEvents;
+    std::vector<NodePose> m_skelPose, m_skelFade;
+    uint32_t m_poseVersion = 0;
     bool m_registered = false;
 };
 

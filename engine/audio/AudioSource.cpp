@@ -18,6 +18,7 @@ namespace gh {
 namespace {
 struct ListenerList {
     std::vector<Ref<AudioListener>> listeners;
+    AudioListener::ViewSource view;
 };
 } // namespace
 
@@ -39,6 +40,15 @@ AudioListener* AudioListener::active()
     for (auto it = l.rbegin(); it != l.rend(); ++it)
         if (AudioListener* a = it->get(); a && a->isActiveAndEnabled()) return a;
     return nullptr;
+}
+
+void AudioListener::SetViewSource(ViewSource source) { EngineState<ListenerList>().view = std::move(source); }
+
+const Transform* AudioListener::hearingTransform()
+{
+    if (AudioListener* l = active()) return &l->transform();
+    const ViewSource& view = EngineState<ListenerList>().view;
+    return view ? view() : nullptr;
 }
 
 // ---- source -------------------------------------------------------------------------
@@ -192,8 +202,8 @@ void AudioSource::Advance(float dt)
     float gain = mute ? 0.0f : std::max(volume, 0.0f) * AudioMixer::GroupGain(outputAudioMixerGroup) * AudioListener::settings().volume;
     Vec3 alPos, heardFrom;
     if (spatialBlend > 0) {
-        if (AudioListener* l = AudioListener::active()) {
-            Vec3 rel = l->transform().InverseTransformPoint(transform().position());
+        if (const Transform* ears = AudioListener::hearingTransform()) {
+            Vec3 rel = ears->InverseTransformPoint(transform().position());
             float blend = Clamp01(spatialBlend);
             gain *= LerpF(1.0f, Attenuation(*this, rel.length()), blend);
             Vec3 dir = rel.normalized() * blend;

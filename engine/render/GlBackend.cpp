@@ -11,16 +11,23 @@
 #include "RenderFrame.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Model.h"
 
 namespace gh::detail {
 
 namespace {
 
-const char* kLitVertex = R"(#version 330 core
-precision highp float;
+// The lit vertex shader; the version line and SKINNED / MAX_BONES come first.
+// Skinned meshes blend up to four bone matrices per vertex (model space).
+const char* kLitVertexBody = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
+#if SKINNED
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+uniform mat4 uBones[MAX_BONES];
+#endif
 uniform mat4 uViewProjection;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
@@ -32,12 +39,21 @@ out vec3 vNormal;
 out vec2 vUV;
 out float vFog;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+#if SKINNED
+    mat4 skin = uBones[int(aJoints.x)] * aWeights.x + uBones[int(aJoints.y)] * aWeights.y +
+                uBones[int(aJoints.z)] * aWeights.z + uBones[int(aJoints.w)] * aWeights.w;
+    vec4 local = skin * vec4(aPosition, 1.0);
+    vec3 normal = mat3(skin) * aNormal;
+#else
+    vec4 local = vec4(aPosition, 1.0);
+    vec3 normal = aNormal;
+#endif
+    vec4 world = uModel * local;
     vWorldPos = world.xyz;
     // Fog by view depth: depth is linear across a triangle, so the factor
     // interpolates exactly and the pixel only clamps it.
     vFog = (uFogLinear.x - dot(uViewDepth, world)) * uFogLinear.y;
-    vNormal = normalize(uNormalMatrix * aNormal);
+    vNormal = normalize(uNormalMatrix * normal);
     vUV = aUV * uTilingOffset.xy + uTilingOffset.zw;
     gl_Position = uViewProjection * world;
 }
@@ -104,6 +120,26 @@ void main() {
     fragColor = vec4(pow(max(color, vec3(0.0)), vec3(uGamma)), base.a);
 }
 )";
+
+} // namespace
+
+const char* const kDesktopVersion = "#version 330 core\n";
+const char* const kEsVersion = "#version 300 es\n";
+
+std::string LitVertexSource(const char* version, bool skinned)
+{
+    return Str(version, "precision highp float;\nprecision highp int;\n#define SKINNED ", skinned ? 1 : 0, "\n#define MAX_BONES ",
+               kMaxBones, "\n", kLitVertexBody);
+}
+
+std::string LitFragmentSource(const char* version, int lights, bool fog, bool textured, bool spots)
+{
+    return Str(version, "precision highp float;\nprecision highp int;\n#define LIGHTS ", std::max(lights, 0), "\n#define LIT ",
+               lights >= 0 ? 1 : 0, "\n#define FOG ", fog ? 1 : 0, "\n#define TEXTURED ", textured ? 1 : 0, "\n#define SPOTS ",
+               spots ? 1 : 0, "\n", kLitFragmentBody);
+}
+
+namespace {
 
 const char* kParticleVertex = R"(#version 330 core
 precision highp float;
@@ -209,7 +245,7 @@ gl::Program Link(const char* vs, const char* fs, const char* what)
 
 struct GpuMesh {
     gl::VertexArray vao;
-    gl::Buffer vbo, ibo;
+    gl::Buffer vbo, ibo, skin;
     GLsizei indexCount = 0;
     uint32_t version = 0;
     uint64_t lastUsed = 0;
@@ -238,7 +274,7 @@ struct LitVariant {
     bool failed = false;
     uint64_t viewStamp = 0; // the view whose uniforms it holds
     GLint viewProj = -1, model = -1, normal = -1, tiling = -1, color = -1, emission = -1, ambient = -1, viewDepth = -1;
-    GLint fog = -1, fogColor = -1, lightPos = -1, lightColor = -1, lightSpot = -1, gamma = -1;
+    GLint fog = -1, fogColor = -1, lightPos = -1, lightColor = -1, lightSpot = -1, gamma = -1, bones = -1;
 };
 
 class GlBackend : public RenderBackend {
@@ -247,6 +283,7 @@ public:
     {
         m_particle = Link(kParticleVertex, kParticleFragment, "particle");
         m_upscale = Link(kUpscaleVertex, kUpscaleFragment, "upscale");
+        static_assert(kMaxBones * 4 + 24 <= 256, "the skinned vertex shader must fit OpenGL ES 3.0's uniform vectors");
         // The most common variant, compiled now so that a broken shader shows at start-up.
         if (!m_particle || !m_upscale || !Variant(VariantKey(0, true, true, true))) return false;
         glUseProgram(m_upscale.get());
@@ -423,6 +460,15 @@ private:
             glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, normal));
             glEnableVertexAttribArray(2);
             glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
+            if (!m->skin.empty() && m->skin.size() == m->vertices.size()) {
+                g.skin = gl::MakeBuffer();
+                glBindBuffer(GL_ARRAY_BUFFER, g.skin.get());
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m->skin.size() * sizeof(SkinWeights)), m->skin.data(), GL_STATIC_DRAW);
+                glEnableVertexAttribArray(3);
+                glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(SkinWeights), (void*)offsetof(SkinWeights, joints));
+                glEnableVertexAttribArray(4);
+                glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(SkinWeights), (void*)offsetof(SkinWeights, weights));
+            }
             glBindVertexArray(0);
             g.indexCount = GLsizei(m->indices.size());
             g.version = m->version();
@@ -550,12 +596,13 @@ private:
     {
         LitVariant& v = m_variants[size_t(key)];
         if (v.program || v.failed) return v.failed ? nullptr : &v;
-        int lights = key / 8;
-        bool lit = lights <= kMaxDrawLights, spots = (key / 4) % 2, fog = (key / 2) % 2, textured = key % 2;
-        std::string src = Str("#version 330 core\nprecision highp float;\nprecision highp int;\n#define LIGHTS ", lit ? lights : 0,
-                              "\n#define LIT ", lit ? 1 : 0, "\n#define FOG ", fog ? 1 : 0, "\n#define TEXTURED ", textured ? 1 : 0, "\n#define SPOTS ", spots ? 1 : 0,
-                              "\n", kLitFragmentBody);
-        v.program = Link(kLitVertex, src.c_str(), "lit");
+        const bool skinned = key >= kRigidVariants;
+        const int rigid = key % kRigidVariants;
+        int lights = rigid / 8;
+        bool lit = lights <= kMaxDrawLights, spots = (rigid / 4) % 2, fog = (rigid / 2) % 2, textured = rigid % 2;
+        std::string fs = LitFragmentSource(kDesktopVersion, lit ? lights : -1, fog, textured, spots);
+        std::string vs = LitVertexSource(kDesktopVersion, skinned);
+        v.program = Link(vs.c_str(), fs.c_str(), "lit");
         if (!v.program) {
             v.failed = true;
             return nullptr;
@@ -575,6 +622,7 @@ private:
         v.lightPos = loc("uLightPos");
         v.lightColor = loc("uLightColor");
         v.lightSpot = loc("uLightSpot");
+        v.bones = loc("uBones");
         glUseProgram(v.program.get());
         glUniform1i(loc("uTexture"), 0);
         return &v;
@@ -684,6 +732,7 @@ private:
                 indexCount = g.indexCount;
                 boundMesh = it.mesh;
             }
+            if (it.bones) glUniformMatrix4fv(prog->bones, std::min(it.boneCount, kMaxBones), GL_FALSE, it.bones[0].m);
             glUniformMatrix4fv(prog->model, 1, GL_FALSE, it.model.m);
             glUniformMatrix3fv(prog->normal, 1, GL_FALSE, it.normalMatrix);
             // Neighbours in the sorted list often share their lights: upload only on change.
@@ -702,7 +751,9 @@ private:
                 boundLights[0] = it.lightCount;
                 std::copy_n(it.lights, it.lightCount, boundLights + 1);
             }
-            glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+            const uint32_t first = std::min(it.firstIndex, uint32_t(indexCount));
+            const GLsizei count = GLsizei(std::min(it.indexCount, uint32_t(indexCount) - first));
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, (void*)(uintptr_t(first) * sizeof(uint32_t)));
             ++stats.drawCalls;
         }
     }
@@ -761,7 +812,7 @@ private:
     void Forget()
     {
         auto drop = [](auto& h) { h.release(); };
-        for (auto& [_, g] : m_meshes) { drop(g.vao); drop(g.vbo); drop(g.ibo); }
+        for (auto& [_, g] : m_meshes) { drop(g.vao); drop(g.vbo); drop(g.ibo); drop(g.skin); }
         for (auto& [_, g] : m_textures) drop(g.tex);
         drop(m_target.fbo); drop(m_target.resolveFbo); drop(m_target.color); drop(m_target.depth); drop(m_target.colorTex);
         for (auto& v : m_variants) drop(v.program);

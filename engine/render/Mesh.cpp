@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "engine/render/Model.h"
 #include "engine/scene/Assets.h"
 
 namespace gh {
@@ -185,8 +186,10 @@ void RegisterMeshLoader()
 {
     Assets::RegisterLoader<Mesh>([](const std::string& name) -> Result<std::shared_ptr<Mesh>> {
         if (auto m = Mesh::BuiltIn(name)) return m;
-        return Result<std::shared_ptr<Mesh>>::Fail(
-            "no mesh named \"" + name + "\" (built-in meshes: Cube, Plane, Quad, Sphere, Cylinder, Capsule)");
+        // Anything else is a model's mesh; a model that does not load gives its placeholder.
+        auto model = Assets::Load<Model>(name);
+        if (!model) return Result<std::shared_ptr<Mesh>>::Fail(model.error());
+        return model.value()->mesh;
     });
 }
 

@@ -19,12 +19,33 @@ struct Vertex {
     Vec2 uv;
 };
 
+// Up to four bones move a vertex of a skinned mesh; the weights sum to 1.
+struct SkinWeights {
+    uint8_t joints[4] = {};
+    float weights[4] = {1, 0, 0, 0};
+};
+
+// A run of indices drawn with one material.
+struct SubMesh {
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+};
+
+struct Material;
+
 class Mesh {
 public:
     Mesh();
     std::string name;
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices; // triangles, clockwise seen from the front (left-handed)
+    std::vector<SkinWeights> skin; // empty, or one per vertex (skinned meshes)
+    // Empty: all indices are one submesh. Models give each submesh its material
+    // (materials[i]); a renderer without a material of its own draws with those.
+    std::vector<SubMesh> submeshes;
+    std::vector<std::shared_ptr<Material>> materials;
+    int subMeshCount() const { return submeshes.empty() ? 1 : int(submeshes.size()); }
+    SubMesh subMesh(int i) const { return submeshes.empty() ? SubMesh{0, uint32_t(indices.size())} : submeshes[size_t(i)]; }
 
     // Call after changing vertices or indices: recomputes bounds, asks for a new upload.
     void MarkChanged();
@@ -54,7 +75,7 @@ private:
     float m_radius = 0;
 };
 
-// Registers the asset loader: built-in names first; other names are not supported yet.
+// Registers the asset loader: built-in names first, then models/<name>.glb (see Model.h).
 void RegisterMeshLoader();
 
 } // namespace gh

@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/scene/Fields.h"
 
 namespace gh {
@@ -26,6 +27,12 @@ public:
     bool hasInstance() const { return m_instance != nullptr; }
     // What is drawn: the instance when there is one, else the shared material.
     const Material& drawnMaterial() const;
+    // What submesh i of `mesh` is drawn with: the renderer's own material for the first
+    // (and for all, when the mesh brings none), the mesh's materials for the rest.
+    const Material& drawnMaterial(const Mesh& mesh, int submesh) const;
+    bool isSkinned() const { return m_skinned; } // a SkinnedMeshRenderer
+    // The mesh it draws: the MeshFilter's, or a skinned renderer's model's.
+    const Mesh* drawnMesh() const;
 
     void OnEnable();
     void OnDisable();
@@ -35,6 +42,9 @@ public:
         f("material", &MeshRenderer::sharedMaterialRef);
         f("sortingOrder", &MeshRenderer::sortingOrder);
     }
+
+protected:
+    bool m_skinned = false;
 
 private:
     std::shared_ptr<Material> m_instance;

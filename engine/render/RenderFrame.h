@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Camera.h"
@@ -21,11 +22,14 @@ constexpr int kMaxFrameLights = 32; // lights a frame considers
 constexpr int kMaxDrawLights = 8;   // lights one draw sums
 
 // Shader variants: lights 0..kMaxDrawLights, or kMaxDrawLights + 1 for unlit; fog;
-// texture; whether any of the draw's lights has a cone (point lights skip that work).
-constexpr int kLitVariants = (kMaxDrawLights + 2) * 8;
-constexpr int VariantKey(int lights, bool lit, bool fog, bool textured, bool spots = false)
+// texture; whether any of the draw's lights has a cone (point lights skip that work);
+// whether the vertices are skinned (the upper half of the keys).
+constexpr int kRigidVariants = (kMaxDrawLights + 2) * 8;
+constexpr int kLitVariants = kRigidVariants * 2;
+constexpr int VariantKey(int lights, bool lit, bool fog, bool textured, bool spots = false, bool skinned = false)
 {
-    return (((lit ? lights : kMaxDrawLights + 1) * 2 + (lit && spots ? 1 : 0)) * 2 + (fog ? 1 : 0)) * 2 + (textured ? 1 : 0);
+    return (skinned ? kRigidVariants : 0) +
+           (((lit ? lights : kMaxDrawLights + 1) * 2 + (lit && spots ? 1 : 0)) * 2 + (fog ? 1 : 0)) * 2 + (textured ? 1 : 0);
 }
 
 struct FrameLight {
@@ -39,6 +43,9 @@ struct FrameLight {
 
 struct DrawItem {
     const Mesh* mesh = nullptr;
+    uint32_t firstIndex = 0, indexCount = 0; // the submesh drawn
+    const Mat4* bones = nullptr;             // skinned draws: model-space bone matrices
+    int boneCount = 0;
     const Material* material = nullptr;
     Mat4 model;
     float normalMatrix[9] = {};
@@ -97,6 +104,13 @@ public:
     // Reads the window's finished image into a PNG; false with a log line on failure.
     virtual bool WriteScreenshot(const std::string& path) = 0;
 };
+
+// The lit shader's sources for a version line (kDesktopVersion, or kEsVersion for
+// OpenGL ES 3.0); lights -1 is the unlit variant.
+extern const char* const kDesktopVersion;
+extern const char* const kEsVersion;
+std::string LitVertexSource(const char* version, bool skinned);
+std::string LitFragmentSource(const char* version, int lights, bool fog, bool textured, bool spots);
 
 std::unique_ptr<RenderBackend> MakeNullBackend();
 // Null when no GL context is current (the caller falls back to the null back end).

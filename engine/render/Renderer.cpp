@@ -12,6 +12,8 @@
 #include "RenderFrame.h"
 #include "RenderSettings.h"
 #include "RenderWorld.h"
+#include "SkinnedMeshRenderer.h"
+#include "StaticBatching.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
@@ -250,25 +252,39 @@ void RenderSystem::buildFrame() const
         for (MeshRenderer* r : world.renderers) {
             GameObject& go = r->gameObject();
             if (!(cam->cullingMask & (1 << (go.layer & 31)))) continue;
-            MeshFilter* mf = go.GetComponent<MeshFilter>();
-            const Mesh* mesh = mf ? mf->mesh.get() : nullptr;
+            const Mesh* mesh = r->drawnMesh();
             if (!mesh || mesh->indices.empty()) continue;
             detail::DrawItem item;
             item.model = go.transform().localToWorldMatrix();
             Vec3 c = item.model.MultiplyPoint(mesh->boundsCenter());
             float radius = mesh->boundsRadius() * MaxScale(item.model);
+            if (r->isSkinned()) radius *= 1.5f; // limbs swing past the bind pose's bounds
             if (!SphereVisible(planes, c, radius)) continue;
+            if (r->isSkinned()) {
+                const std::vector<Mat4>& bones = static_cast<SkinnedMeshRenderer*>(r)->boneMatrices();
+                if (!bones.empty() && mesh->skin.size() == mesh->vertices.size()) {
+                    item.bones = bones.data();
+                    item.boneCount = int(bones.size());
+                }
+            }
             item.mesh = mesh;
-            item.material = &r->drawnMaterial();
             NormalMatrix(item.model, item.normalMatrix);
-            item.lightCount = item.material->lit ? SelectLights(f.lights, c, radius, maxLights, item.lights) : 0;
             item.distance = Distance(c, v.position);
             item.sortingOrder = r->sortingOrder;
-            const Texture* tex = item.material->texture.get();
-            bool spots = false;
-            for (int k = 0; k < item.lightCount; ++k) spots = spots || f.lights[size_t(item.lights[k])].type == LightType::Spot;
-            item.variant = detail::VariantKey(item.lightCount, item.material->lit, f.fog, tex && !tex->pixels.empty(), spots);
-            (item.material->renderMode == RenderMode::Opaque ? v.opaque : v.transparent).push_back(item);
+            for (int sm = 0; sm < mesh->subMeshCount(); ++sm) {
+                SubMesh range = mesh->subMesh(sm);
+                if (range.indexCount == 0) continue;
+                item.firstIndex = range.firstIndex;
+                item.indexCount = range.indexCount;
+                item.material = &r->drawnMaterial(*mesh, sm);
+                item.lightCount = item.material->lit ? SelectLights(f.lights, c, radius, maxLights, item.lights) : 0;
+                const Texture* tex = item.material->texture.get();
+                bool spots = false;
+                for (int k = 0; k < item.lightCount; ++k) spots = spots || f.lights[size_t(item.lights[k])].type == LightType::Spot;
+                item.variant = detail::VariantKey(item.lightCount, item.material->lit, f.fog, tex && !tex->pixels.empty(), spots,
+                                                  item.bones != nullptr);
+                (item.material->renderMode == RenderMode::Opaque ? v.opaque : v.transparent).push_back(item);
+            }
         }
         // Opaque: near to far in coarse distance bands, so the depth test spares the pixels
         // of walls and floors behind furniture (fill rate is what software and phone GPUs
@@ -348,10 +364,14 @@ void RegisterRenderComponents()
 {
     RegisterComponent<MeshFilter>("MeshFilter");
     RegisterComponent<MeshRenderer>("MeshRenderer");
+    RegisterComponent<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+    RegisterComponent<BoneAttachment>("BoneAttachment");
+    RegisterComponent<StaticBatching>("StaticBatching");
     RegisterComponent<Light>("Light");
     RegisterComponent<Camera>("Camera");
     RegisterComponent<ParticleSystem>("ParticleSystem");
     RegisterMeshLoader();
+    RegisterModelLoader();
     RegisterTextureLoader();
     RegisterMaterialLoader();
     RenderSettings::RegisterSceneSettings();

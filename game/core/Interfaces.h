@@ -46,6 +46,8 @@ struct IPlayerControls {
     virtual ~IPlayerControls() = default;
     virtual void SetInputDisabled(bool disabled) = 0;
     virtual void SetSensitivity(float sens) = 0;
+    // The first-person camera's object, which the enemy's eye view switches off.
+    virtual gh::GameObject* PlayerCameraObject() = 0;
 };
 
 // The one live implementation of an interface, set by the component behind it

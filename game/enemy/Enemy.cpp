@@ -8,10 +8,12 @@
 #include "engine/core/Time.h"
 #include "engine/input/Gamepad.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/core/Names.h"
 #include "game/core/SaveManager.h"
 #include "game/ui/AudioManager.h"
 #include "game/ui/FadingText.h"
+#include "game/ui/UI_GamePlay.h"
 
 namespace game {
 
@@ -42,7 +44,7 @@ void Enemy::Start()
         gameObject().SetActive(false);
         return;
     }
-    if (meshRenderer && meshForMobile) meshRenderer->mesh = meshForMobile;
+    if (meshRenderer && meshForMobile) meshRenderer->model = meshForMobile;
     gh::GameObject* player = gh::Engine::Get().FindWithTag(targetTag);
     mainTarget = player;
     if (!player) gh::Log::Warning("Enemy: no object tagged \"" + targetTag + "\" to hunt");
@@ -331,9 +333,20 @@ void Enemy::enemyTrigger(bool canAttack)
     gh::GameObject* e = eyes.get();
     gh::GameObject* target = mainTarget.get();
     if (!e || !target) return;
-    gh::RaycastHit hit;
-    if (!gh::Physics::Linecast(sightOrigin(), target->transform().position(), hit)) return;
-    if (!hit.collider || hit.collider->gameObject().tag != targetTag) return;
+    // The first thing on the line from its eyes to the player, past its own body: the
+    // head bows as it walks, and the line can then graze its own shoulders.
+    gh::Vec3 from = sightOrigin();
+    gh::Vec3 to = target->transform().position();
+    float length = gh::Distance(from, to);
+    if (length <= 0) return;
+    const gh::RaycastHit* seen = nullptr;
+    std::vector<gh::RaycastHit> hits = gh::Physics::RaycastAll(from, (to - from) / length, length);
+    for (const gh::RaycastHit& h : hits) {
+        if (h.collider && h.collider->transform().IsChildOf(&transform())) continue;
+        seen = &h;
+        break;
+    }
+    if (!seen || !seen->collider || seen->collider->gameObject().tag != targetTag) return;
     if (canAttack) {
         _forget = -1;
         enemyState = enemystates::Attacking;
@@ -419,9 +432,48 @@ void Enemy::beInocent() { myStartRoutine(Idle()); }
 
 void Enemy::EyesSystem(bool enableEyes)
 {
-    // The eye power itself comes with the eyes; ending it only needs the enemy's
-    // camera switched off again.
-    if (!enableEyes && enemyCam) enemyCam->gameObject().SetActive(false);
+    if (enableEyes) {
+        if (eyeRoutine) StopRoutine(eyeRoutine);
+        eyeRoutine = StartRoutine(EnableEyesCor());
+        return;
+    }
+    if (eyeRoutine) {
+        StopRoutine(eyeRoutine);
+        eyeRoutine = {};
+    }
+    DisableEyes();
+}
+
+namespace {
+// The switches the eye view flips: the enemy's camera, the player's look and
+// camera, the touch controls and the enemy's body.
+void SetEyeView(Enemy& enemy, bool on)
+{
+    if (gh::Camera* cam = enemy.enemyCam.get()) cam->gameObject().SetActive(on);
+    if (IPlayerControls* controls = Seam<IPlayerControls>::Get()) {
+        controls->SetInputDisabled(on);
+        if (gh::GameObject* view = controls->PlayerCameraObject()) view->SetActive(!on);
+    }
+    if (UI_GamePlay* ui = UI_GamePlay::Instance.get())
+        if (gh::GameObject* touch = ui->androidControls.get()) touch->SetActive(!on);
+    if (gh::SkinnedMeshRenderer* body = enemy.meshRenderer.get()) body->setEnabled(!on);
+}
+} // namespace
+
+gh::Routine Enemy::EnableEyesCor()
+{
+    m_eyesOn = true;
+    gh::Log::Info("Watching through the enemy's eyes");
+    SetEyeView(*this, true);
+    co_await gh::WaitSeconds{eyeViewTime};
+    eyeRoutine = {};
+    DisableEyes();
+}
+
+void Enemy::DisableEyes()
+{
+    m_eyesOn = false;
+    SetEyeView(*this, false);
 }
 
 } // namespace game

@@ -14,7 +14,7 @@
 #include "engine/physics/Colliders.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/MeshFilter.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/Fields.h"
 #include "game/core/Interfaces.h"
 #include "game/core/Names.h"
@@ -37,8 +37,8 @@ public:
     float rotSpeed = 10;                   // turning rate while attacking, per second
     float idleTime = 5;                    // seconds of each idle pause
     float forgetTime = 3;                  // seconds a chase goes on after the last sighting
-    gh::Ref<gh::MeshFilter> meshRenderer;  // the visible body
-    gh::AssetRef<gh::Mesh> meshForMobile;  // body mesh given to meshRenderer before the first frame
+    gh::Ref<gh::SkinnedMeshRenderer> meshRenderer; // the visible body
+    gh::AssetRef<gh::Model> meshForMobile;         // body model given to meshRenderer before the first frame
     std::vector<gh::AssetRef<gh::AudioClip>> footSteps;
     std::string footstepCaption = "Heavy footsteps"; // the captions' words for them (with a direction)
     bool randomWaypoint = false;
@@ -76,7 +76,13 @@ public:
     void TakeDamage() override;
     void onHitPan();
     void beInocent();
+    // The eye power: true starts the view through enemyCam (5 seconds), false ends it
+    // at once; ending it also restores everything when no view is on.
     void EyesSystem(bool enableEyes);
+    gh::Routine EnableEyesCor();
+    void DisableEyes();
+    bool eyesOn() const { return m_eyesOn; }
+    float eyeViewTime = 5; // seconds the view through the enemy's eyes lasts
     void playFootSteps(float index);
 
     // Home, where every reset puts the enemy, in the parent's space; the house is built around it.
@@ -141,6 +147,7 @@ private:
     uint64_t m_switches = 0;
     gh::RoutineHandle eyeRoutine;
     bool m_faceWay = false;               // walking, inspecting or chasing: turn to face the path
+    bool m_eyesOn = false;
     bool m_waypointsWarned = false;
 };
 

@@ -2,8 +2,10 @@
 #include "EnemyComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/enemy/CollectEye.h"
 #include "game/enemy/Enemy.h"
 #include "game/enemy/EnemySenses.h"
+#include "game/enemy/EyeFunction.h"
 
 namespace game {
 
@@ -13,6 +15,8 @@ void RegisterEnemyComponents(gh::ComponentRegistry& registry)
     gh::RegisterComponent<EnemyTarget>("EnemyTarget", registry);
     gh::RegisterComponent<EnemyDoor>("EnemyDoor", registry);
     gh::RegisterComponent<CCTV_Trigger>("CCTV_Trigger", registry);
+    gh::RegisterComponent<EyeFunction>("EyeFunction", registry);
+    gh::RegisterComponent<CollectEye>("CollectEye", registry);
 }
 
 } // namespace game

@@ -63,6 +63,7 @@ public:
     void SetSensitivity(float sens) override;
     // The pause menu's switch of DisableInput.
     void SetInputDisabled(bool disabled) override { DisableInput = disabled; }
+    gh::GameObject* PlayerCameraObject() override { return playerCam ? &playerCam->gameObject() : nullptr; }
     // The controller never changes the cursor; kept for the menus that call it.
     void SetCursorLock(bool isLocked);
     // The drink: its clip, then running for normalTime seconds, then the breath clip and walking.

@@ -2,10 +2,12 @@
 #include "PlayerComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/player/Bullet.h"
 #include "game/player/CrosshairGUI.h"
 #include "game/player/FirstPersonController.h"
 #include "game/player/GrabObject.h"
 #include "game/player/PlayerManager.h"
+#include "game/player/Weapon.h"
 
 namespace game {
 
@@ -19,6 +21,8 @@ void RegisterPlayerComponents(gh::ComponentRegistry& registry)
     gh::RegisterComponent<DynamicBody>("DynamicBody", registry);
     gh::RegisterComponent<Sway>("Sway", registry);
     gh::RegisterComponent<PlayerDeath>("PlayerDeath", registry);
+    gh::RegisterComponent<Weapon>("Weapon", registry);
+    gh::RegisterComponent<Bullet>("Bullet", registry);
 }
 
 } // namespace game

@@ -2,6 +2,7 @@
 #include "PropsComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/props/BrokenGlass.h"
 #include "game/props/Door.h"
 #include "game/props/KeySymbol.h"
 #include "game/props/PadLock.h"
@@ -18,6 +19,7 @@ void RegisterPropsComponents(gh::ComponentRegistry& registry)
     gh::RegisterComponent<PadLock>("PadLock", registry);
     gh::RegisterComponent<PadKey>("PadKey", registry);
     gh::RegisterComponent<KeySymbol>("KeySymbol", registry);
+    gh::RegisterComponent<BrokenGlass>("BrokenGlass", registry);
 }
 
 } // namespace game

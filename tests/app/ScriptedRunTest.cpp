@@ -5,6 +5,8 @@
 
 #include "app/Runtime.h"
 #include "engine/core/Random.h"
+#include "engine/render/Camera.h"
+#include "game/enemy/Enemy.h"
 #include "support/TestWorld.h"
 
 using grimhold::test::TestWorld;
@@ -66,6 +68,37 @@ TEST(ScriptedRun, TheKeyOfThePadlocksColourOpensTheMainDoorsAndTheMenuFollows)
                       "Padlock opened", "Dropped : Blue Key", "Successfully Escaped", "Scene Menu loaded"});
     EXPECT_EQ(w.log().countLevel(gh::LogLevel::Error), 0);
     EXPECT_EQ(gh::SceneManager::GetActiveScene()->name, "Menu");
+}
+
+TEST(ScriptedRun, ThePistolFromTheBedPutsTheEnemyDownAndItWakesUpAtHomeTwentySecondsLater)
+{
+    TestWorld w(Scripted("pistol.input", 1));
+    w.engine().prefs().SetString("NewDataKey", kDifficulty2);
+    ASSERT_TRUE(w.LoadBuildScene(1).ok());
+    for (int i = 0; i < 2600 && w.log().count("Enemy wakes up") < 1; ++i) w.Step();
+    ExpectInOrder(w, {"Player is awake", "Enemy inspects Inspection Vector", "Shot hits Enemy", "Enemy is down",
+                      "Enemy wakes up"});
+    EXPECT_EQ(w.log().count("Player spotted"), 0);
+    EXPECT_EQ(w.log().countLevel(gh::LogLevel::Error), 0);
+    gh::GameObject* enemy = w.Find("Enemy");
+    EXPECT_LT(gh::Distance(enemy->transform().position(), {-40, -10.2f, 31}), 0.5f); // home, alive again
+    EXPECT_FALSE(enemy->GetComponent<game::Enemy>()->isDead);
+}
+
+TEST(ScriptedRun, SpendingAnEyeShowsTheHouseThroughTheEnemysEyesForFiveSeconds)
+{
+    TestWorld w(Scripted("eyes.input", 1));
+    w.engine().prefs().SetString("NewDataKey", kDifficulty2);
+    ASSERT_TRUE(w.LoadBuildScene(1).ok());
+    w.StepFrames(520);
+    auto* enemy = w.Find("Enemy")->GetComponent<game::Enemy>();
+    EXPECT_TRUE(enemy->enemyCam->gameObject().activeSelf());
+    EXPECT_EQ(gh::Camera::main(), enemy->enemyCam.get());
+    EXPECT_EQ(w.log().count("Watching through the enemy's eyes"), 1);
+    w.StepFrames(301);
+    EXPECT_FALSE(enemy->enemyCam->gameObject().activeSelf());
+    EXPECT_TRUE(w.Find("Player Camera")->activeSelf());
+    EXPECT_EQ(w.log().countLevel(gh::LogLevel::Error), 0);
 }
 
 TEST(ScriptedRun, TheMenuFadesInVisitsTheCreditsCancelsTheQuitDialogAndStartsTheGame)

@@ -470,6 +470,95 @@ Image crosshairUse(std::uint32_t) {
         }
     return img;
 }
+
+// ------------------------------------------------------------------ eye power, pistol, glass
+// The eye button's two pictures (an open eye; the same eye with a play mark for
+// the rewarded ad), the pistol's muzzle flash and a glass shard for the pieces.
+constexpr int kIcon = 96;
+
+// An almond-shaped eye with iris and pupil, centred in the icon; `a` is its coverage.
+Color eyeIcon(double dx, double dy, Color iris) {
+    const double lid = 0.62 * (1.0 - dx * dx);           // half-height of the lids at dx
+    const double edge = std::abs(dy) - std::max(lid, 0.0);
+    const double outline = clamp01(1.0 - std::abs(edge) / 0.045);
+    const double inside = clamp01(-edge / 0.03);
+    const double r = std::sqrt(dx * dx + dy * dy);
+    Color c{0.93, 0.9, 0.86, std::max(outline, inside)};
+    if (inside > 0 && r < 0.36) c = Color{iris.r * (1.1 - r), iris.g * (1.1 - r), iris.b * (1.1 - r), 1};
+    if (inside > 0 && r < 0.15) c = Color{0.02, 0.02, 0.02, 1};
+    if (inside > 0 && std::hypot(dx + 0.09, dy + 0.1) < 0.06) c = Color{1, 1, 1, 1}; // the glint
+    if (outline > inside) c = Color{0.93, 0.9, 0.86, outline};
+    return c;
+}
+
+Image eye(std::uint32_t) {
+    Image img(kIcon, kIcon);
+    for (int y = 0; y < kIcon; ++y)
+        for (int x = 0; x < kIcon; ++x) {
+            const double dx = (x + 0.5) / kIcon * 2 - 1, dy = (y + 0.5) / kIcon * 2 - 1;
+            img.at(x, y) = eyeIcon(dx * 1.05, dy * 1.05, Color{0.75, 0.12, 0.08, 1});
+        }
+    return img;
+}
+
+Image watchEye(std::uint32_t) {
+    Image img(kIcon, kIcon);
+    for (int y = 0; y < kIcon; ++y)
+        for (int x = 0; x < kIcon; ++x) {
+            const double dx = (x + 0.5) / kIcon * 2 - 1, dy = (y + 0.5) / kIcon * 2 - 1;
+            Color c = eyeIcon(dx * 1.2 + 0.15, dy * 1.2 + 0.15, Color{0.35, 0.35, 0.38, 1});
+            c.a *= 0.6;
+            // A play mark in a disc, bottom right: watch an ad for eyes.
+            const double px = dx - 0.5, py = dy - 0.5, pr = std::hypot(px, py);
+            const double disc = clamp01((0.42 - pr) / 0.03);
+            if (disc > 0) {
+                const bool play = px > -0.14 && std::abs(py) < (0.2 - px) * 0.75 && px < 0.2;
+                Color mark = play ? Color{0.1, 0.08, 0.06, 1} : Color{0.95, 0.78, 0.3, 1};
+                c = Color{mark.r, mark.g, mark.b, std::max(c.a, disc)};
+            }
+            img.at(x, y) = c;
+        }
+    return img;
+}
+
+Image muzzleFlash(std::uint32_t seed) {
+    constexpr int n = 64;
+    Image img(n, n);
+    std::uint32_t h = seed;
+    double spikes[8];
+    for (double& sp : spikes) {
+        h = h * 1664525u + 1013904223u;
+        sp = 0.55 + 0.45 * ((h >> 8) & 0xffff) / 65535.0;
+    }
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const double dx = (x + 0.5) / n * 2 - 1, dy = (y + 0.5) / n * 2 - 1;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            const double ang = std::atan2(dy, dx) / (2 * 3.14159265358979) * 8 + 8;
+            const int i0 = int(ang) % 8, i1 = (i0 + 1) % 8;
+            const double f = ang - std::floor(ang);
+            const double reach = spikes[i0] * (1 - f) + spikes[i1] * f;
+            const double star = clamp01(1.0 - r / (reach * (0.35 + 0.65 * std::pow(std::cos((f - 0.5) * 3.14159), 8))));
+            const double core = clamp01(1.0 - r / 0.3);
+            const double a = clamp01(std::max(star, core));
+            img.at(x, y) = Color{1.0, 0.75 + 0.25 * core, 0.35 + 0.6 * core, a};
+        }
+    return img;
+}
+
+Image glassShard(std::uint32_t) {
+    constexpr int n = 64;
+    Image img(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const double u = (x + 0.5) / n, v = (y + 0.5) / n;
+            const double streak = 0.5 + 0.5 * std::sin((u * 0.8 + v) * 9.0);
+            const double edge = std::min({u, v, 1 - u, 1 - v});
+            const double rim = clamp01(1.0 - edge / 0.06);
+            img.at(x, y) = Color{0.7 + 0.3 * rim, 0.82 + 0.18 * rim, 0.86 + 0.14 * rim, 0.28 + 0.18 * streak + 0.4 * rim};
+        }
+    return img;
+}
 }  // namespace
 
 const std::vector<TextureRecipe>& catalog() {
@@ -477,6 +566,8 @@ const std::vector<TextureRecipe>& catalog() {
         {"wood", wood},       {"wallpaper", wallpaper}, {"concrete", concrete}, {"metal", metal},
         {"paper", paper},     {"blood", blood},         {"ceiling", ceiling},   {"fabric", fabric},
         {"crosshair", crosshair}, {"crosshair_use", crosshairUse},
+        {"eye", eye},             {"watch_eye", watchEye},          {"muzzle_flash", muzzleFlash},
+        {"glass", glassShard},
     };
     return table;
 }

@@ -10,6 +10,8 @@ import json
 import math
 import os
 
+import models
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCENES = os.path.join(ROOT, "assets", "scenes")
 
@@ -190,6 +192,7 @@ def house():
     objs.append({"name": "Attic Barrier", "position": vec(*[(a + b) / 2 for a, b in zip(lo, hi)]),
                  "components": [{"type": "NavMeshObstacle", "size": vec(*[b - a for a, b in zip(lo, hi)]), "carving": True}]})
     objs += furniture_boxes()
+    objs += models.extra_furniture()
     # Dim lights, one per room.
     objs.append(point_light("Bedroom Light", (5, 2.7, 4), intensity=1.1, rng=8))
     objs.append(point_light("Kitchen Light", (5, 2.7, 12), intensity=1.0, rng=8))
@@ -475,10 +478,133 @@ def player(fpc):
          "children": [{"id": "playerCam", "name": "Player Camera", "tag": "MainCamera", "position": [0, 0.8, 0],
                        "components": [{"type": "Camera", "fieldOfView": 62, "nearClipPlane": 0.05, "farClipPlane": 80,
                                        "backgroundColor": [0.0, 0.0, 0.0, 1]}, {"type": "AudioListener"}],
-                       "children": [{"id": "holder", "name": "Hold Point", "tag": "Holder", "position": [0.26, -0.24, 0.55]},
+                       "children": [held_item_camera(),
+                                    {"id": "holder", "name": "Hold Point", "tag": "Holder", "position": [0.26, -0.24, 0.55]},
                                     {"name": "Torch", "position": [0.2, -0.2, 0.1],
                                      "components": [{"type": "Light", "lightType": "Spot", "color": [1.0, 0.9, 0.75],
                                                      "intensity": 0.9, "range": 9, "spotAngle": 55}]}]}]}]}
+
+
+# Layers as assets/project.json names them.
+LAYER_GRAB_OBJECTS = 8
+LAYER_ENEMY_BODY = 11
+
+
+def held_item_camera():
+    """The overlay camera: draws the held item after the world, over a depth of its own and with a
+    narrower view, so a carried item never pokes into a wall. It reaches only the length of an arm,
+    so an item thrown away is soon drawn by the player's camera alone. The pistol aims along it."""
+    return {"id": "layerCam", "name": "Held Item Camera",
+            "components": [{"type": "Camera", "fieldOfView": 50, "nearClipPlane": 0.02, "farClipPlane": 1.5,
+                            "depth": 1, "clearFlags": "Depth", "cullingMask": 1 << LAYER_GRAB_OBJECTS}]}
+
+
+# ---------------------------------------------------------------- pistol, bullets, glass, eyes
+
+# Where the pistol may start: on the bed, the kitchen table, the living room sideboard.
+PISTOL_PLACES = [(3.0, 0.63, 6.85), (5.0, 0.79, 11.7), (23.3, 1.03, 4.9)]
+# Loose bullets, within reach of a standing player: on the kitchen counter, the living room sideboard
+# and the bed; three more behind the cabinet's glass.
+BULLET_PLACES = [(1.0, 0.915, 13.8), (23.3, 1.015, 3.1), (2.3, 0.615, 7.6)]
+# The glass cabinet in the living room, against the east wall: an eye and bullets lie behind its pane.
+CABINET = (23.55, 6.8)                 # x, z of its middle (house coordinates)
+CABINET_SIZE = (0.5, 1.7, 1.0)         # depth (x), height, width (z)
+# Eyes lying in the house: on the storage crates, and behind the cabinet's glass.
+EYE_PLACES = [(15.0, 1.27, 14.7)]
+
+
+def pistol():
+    """The pistol: an item with the Weapon, its muzzle flash at the barrel."""
+    muzzle = {"id": "muzzle", "name": "Muzzle Flash", "position": [0, 0.0, 0.11],
+              "components": [{"type": "ParticleSystem", "playOnAwake": False, "looping": False, "duration": 0.05,
+                              "startLifetime": 0.06, "startSpeed": 0, "startSize": 0.16, "endSizeFactor": 1.6,
+                              "rateOverTime": 0, "burstCount": 1, "maxParticles": 2,
+                              "startColor": [1, 0.9, 0.6, 1], "endColor": [1, 0.5, 0.2, 0], "texture": "muzzle_flash"}]}
+    weapon = {"type": "Weapon", "layerCam": "layerCam", "particle": "muzzle", "intitialBullets": 7, "bulletsPerMag": 7,
+              "bulletsLeft": 7, "fireClip": "PistolShot", "emptyClip": "DryClick", "reloadClip": "Reload",
+              "glockHud": "ammoHud", "hudText": "ammoText", "shootSprite": "touchShoot", "reloadButton": "touchReload"}
+    o = item("pistol", "Pistol", PISTOL_PLACES[0], (0.06, 0.1, 0.22), "Gunmetal", mass=0.9, drop="Drop2",
+             message="A pistol. \nIt will put him down for a while.",
+             candidates=PISTOL_PLACES, extra=[weapon], offset=(0.0, -0.04, 0.12), rot=(0, 0, 0))
+    # Drawn by its model at the size it collides; the muzzle flash sits at the barrel.
+    o["children"].append(muzzle)
+    return o
+
+
+def glint(name, rate, life, speed, size, count, start, end):
+    """The soft particles around a small pickup, started by its component."""
+    return {"name": name, "components": [
+        {"type": "ParticleSystem", "playOnAwake": False, "rateOverTime": rate, "startLifetime": life,
+         "startSpeed": speed, "startSize": size, "coneAngle": 180, "maxParticles": count,
+         "startColor": start, "endColor": end}]}
+
+
+def bullet(i, pos):
+    """A loose bullet: the pistol in hand takes it into its reserve."""
+    return {"id": "bullet%d" % i, "name": "Bullet %d" % (i + 1), "tag": "Interact", "position": vec(*at(*pos)),
+            "rotation": [0, 30 * i, 90], "scale": [0.025, 0.03, 0.025],
+            "components": [{"type": "MeshFilter", "mesh": "Cylinder"}, {"type": "MeshRenderer", "material": "Brass"},
+                           {"type": "BoxCollider", "size": [4.0, 4.0, 4.0]},
+                           {"type": "Interacting", "displayString": "A bullet. \nTake it with the pistol in hand."},
+                           {"type": "Bullet"}],
+            "children": [glint("Bullet Glint", 1.5, 0.8, 0.05, 0.04, 4, [1, 0.85, 0.5, 0.8], [1, 0.85, 0.5, 0])]}
+
+
+def eye_pickup(i, pos, local=False):
+    """An eye to collect for the eye power."""
+    return {"id": "eye%d" % i, "name": "Eye %d" % (i + 1), "tag": "Interact",
+            "position": vec(*(pos if local else at(*pos))), "scale": [0.07, 0.07, 0.07],
+            "components": [{"type": "MeshFilter", "mesh": "Sphere"}, {"type": "MeshRenderer", "material": "EyeBall"},
+                           {"type": "SphereCollider", "radius": 0.9},
+                           {"type": "Interacting", "displayString": "An eye. \nPress the eye button (E) to see what he sees."},
+                           {"type": "CollectEye"}],
+            "children": [glint("Eye Glow", 3, 1.2, 0.08, 0.05, 6, [0.9, 0.2, 0.15, 0.7], [0.9, 0.2, 0.1, 0])]}
+
+
+def glass_cabinet():
+    """A cabinet with a glass door that does not open: a shot (or the hammer) breaks the pane."""
+    cx, cz = CABINET
+    d, h, w = CABINET_SIZE
+    front = cx - d / 2
+    def panel(name, center, size):
+        return box("Glass Cabinet " + name, at(*center), size, "Furniture")
+    parts = [panel("Back", (cx + d / 2 - 0.02, h / 2, cz), (0.04, h, w)),
+             panel("Left", (cx, h / 2, cz - w / 2 + 0.02), (d, h, 0.04)),
+             panel("Right", (cx, h / 2, cz + w / 2 - 0.02), (d, h, 0.04)),
+             panel("Top", (cx, h - 0.02, cz), (d, 0.04, w)),
+             panel("Bottom", (cx, 0.25, cz), (d, 0.5, w)),
+             panel("Shelf", (cx, 1.0, cz), (d, 0.03, w - 0.08))]
+    shards = []
+    for k in range(8):
+        sz = ((k % 4) / 3.0 - 0.5) * (w - 0.3)
+        sy = ((k // 4) - 0.5) * 0.6
+        shards.append({"name": "Glass Shard %d" % (k + 1), "layer": "Ignore Raycast",
+                       "position": vec(-0.03, sy, sz),
+                       "rotation": [k * 23 % 60, k * 41 % 90, k * 17 % 45], "scale": [0.012, 0.22, 0.16],
+                       "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer", "material": "GlassShard"},
+                                      {"type": "BoxCollider"}, {"type": "Rigidbody", "mass": 0.05}]})
+    pane_at = at(front + 0.01, 0.5 + (h - 0.5) / 2, cz)
+    pieces = {"id": "glassPieces", "name": "Glass Cabinet Pieces", "position": vec(*pane_at),
+              "components": [{"type": "AudioSource", "clip": "GlassBreak", "playOnAwake": True, "spatialBlend": 1,
+                              "maxDistance": 25, "outputAudioMixerGroup": "SFX"}],
+              "children": shards}
+    pane = {"id": "cabinetGlass", "name": "Glass Cabinet Pane", "position": vec(*pane_at),
+            "scale": vec(0.02, h - 0.54, w - 0.06),
+            "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer", "material": "Glass"},
+                           {"type": "BoxCollider"}, {"type": "BrokenGlass", "glassPieces": "glassPieces"}]}
+    inside = [bullet(len(BULLET_PLACES) + k, (cx, 1.03, cz - 0.25 + 0.12 * k)) for k in range(3)]
+    inside.append(eye_pickup(len(EYE_PLACES), (cx - 0.05, 1.07, cz + 0.25)))
+    # The pieces lie beside the pane, not under its scale.
+    return parts + [pane, pieces] + inside
+
+
+def pistol_props():
+    """The pistol in one of its places, loose bullets, the glass cabinet and the eyes."""
+    objs = [pistol()]
+    objs += [bullet(i, p) for i, p in enumerate(BULLET_PLACES)]
+    objs += [eye_pickup(i, p) for i, p in enumerate(EYE_PLACES)]
+    objs += glass_cabinet()
+    return objs
 
 
 def fake_camera():
@@ -598,11 +724,22 @@ def game_ui():
         options_screen()]}
     touch_buttons = [("Use", "F", (-130, 330)), ("Throw", "G", (-130, 200)), ("Eye", "E", (-260, 330)),
                      ("Reload", "R", (-260, 200)), ("Shoot", "Mouse0", (-130, 460))]
+    def touch_button(n, k, p):
+        b = {"id": "touch" + n, "name": n + " Touch",
+             "components": [rect((1, 1), (1, 1), (p[0], -p[1]), (110, 110)), {"type": "Image", "color": [1, 1, 1, 0.12]},
+                            {"type": "TouchButton", "key": k}],
+             "children": [{"name": n + " Touch Label", "components": [rect((0, 0), (1, 1)), label(n, 26, (1, 1, 1, 0.45))]}]}
+        if n == "Eye":
+            # The eye power's button: its picture is the stock (an eye, or the offer of an ad) and its label the count.
+            b["components"][1] = {"type": "Image", "sprite": "eye", "color": [1, 1, 1, 0.85]}
+            b["components"] += [{"type": "SpriteAnimator", "neutralSprite": "eye"},
+                                {"type": "EyeFunction", "startEyeCount": 1, "textMesh": "eyeCount",
+                                 "spriteAnimator": "touchEye", "eyeSprite": "eye", "watchEyeSprite": "watch_eye"}]
+            b["children"] = [{"id": "eyeCount", "name": "Eye Count", "components": [
+                rect((1, 0), (1, 0), (-16, 18), (40, 36)), label("1", 30, (1, 0.92, 0.8, 0.95))]}]
+        return b
     touch = {"id": "touch", "name": "Touch Controls", "components": [rect((0, 0), (1, 1)), {"type": "TouchControls"}], "children":
-             [{"name": n + " Touch", "components": [rect((1, 1), (1, 1), (p[0], -p[1]), (110, 110)), {"type": "Image", "color": [1, 1, 1, 0.12]},
-                                                    {"type": "TouchButton", "key": k}],
-               "children": [{"name": n + " Touch Label", "components": [rect((0, 0), (1, 1)), label(n, 26, (1, 1, 1, 0.45))]}]}
-              for n, k, p in touch_buttons] +
+             [touch_button(n, k, p) for n, k, p in touch_buttons] +
              [{"name": "Jump Touch", "components": [rect((1, 1), (1, 1), (-390, -200), (110, 110)), {"type": "Image", "color": [1, 1, 1, 0.12]},
                                                    {"type": "TouchButton", "key": "Space"}],
                "children": [{"name": "Jump Touch Label", "components": [rect((0, 0), (1, 1)), label("Jump", 26, (1, 1, 1, 0.6))]}]},
@@ -621,11 +758,16 @@ def game_ui():
             rect((0.1, 0.62), (0.9, 0.8)), {"type": "CanvasGroup", "alpha": 0, "blocksRaycasts": False},
             label("", 46, (0.92, 0.88, 0.8, 1)), {"type": "FadingText"}]},
         captions(),
+        # The pistol's ammunition, bottom left while it is in the hand: in the pistol / in reserve.
+        {"id": "ammoHud", "name": "Ammo Display", "active": False, "components": [
+            rect((0, 0), (0, 0), (150, 70), (240, 80)), {"type": "Image", "color": [0.05, 0.04, 0.04, 0.55], "raycastTarget": False}],
+         "children": [{"id": "ammoText", "name": "Ammo Text", "components": [
+             rect((0, 0), (1, 1)), label("7/7", 48, (0.95, 0.86, 0.6, 1))]}]},
         pause_menu]}
 
 
 def game_scene(fpc, test_mode=False):
-    objs = services() + house() + waypoints() + props() + [enemy(), player(fpc), fake_camera(), game_ui()]
+    objs = services() + house() + waypoints() + props() + pistol_props() + [enemy(), player(fpc), fake_camera(), game_ui()]
     objs.append({"id": "crosshair", "name": "Crosshair", "components": [
         {"type": "CrosshairGUI", "m_crosshairTexture": "crosshair", "m_useTexture": "crosshair_use",
          "RayLength": 1.75, "playerCam": "playerCam"}]})
@@ -953,6 +1095,7 @@ def write_json(path, data):
 
 
 def write(path, scene):
+    scene = models.attach(scene)
     full = os.path.join(SCENES, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w") as f:
@@ -960,6 +1103,15 @@ def write(path, scene):
         f.write("\n")
     print("wrote", os.path.relpath(full, ROOT))
 
+
+# Materials of the pistol, bullets, glass and eyes.
+MATERIALS = {
+    "Gunmetal": {"color": [0.16, 0.16, 0.17], "texture": "metal"},
+    "Brass": {"color": [0.8, 0.62, 0.3], "texture": "metal", "emission": [0.08, 0.06, 0.02]},
+    "Glass": {"color": [0.75, 0.88, 0.92, 0.22], "renderMode": "Transparent"},
+    "GlassShard": {"color": [0.85, 0.93, 0.96, 0.6], "texture": "glass", "renderMode": "Transparent"},
+    "EyeBall": {"color": [0.95, 0.9, 0.85], "emission": [0.12, 0.03, 0.02]},
+}
 
 FPC = json.load(open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "controller.json")))
 
@@ -974,3 +1126,5 @@ if __name__ == "__main__":
     with open(os.path.join(ROOT, "docs", "house-map.svg"), "w") as f:
         f.write(map_svg())
     print("wrote docs/house-map.svg")
+    for name, material in MATERIALS.items():
+        write_json(os.path.join(ROOT, "assets", "materials", name + ".json"), material)

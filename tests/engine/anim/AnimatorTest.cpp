@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/anim/Animator.h"
@@ -13,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Assets.h"
 #include "engine/scene/SceneBuilder.h"
 #include "support/TestWorld.h"
 
@@ -228,3 +230,54 @@ TEST(Animator, BuildsFromASceneAndSurvivesCloning)
 }
 
 } // namespace
+
+// A skeletal clip: one bone turning a quarter about Y each second, a footstep at 0.3 s.
+TEST(Animator, SkeletalClipPosesTheBonesAndRaisesItsEventOncePerLoopAtItsTime)
+{
+    auto spin = std::make_shared<gh::SkeletalAnimation>();
+    spin->name = "Probe/Spin";
+    spin->length = 1;
+    spin->rest = {gh::NodePose{}, gh::NodePose{{0, 1, 0}, {}, {1, 1, 1}}};
+    gh::SkeletalAnimation::Channel ch;
+    ch.node = 1;
+    ch.path = gh::SkeletalAnimation::Path::Rotation;
+    ch.times = {0, 1};
+    gh::Quat q0, q1 = gh::Quat::AngleAxis(90, gh::Vec3::up());
+    ch.values = {q0.x, q0.y, q0.z, q0.w, q1.x, q1.y, q1.z, q1.w};
+    spin->channels.push_back(ch);
+
+    Rig r; // assets belong to the engine: the animation goes in once it exists
+    gh::Assets::Add<gh::SkeletalAnimation>("Probe/Spin", spin);
+    const gh::ComponentType* type = gh::ComponentRegistry::Get().Find("Animator");
+    gh::ReadContext ctx;
+    ctx.file = "test";
+    ASSERT_TRUE(type->read(*r.anim, gh::json{{"controller", gh::json::parse(R"({
+        "states": [ {"name": "Spin", "clip": {"skeletal": "Probe/Spin", "loop": true,
+                     "events": [ {"time": 0.3, "function": "playFootSteps", "float": 2} ]}} ] })")}}, ctx))
+        << ctx.error;
+    // Record when each footstep arrives.
+    std::vector<float> at;
+    for (int i = 0; i < int(3.1f / kFrame); ++i) {
+        size_t before = r.probe->steps.size();
+        r.engine.Step(kFrame);
+        if (r.probe->steps.size() != before) at.push_back(float(i + 1) * kFrame);
+    }
+    ASSERT_EQ(at.size(), 3u) << "once per loop";
+    for (size_t k = 0; k < at.size(); ++k) EXPECT_NEAR(at[k], 0.3f + float(k), kFrame + 1e-4f);
+    EXPECT_EQ(r.probe->steps, (std::vector<float>{2, 2, 2}));
+
+    // Half a second into the fourth loop the bone has turned 45 degrees; the root keeps its rest.
+    for (int i = 0; i < int(0.4f / kFrame + 0.5f); ++i) r.engine.Step(kFrame);
+    const std::vector<gh::NodePose>& pose = r.anim->skeletalPose();
+    ASSERT_EQ(pose.size(), 2u);
+    float t = std::fmod(r.anim->GetCurrentStateNormalizedTime(), 1.0f);
+    EXPECT_NEAR(gh::Quat::Angle(pose[1].rotation, gh::Quat::identity()), 90 * t, 0.5f);
+    EXPECT_FLOAT_EQ(pose[1].translation.y, 1);
+    EXPECT_EQ(pose[0].rotation, gh::Quat::identity());
+}
+
+TEST(Animator, SkeletalClipNamingAMissingAnimationFailsTheController)
+{
+    auto clip = gh::AnimationClip::FromJson(gh::json::parse(R"({"skeletal": "Nobody/Nothing"})"), "Broken");
+    EXPECT_FALSE(clip);
+}

@@ -267,3 +267,31 @@ TEST(AudioSystem, LoopbackMixIsSilentWhileTheListenerPauses)
 }
 
 } // namespace
+
+TEST(AudioListener, WithTheListenersCameraOffSoundsAreHeardFromTheViewAndThePauseStillHolds)
+{
+    AudioWorld w;
+    gh::GameObject* playerCam = w.engine.CreateGameObject("player camera");
+    playerCam->AddComponent<gh::AudioListener>();
+    gh::GameObject* view = w.engine.CreateGameObject("enemy's eyes");
+    view->transform().setPosition({10, 0, 0});
+    gh::AudioListener::SetViewSource([view] { return &view->transform(); });
+    gh::AudioSource* step = w.Source(Tone("EnemyStep1", 2));
+    step->transform().setPosition({8, 0, 0});
+    step->spatialBlend = 1;
+    step->Play();
+    w.Run(kFrame);
+    EXPECT_NEAR(step->currentGain(), 1.0f / 8, 1e-4f); // from the listener at the origin
+    playerCam->SetActive(false);
+    w.Run(kFrame);
+    EXPECT_EQ(gh::AudioListener::hearingTransform(), &view->transform());
+    EXPECT_NEAR(step->currentGain(), 1.0f / 2, 1e-4f); // from the view, not unattenuated
+    gh::AudioListener::settings().pause = true;
+    w.Run(kFrame);
+    EXPECT_EQ(step->currentGain(), 0.0f);
+    gh::AudioListener::settings().pause = false;
+    playerCam->SetActive(true);
+    w.Run(kFrame);
+    EXPECT_NEAR(step->currentGain(), 1.0f / 8, 1e-4f);
+    gh::AudioListener::SetViewSource(nullptr);
+}

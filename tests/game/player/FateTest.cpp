@@ -20,42 +20,13 @@
 #include "game/props/PadLock.h"
 #include "game/services/MonetizationManager.h"
 #include "game/ui/UI_GamePlay.h"
+#include "support/HouseWorld.h"
 #include "support/TestWorld.h"
 
 using namespace game;
 using grimhold::test::TestWorld;
 
-namespace {
-const char* kDifficulty2 = "<PlayerData><difficultyIndex>2</difficultyIndex><disableEnemy>false</disableEnemy>"
-                           "<enemySpeedModifier>0.7</enemySpeedModifier><sceneDarkness>9</sceneDarkness></PlayerData>";
-
-struct House : ::testing::Test {
-    TestWorld w;
-    void Load(const char* scene, const char* record = kDifficulty2)
-    {
-        w.engine().prefs().SetString("NewDataKey", record);
-        gh::Status s = w.LoadSceneFile(grimhold::DefaultAssetsDir() + "/scenes/" + scene);
-        ASSERT_TRUE(s.ok()) << s.error();
-        w.Step();
-    }
-    gh::GameObject* player() { return &FirstPersonController::Instance->gameObject(); }
-    Enemy* enemy() { return Enemy::Instance.get(); }
-    PlayerManager* fate() { return PlayerManager::Instance.get(); }
-    PadLock* padlock() { return w.Find("Padlock")->GetComponent<PadLock>(); }
-    // Puts the player somewhere, facing a way; the look takes up the new facing when re-enabled.
-    void Place(gh::Vec3 at, float yaw, float pitch = 0)
-    {
-        gh::GameObject* p = player();
-        p->transform().setPosition(at);
-        p->transform().setEulerAngles({0, yaw, 0});
-        w.Find("Player Camera")->transform().setLocalEulerAngles({pitch, 0, 0});
-        gh::Physics::SyncTransforms();
-        FirstPersonController::Instance->setEnabled(false);
-        FirstPersonController::Instance->setEnabled(true);
-    }
-    void TearDown() override { gh::Input::Reset(); }
-};
-} // namespace
+using grimhold::test::House;
 
 TEST_F(House, TheGameStartsWithTheWakeUpAndHandsControlOverAfterEightSeconds)
 {
