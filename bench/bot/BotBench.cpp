@@ -79,7 +79,7 @@ Game Play(int level, uint64_t seed, float soakSeconds, const std::function<void(
     engine.prefs().SetString("NewDataKey", Difficulty(level));
     game::bot::BotOptions b;
     b.quitWhenDone = false;
-    b.verbose = false;
+    b.verbose = std::getenv("BENCH_BOT_LOG") != nullptr;
     if (soakSeconds > 0) {
         b.replay = true;
         b.maxGameSeconds = soakSeconds * 2;

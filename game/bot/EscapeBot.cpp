@@ -552,8 +552,16 @@ struct EscapeBot::Impl {
         // The enemy, when he is in view.
         mem.enemySeen = false;
         if (Enemy* e = Enemy::Instance.get(); e && e->gameObject().activeInHierarchy()) {
-            gh::Vec3 chest = e->transform().position() + gh::Vec3{0, 1.4f, 0};
-            if (InView(cam, chest, 30) && Clear(eye, chest, &e->gameObject())) {
+            // Any of his head, chest or shoulders in view and not hidden: he is seen.
+            gh::Vec3 base = e->transform().position();
+            gh::Vec3 side = gh::Cross(gh::Vec3{0, 1, 0}, (base - eye).normalized()) * 0.3f;
+            const gh::Vec3 parts[] = {base + gh::Vec3{0, 1.4f, 0}, base + gh::Vec3{0, 1.75f, 0},
+                                      base + gh::Vec3{0, 1.4f, 0} + side, base + gh::Vec3{0, 1.4f, 0} - side};
+            bool visible = false;
+            for (const gh::Vec3& part : parts)
+                if (InView(cam, part, 30) && Clear(eye, part, &e->gameObject())) visible = true;
+            if (visible) {
+                if (now - mem.enemySeenAt > 2) Log(gh::Str("sees the enemy ", Horizontal(base, eye), " m away"));
                 mem.enemySeen = true;
                 mem.enemyPos = e->transform().position();
                 mem.enemySeenAt = now;
