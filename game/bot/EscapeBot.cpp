@@ -160,29 +160,30 @@ struct EscapeBot::Impl {
     {
         if (gh::InputSystem* in = input()) in->Apply(e);
     }
-    void Press(gh::KeyCode k)
+    gh::InputEvent Event(gh::InputEvent::Kind kind) const
     {
         gh::InputEvent e;
         e.frame = engine.time().frameCount;
-        e.kind = gh::InputEvent::KeyPress;
+        e.kind = kind;
+        return e;
+    }
+    void Press(gh::KeyCode k)
+    {
+        gh::InputEvent e = Event(gh::InputEvent::KeyPress);
         e.key = k;
         e.name = gh::KeyCodeName(k);
         Send(e);
     }
     void SetAxis(const char* name, float v)
     {
-        gh::InputEvent e;
-        e.frame = engine.time().frameCount;
-        e.kind = gh::InputEvent::Axis;
+        gh::InputEvent e = Event(gh::InputEvent::Axis);
         e.name = name;
         e.value = v;
         Send(e);
     }
     void MouseTo(float x, float y)
     {
-        gh::InputEvent e;
-        e.frame = engine.time().frameCount;
-        e.kind = gh::InputEvent::MouseMove;
+        gh::InputEvent e = Event(gh::InputEvent::MouseMove);
         e.x = std::max(0.0f, x);
         e.y = std::max(0.0f, y);
         Send(e);

@@ -25,6 +25,13 @@ bool Anywhere(gh::Vec3 p, float, float& metres)
     return true;
 }
 
+// The padlock not found yet: the chain ends at the doors.
+void NoPadlock(Memory& m)
+{
+    m.padlock = -1;
+    m.padlockColourKnown = false;
+}
+
 Memory House()
 {
     Memory m;
@@ -65,48 +72,27 @@ TEST(BotPlanner, TheStepsOfTheChainComeInTheirOrder)
         {"the padlock's colour not known since a capture", [](Memory& m) { m.padlockColourKnown = false; },
          GoalKind::CheckPadlock, 0},
         {"a locked door and the door key in hand",
-         [](Memory& m) {
-             m.padlock = -1;
-             m.padlockColourKnown = false;
-             m.things[4].locked = true;
-             m.things[3].held = true;
-         },
-         GoalKind::UnlockDoor, 4},
-        {"a locked door and a door key seen",
-         [](Memory& m) {
-             m.padlock = -1;
-             m.padlockColourKnown = false;
-             m.things[4].locked = true;
-         },
-         GoalKind::FetchDoorKey, 3},
+         [](Memory& m) { m.things[4].locked = m.things[3].held = true; }, GoalKind::UnlockDoor, 4},
+        {"a locked door and a door key seen", [](Memory& m) { m.things[4].locked = true; }, GoalKind::FetchDoorKey, 3},
         {"the key tried on the door in vain: search",
          [](Memory& m) {
-             m.padlock = -1;
-             m.padlockColourKnown = false;
              m.things[4].locked = true;
              m.things[4].keysTried = {3};
          },
          GoalKind::SearchDrawer, 5},
         {"a drawer standing open is not searched",
          [](Memory& m) {
-             m.padlock = -1;
-             m.padlockColourKnown = false;
-             m.things[3].worked = true;
-             m.things[5].opened = true;
+             m.things[3].worked = m.things[5].opened = true;
              m.lookouts.push_back({{4, 0, 4}});
          },
          GoalKind::Explore, -1},
-        {"nothing left to do or to find",
-         [](Memory& m) {
-             m.padlock = -1;
-             m.padlockColourKnown = false;
-             m.things[3].worked = true;
-             m.things[5].searched = true;
-         },
+        {"nothing left to do or to find", [](Memory& m) { m.things[3].worked = m.things[5].searched = true; },
          GoalKind::None, -1},
     };
-    for (const Row& r : rows) {
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
         Memory m = House();
+        if (i >= 3) NoPadlock(m); // the rows about the doors come before the padlock is found
         r.set(m);
         Goal g = PlanNext(m, 0, Anywhere);
         EXPECT_EQ(g.kind, r.expected) << r.what << ": " << GoalName(g.kind);
