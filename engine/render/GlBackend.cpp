@@ -110,7 +110,7 @@ void main() {
 // scaled direction and offset (a light without a cone has a zero direction).
 // A lightmapped surface starts from its baked light instead of the ambient, and
 // its lights are only those that move or change; with SHADOWED the first light
-// is the shadow-casting spot light, darkened by four filtered taps of its map.
+// is the shadow-casting spot light, darkened by a filtered comparison with its map.
 const char* kLitFragmentBody = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
@@ -131,7 +131,6 @@ uniform float uLightmapScale; // a texel holds sqrt(light / scale)
 #if SHADOWED
 in vec4 vShadowPos;
 uniform highp sampler2DShadow uShadowMap;
-uniform vec2 uShadowTexel;    // one texel of the map, in texture coordinates
 #endif
 #if LIGHTS > 0
 uniform vec4 uLightPos[LIGHTS];
@@ -156,12 +155,9 @@ void main() {
     vec3 light = uAmbient;
 #endif
 #if SHADOWED
-    // Each tap is already a bilinear 2 x 2 comparison; four of them soften the edge further.
-    vec3 sc = vShadowPos.xyz / max(vShadowPos.w, 1e-5);
-    float shadow = 0.25 * (texture(uShadowMap, vec3(sc.xy + vec2(-0.75, -0.75) * uShadowTexel, sc.z)) +
-                           texture(uShadowMap, vec3(sc.xy + vec2(0.75, -0.75) * uShadowTexel, sc.z)) +
-                           texture(uShadowMap, vec3(sc.xy + vec2(-0.75, 0.75) * uShadowTexel, sc.z)) +
-                           texture(uShadowMap, vec3(sc.xy + vec2(0.75, 0.75) * uShadowTexel, sc.z)));
+    // One bilinear comparison of the four nearest texels: at the map's low resolution that
+    // already gives a soft edge.
+    float shadow = textureProj(uShadowMap, vShadowPos);
 #endif
 #if LIGHTS > 0
     for (int i = 0; i < LIGHTS; ++i) {
@@ -382,7 +378,7 @@ struct LitVariant {
     uint64_t viewStamp = 0; // the view whose uniforms it holds
     GLint viewProj = -1, model = -1, normal = -1, tiling = -1, color = -1, emission = -1, ambient = -1, viewDepth = -1;
     GLint fog = -1, fogColor = -1, lightPos = -1, lightColor = -1, lightSpot = -1, gamma = -1, bones = -1;
-    GLint lightmapST = -1, lightmapScale = -1, shadowMatrix = -1, shadowTexel = -1;
+    GLint lightmapST = -1, lightmapScale = -1, shadowMatrix = -1;
 };
 
 struct ShadowProgram {
@@ -836,7 +832,6 @@ private:
         v.lightmapST = loc("uLightmapST");
         v.lightmapScale = loc("uLightmapScale");
         v.shadowMatrix = loc("uShadowMatrix");
-        v.shadowTexel = loc("uShadowTexel");
         glUseProgram(v.program.get());
         glUniform1i(loc("uTexture"), 0);
         glUniform1i(loc("uLightmap"), 1);
@@ -926,7 +921,6 @@ private:
                     glUniform1f(prog->gamma, f.gamma);
                     glUniform1f(prog->lightmapScale, f.lightmapScale);
                     glUniformMatrix4fv(prog->shadowMatrix, 1, GL_FALSE, m_shadowMatrix.m);
-                    glUniform2f(prog->shadowTexel, 1.0f / float(kShadowMapSize), 1.0f / float(kShadowMapSize));
                 }
                 // Uniforms belong to the program: send material and lights again.
                 bound = nullptr;
