@@ -184,7 +184,11 @@ void main() {
 #if FOG
     color = mix(uFogColor, color, clamp(vFog, 0.0, 1.0));
 #endif
+#if GAMMA
     fragColor = vec4(pow(max(color, vec3(0.0)), vec3(uGamma)), base.a);
+#else
+    fragColor = vec4(color, base.a);
+#endif
 }
 )";
 
@@ -202,12 +206,13 @@ std::string LitVertexSource(const char* version, bool skinned, bool lightmapped,
                kLitVertexBody);
 }
 
-std::string LitFragmentSource(const char* version, int lights, bool fog, bool textured, bool spots, bool lightmapped, bool shadowed)
+std::string LitFragmentSource(const char* version, int lights, bool fog, bool textured, bool spots, bool lightmapped, bool shadowed,
+                              bool gamma)
 {
     return Str(version, "precision highp float;\nprecision highp int;\n#define LIGHTS ", std::max(lights, 0), "\n#define LIT ",
                lights >= 0 ? 1 : 0, "\n#define FOG ", fog ? 1 : 0, "\n#define TEXTURED ", textured ? 1 : 0, "\n#define SPOTS ",
                spots ? 1 : 0, "\n#define LIGHTMAPPED ", lightmapped && lights >= 0 ? 1 : 0, "\n#define SHADOWED ",
-               shadowed && lights > 0 ? 1 : 0, "\n", kLitFragmentBody);
+               shadowed && lights > 0 ? 1 : 0, "\n#define GAMMA ", gamma ? 1 : 0, "\n", kLitFragmentBody);
 }
 
 std::string ShadowVertexSource(const char* version, bool skinned)
@@ -298,8 +303,9 @@ std::vector<ShaderSource> AllShaderSources(const char* version)
     for (int key = 0; key < kRigidVariants; ++key) {
         if (!VariantOccurs(key)) continue;
         const VariantParts p = DecodeVariant(key);
-        out.push_back({Str("lit variant ", key), false,
-                       LitFragmentSource(version, p.lights, p.fog, p.textured, p.spots, p.lightmapped, p.shadowed)});
+        for (bool gamma : {false, true})
+            out.push_back({Str("lit variant ", key, gamma ? " with brightness" : ""), false,
+                           LitFragmentSource(version, p.lights, p.fog, p.textured, p.spots, p.lightmapped, p.shadowed, gamma)});
     }
     return out;
 }
@@ -394,7 +400,7 @@ public:
         m_upscale = Link(Str(kDesktopVersion, kUpscaleVertex).c_str(), Str(kDesktopVersion, kUpscaleFragment).c_str(), "upscale");
         static_assert(kMaxBones * 4 + 24 <= 256, "the skinned vertex shader must fit OpenGL ES 3.0's uniform vectors");
         // The most common variant, compiled now so that a broken shader shows at start-up.
-        if (!m_particle || !m_upscale || !Variant(VariantKey(0, true, true, true))) return false;
+        if (!m_particle || !m_upscale || !Variant(VariantKey(0, true, true, true), false)) return false;
         glUseProgram(m_upscale.get());
         glUniform1i(glGetUniformLocation(m_upscale.get(), "uScene"), 0);
         m_emptyVao = gl::MakeVertexArray();
@@ -801,12 +807,14 @@ private:
     }
 
     // The lit program for a draw, compiled on first use; null if it does not compile.
-    LitVariant* Variant(int key)
+    // At the player's brightness of 1 the programs leave out its power per pixel: on a
+    // software rasteriser that is a fifth of a lightmapped frame's cost.
+    LitVariant* Variant(int key, bool gamma)
     {
-        LitVariant& v = m_variants[size_t(key)];
+        LitVariant& v = m_variants[size_t(key) * 2 + (gamma ? 1 : 0)];
         if (v.program || v.failed) return v.failed ? nullptr : &v;
         const VariantParts p = DecodeVariant(key);
-        std::string fs = LitFragmentSource(kDesktopVersion, p.lights, p.fog, p.textured, p.spots, p.lightmapped, p.shadowed);
+        std::string fs = LitFragmentSource(kDesktopVersion, p.lights, p.fog, p.textured, p.spots, p.lightmapped, p.shadowed, gamma);
         std::string vs = LitVertexSource(kDesktopVersion, p.skinned, p.lightmapped, p.shadowed);
         v.program = Link(vs.c_str(), fs.c_str(), "lit");
         if (!v.program) {
@@ -907,7 +915,7 @@ private:
         }
         for (const DrawItem& it : items) {
             if (it.variant != boundKey) {
-                prog = Variant(it.variant);
+                prog = Variant(it.variant, f.gamma != 1.0f);
                 boundKey = it.variant;
                 if (!prog) continue;
                 glUseProgram(prog->program.get());
@@ -1059,7 +1067,7 @@ private:
     struct {
         GLint viewProj, cameraPos, fog, fogColor, gamma;
     } pu{};
-    std::array<LitVariant, kLitVariants> m_variants;
+    std::array<LitVariant, kLitVariants * 2> m_variants; // [key * 2 + whether the brightness applies]
     std::array<ShadowProgram, 2> m_shadowProgram;
     gl::Texture m_shadowTex;
     gl::Framebuffer m_shadowFbo;

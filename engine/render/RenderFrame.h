@@ -161,7 +161,7 @@ extern const char* const kDesktopVersion;
 extern const char* const kEsVersion;
 std::string LitVertexSource(const char* version, bool skinned);
 std::string LitFragmentSource(const char* version, int lights, bool fog, bool textured, bool spots, bool lightmapped = false,
-                              bool shadowed = false);
+                              bool shadowed = false, bool gamma = true);
 std::string LitVertexSource(const char* version, bool skinned, bool lightmapped, bool shadowed);
 // Every shader the back end can compile, each lit variant a draw can ask for once:
 // what the ES 3.00 check (tests/engine/render) feeds to glslangValidator.
