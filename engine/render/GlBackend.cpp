@@ -17,8 +17,22 @@ namespace gh::detail {
 
 namespace {
 
+// Skinned meshes blend up to four bone matrices per vertex (model space); both vertex
+// shaders start with this after their defines.
+const char* kSkinning = R"(
+#if SKINNED
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+uniform mat4 uBones[MAX_BONES];
+mat4 Skin() {
+    return uBones[int(aJoints.x)] * aWeights.x + uBones[int(aJoints.y)] * aWeights.y +
+           uBones[int(aJoints.z)] * aWeights.z + uBones[int(aJoints.w)] * aWeights.w;
+}
+#endif
+)";
+
 // The lit vertex shader; the version line and SKINNED / MAX_BONES / LIGHTMAPPED /
-// SHADOWED come first. Skinned meshes blend up to four bone matrices per vertex (model space).
+// SHADOWED come first.
 const char* kLitVertexBody = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -32,11 +46,6 @@ out vec2 vUV2;
 uniform mat4 uShadowMatrix;   // world to the shadow map's texture space (and depth 0..1)
 out vec4 vShadowPos;
 #endif
-#if SKINNED
-layout(location = 3) in vec4 aJoints;
-layout(location = 4) in vec4 aWeights;
-uniform mat4 uBones[MAX_BONES];
-#endif
 uniform mat4 uViewProjection;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
@@ -49,8 +58,7 @@ out vec2 vUV;
 out float vFog;
 void main() {
 #if SKINNED
-    mat4 skin = uBones[int(aJoints.x)] * aWeights.x + uBones[int(aJoints.y)] * aWeights.y +
-                uBones[int(aJoints.z)] * aWeights.z + uBones[int(aJoints.w)] * aWeights.w;
+    mat4 skin = Skin();
     vec4 local = skin * vec4(aPosition, 1.0);
     vec3 normal = mat3(skin) * aNormal;
 #else
@@ -77,18 +85,11 @@ void main() {
 // The shadow map's pass: depth only, from the spot light's view.
 const char* kShadowVertexBody = R"(
 layout(location = 0) in vec3 aPosition;
-#if SKINNED
-layout(location = 3) in vec4 aJoints;
-layout(location = 4) in vec4 aWeights;
-uniform mat4 uBones[MAX_BONES];
-#endif
 uniform mat4 uViewProjection;
 uniform mat4 uModel;
 void main() {
 #if SKINNED
-    mat4 skin = uBones[int(aJoints.x)] * aWeights.x + uBones[int(aJoints.y)] * aWeights.y +
-                uBones[int(aJoints.z)] * aWeights.z + uBones[int(aJoints.w)] * aWeights.w;
-    vec4 local = skin * vec4(aPosition, 1.0);
+    vec4 local = Skin() * vec4(aPosition, 1.0);
 #else
     vec4 local = vec4(aPosition, 1.0);
 #endif
@@ -203,7 +204,7 @@ std::string LitVertexSource(const char* version, bool skinned, bool lightmapped,
 {
     return Str(version, "precision highp float;\nprecision highp int;\n#define SKINNED ", skinned ? 1 : 0, "\n#define MAX_BONES ",
                kMaxBones, "\n#define LIGHTMAPPED ", lightmapped ? 1 : 0, "\n#define SHADOWED ", shadowed ? 1 : 0, "\n",
-               kLitVertexBody);
+               kSkinning, kLitVertexBody);
 }
 
 std::string LitFragmentSource(const char* version, int lights, bool fog, bool textured, bool spots, bool lightmapped, bool shadowed,
@@ -218,7 +219,7 @@ std::string LitFragmentSource(const char* version, int lights, bool fog, bool te
 std::string ShadowVertexSource(const char* version, bool skinned)
 {
     return Str(version, "precision highp float;\nprecision highp int;\n#define SKINNED ", skinned ? 1 : 0, "\n#define MAX_BONES ",
-               kMaxBones, "\n", kShadowVertexBody);
+               kMaxBones, "\n", kSkinning, kShadowVertexBody);
 }
 
 std::string ShadowFragmentSource(const char* version) { return Str(version, "precision mediump float;\n", kShadowFragmentBody); }
@@ -562,17 +563,10 @@ private:
                 glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, f.shadow.viewProjection.m);
                 bound = p;
             }
-            if (it.mesh != boundMesh) {
-                GpuMesh& g = MeshFor(it.mesh);
-                glBindVertexArray(g.vao.get());
-                indexCount = g.indexCount;
-                boundMesh = it.mesh;
-            }
+            BindMesh(it.mesh, boundMesh, indexCount);
             if (it.bones) glUniformMatrix4fv(p->bones, std::min(it.boneCount, kMaxBones), GL_FALSE, it.bones[0].m);
             glUniformMatrix4fv(p->model, 1, GL_FALSE, it.model.m);
-            const uint32_t first = std::min(it.firstIndex, uint32_t(indexCount));
-            const GLsizei count = GLsizei(std::min(it.indexCount, uint32_t(indexCount) - first));
-            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, (void*)(uintptr_t(first) * sizeof(uint32_t)));
+            DrawRange(it, indexCount);
             ++stats.drawCalls;
         }
         glCullFace(GL_BACK);
@@ -690,6 +684,24 @@ private:
         }
         g.lastUsed = m_frame;
         return g;
+    }
+
+    // Binds a mesh's vertex array unless it is bound already.
+    void BindMesh(const Mesh* mesh, const Mesh*& bound, GLsizei& indexCount)
+    {
+        if (mesh == bound) return;
+        GpuMesh& g = MeshFor(mesh);
+        glBindVertexArray(g.vao.get());
+        indexCount = g.indexCount;
+        bound = mesh;
+    }
+
+    // Draws a draw's submesh, clamped to the bound mesh's indices.
+    static void DrawRange(const DrawItem& it, GLsizei indexCount)
+    {
+        const uint32_t first = std::min(it.firstIndex, uint32_t(indexCount));
+        const GLsizei count = GLsizei(std::min(it.indexCount, uint32_t(indexCount) - first));
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, (void*)(uintptr_t(first) * sizeof(uint32_t)));
     }
 
     // The scene's own target when the level scales or multisamples: a colour
@@ -953,12 +965,7 @@ private:
                 glBindTexture(GL_TEXTURE_2D, tex ? tex : m_white.get());
                 bound = it.material;
             }
-            if (it.mesh != boundMesh) {
-                GpuMesh& g = MeshFor(it.mesh);
-                glBindVertexArray(g.vao.get());
-                indexCount = g.indexCount;
-                boundMesh = it.mesh;
-            }
+            BindMesh(it.mesh, boundMesh, indexCount);
             if (it.bones) glUniformMatrix4fv(prog->bones, std::min(it.boneCount, kMaxBones), GL_FALSE, it.bones[0].m);
             if (it.lightmap >= 0) {
                 if (it.lightmap != boundLightmap) {
@@ -990,9 +997,7 @@ private:
                 boundLights[0] = it.lightCount;
                 std::copy_n(it.lights, it.lightCount, boundLights + 1);
             }
-            const uint32_t first = std::min(it.firstIndex, uint32_t(indexCount));
-            const GLsizei count = GLsizei(std::min(it.indexCount, uint32_t(indexCount) - first));
-            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, (void*)(uintptr_t(first) * sizeof(uint32_t)));
+            DrawRange(it, indexCount);
             ++stats.drawCalls;
         }
     }

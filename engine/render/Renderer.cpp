@@ -66,6 +66,17 @@ void NormalMatrix(const Mat4& model, float out[9])
         for (int r = 0; r < 3; ++r) out[c * 3 + r] = it.at(r, c);
 }
 
+// A skinned renderer's bone matrices for its draw (valid for the frame), when they fit its mesh.
+void PoseOf(MeshRenderer& r, const Mesh& mesh, detail::DrawItem& item)
+{
+    if (!r.isSkinned()) return;
+    const std::vector<Mat4>& bones = static_cast<SkinnedMeshRenderer&>(r).boneMatrices();
+    if (!bones.empty() && mesh.skin.size() == mesh.vertices.size()) {
+        item.bones = bones.data();
+        item.boneCount = int(bones.size());
+    }
+}
+
 float Luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
 // Picks the lights that matter most for one object: directional lights first,
@@ -257,13 +268,7 @@ void RenderSystem::buildFrame() const
             Vec3 c = item.model.MultiplyPoint(mesh->boundsCenter());
             float radius = mesh->boundsRadius() * MaxScale(item.model) * (r->isSkinned() ? 1.5f : 1.0f);
             if (!SphereVisible(planes, c, radius)) continue;
-            if (r->isSkinned()) {
-                const std::vector<Mat4>& bones = static_cast<SkinnedMeshRenderer*>(r)->boneMatrices();
-                if (!bones.empty() && mesh->skin.size() == mesh->vertices.size()) {
-                    item.bones = bones.data();
-                    item.boneCount = int(bones.size());
-                }
-            }
+            PoseOf(*r, *mesh, item);
             item.mesh = mesh;
             item.indexCount = uint32_t(mesh->indices.size());
             f.shadow.casters.push_back(item);
@@ -314,13 +319,7 @@ void RenderSystem::buildFrame() const
             float radius = mesh->boundsRadius() * MaxScale(item.model);
             if (r->isSkinned()) radius *= 1.5f; // limbs swing past the bind pose's bounds
             if (!SphereVisible(planes, c, radius)) continue;
-            if (r->isSkinned()) {
-                const std::vector<Mat4>& bones = static_cast<SkinnedMeshRenderer*>(r)->boneMatrices();
-                if (!bones.empty() && mesh->skin.size() == mesh->vertices.size()) {
-                    item.bones = bones.data();
-                    item.boneCount = int(bones.size());
-                }
-            }
+            PoseOf(*r, *mesh, item);
             item.mesh = mesh;
             NormalMatrix(item.model, item.normalMatrix);
             // Static renderers with a loaded lightmap take their light from it.

@@ -11,18 +11,19 @@ import json
 import os
 import sys
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "models"))
 
-# Room: camera position and Euler angles, in the house's own coordinates (see tools/housegen).
-VIEWS = {
-    "bedroom": ((1.2, 1.6, 1.0), (16, 48, 0)),
-    "living": ((19.5, 1.6, 2.5), (14, 335, 0)),
-    "kitchen": ((8.8, 1.7, 9.0), (20, 315, 0)),
+from roomshots import HIDDEN, ROOT  # noqa: E402
+from roomshots import VIEWS as ROOM_VIEWS  # noqa: E402
+
+# Room: camera position and Euler angles, in the house's own coordinates (see tools/housegen):
+# the model screenshots' views, and one with the enemy.
+VIEWS = dict(ROOM_VIEWS)
+VIEWS.update({
     # The enemy coming close in the storage, the torch throwing his shadow on the north wall.
     "storage": ((15.6, 1.6, 10.2), (4, 12, 0)),
-}
+})
 ENEMY_AT = {"storage": ((16.4, 0.0, 12.0), (0, 195, 0))}
-HIDDEN = {"HUD", "Gameplay", "Crosshair", "Touch Controls", "Pause Menu", "Game UI"}
 
 
 def main():
