@@ -28,9 +28,13 @@ def attach(scene):
     for _, renderer, _, _, st in placed:
         renderer["lightmapIndex"] = 0
         renderer["lightmapScaleOffset"] = st
+    # A lamp that flickers changes all the time: it stays live, whether its LightFlicker sits
+    # on the lamp itself or names it from elsewhere (by the lamp's id).
+    flickering = {c.get("flickeringLight") for o in _walk(scene.get("objects", [])) for c in o.get("components", [])
+                  if c["type"] == "LightFlicker"}
     for o in _walk(houses):
         comps = o.get("components", [])
-        flickers = any(c["type"] == "LightFlicker" for c in comps)
+        flickers = o.get("id") in flickering or any(c["type"] == "LightFlicker" for c in comps)
         for c in comps:
             if c["type"] == "Light" and c.get("lightType", "Point") == "Point" and not flickers:
                 c["baked"] = True
