@@ -8,8 +8,8 @@
 #include "app/Runtime.h"
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
-#include "game/enemy/Enemy.h"
 #include "engine/ui/Ui.h"
+#include "game/enemy/Enemy.h"
 #include "support/TestWorld.h"
 
 using grimhold::test::TestWorld;
