@@ -31,6 +31,12 @@ grimhold::RuntimeOptions Scripted(const char* input, uint64_t seed)
     return o;
 }
 
+bool Shown(TestWorld& w, const char* name)
+{
+    gh::GameObject* g = w.Find(name);
+    return g && g->activeInHierarchy();
+}
+
 // Each line in order, each after the one before.
 void ExpectInOrder(TestWorld& w, std::initializer_list<const char*> lines)
 {
@@ -109,10 +115,7 @@ TEST(ScriptedRun, TheMenuFadesInVisitsTheCreditsCancelsTheQuitDialogAndStartsThe
     TestWorld w(Scripted("menu.input", 1));
     w.engine().prefs().SetString("NewDataKey", kDifficulty0);
     ASSERT_TRUE(w.LoadBuildScene(0).ok());
-    auto on = [&](const char* name) {
-        gh::GameObject* g = w.Find(name);
-        return g && g->activeInHierarchy();
-    };
+    auto on = [&](const char* name) { return Shown(w, name); };
     bool credits = false, quit = false, quitClosed = false, loading = false;
     for (int i = 0; i < 1100 && gh::SceneManager::GetActiveScene()->name == "Menu"; ++i) {
         w.Step();
@@ -134,10 +137,7 @@ TEST(ScriptedRun, TheMenuWalkedByKeysOnlyVisitsTheQuitDialogAndTheOptionsAndStar
     TestWorld w(Scripted("menu-keys.input", 1));
     w.engine().prefs().SetString("NewDataKey", kDifficulty0);
     ASSERT_TRUE(w.LoadBuildScene(0).ok());
-    auto on = [&](const char* name) {
-        gh::GameObject* g = w.Find(name);
-        return g && g->activeInHierarchy();
-    };
+    auto on = [&](const char* name) { return Shown(w, name); };
     auto focus = [] {
         gh::UiSystem* ui = gh::UiSystem::Current();
         gh::Component* f = ui ? ui->focused() : nullptr;
