@@ -113,7 +113,12 @@ UiSystem::UiSystem(bool headless)
         m_gl = ImGui_ImplOpenGL3_Init("#version 330 core");
         if (!m_gl) Log::Warning("The UI's GL renderer did not start; the UI runs without drawing");
     }
-    if (!m_gl) io.Fonts->Build();
+    if (!m_gl) {
+        // Without GL only the glyphs' places and sizes are used (layout, hit tests): the atlas
+        // pixels go at once, as the GL path lets them go once they are in a texture.
+        io.Fonts->Build();
+        io.Fonts->ClearTexData();
+    }
     injected().clear();
 }
 
