@@ -54,7 +54,7 @@ void KeyPad::Update()
 
 void KeyPad::EnterPass(const std::string& _objName)
 {
-    if (_objName.size() != 1 || _objName[0] < '0' || _objName[0] > '9') return;
+    if (passMatched || _objName.size() != 1 || _objName[0] < '0' || _objName[0] > '9') return;
     inputPass += _objName;
     FurtherInvestigation();
 }

@@ -620,14 +620,16 @@ def fan():
     for k in range(4):
         blades.append({"name": "Fan Blade %d" % (k + 1), "rotation": [90 * k, 0, 0], "position": [0, 0, 0],
                        "children": [box("Fan Blade Board", (0, 0, 0.38), (0.015, 0.14, 0.6), "Furniture", collide=False)]})
-    # The key rides the first blade's tip as a kinematic body, turned back level in the blades' frame.
-    key = item(HALL_KEY["id"], HALL_KEY["name"], (0.018, 0.0, 0.6), KEY_SIZE, "Metal", mass=0.1, drop="Drop2",
+    # The key rides the first blade's tip as a kinematic body, on a mount turned back level in the
+    # blades' frame, pointing along the blade.
+    key = item(HALL_KEY["id"], HALL_KEY["name"], (0.0, 0.0, 0.0), KEY_SIZE, "Metal", mass=0.1, drop="Drop2",
                message=HALL_KEY["message"], local=True, resting=True,
                extra=[{"type": "DoorsKey", "doors": HALL_KEY["doors"]}], offset=(0, -0.02, 0.1), rot=(0, 90, 0))
-    key["rotation"] = [0, 0, -90]
+    key["rotation"] = [0, 90, 0]
+    mount = {"name": "Fan Key Mount", "position": [0.018, 0.0, 0.6], "rotation": [0, 0, -90], "children": [key]}
     rotor = {"id": "fanBlades", "name": "Fan Blades", "tag": "Interact", "rotation": [0, 0, 90],
              "components": [{"type": "BoxCollider", "size": [0.08, 1.4, 1.4]}],
-             "children": blades + [key]}
+             "children": blades + [mount]}
     rod_in = {"id": "fanRod", "name": "Jammed Rod", "position": [0, 0.02, 0.35], "rotation": [0, 30, 0],
               "children": [box("Jammed Rod Model", (0, 0, 0), ROD_SIZE, "Metal", collide=False)]}
     sparks = {"id": "fanSparks", "name": "Fan Sparks", "position": [0, 0, 0.35],
