@@ -10,6 +10,7 @@ namespace game {
 void LightFlicker::Awake()
 {
     if (!flickeringLight) flickeringLight = GetComponent<gh::Light>();
+    m_random = std::make_unique<gh::RandomStream>("LightFlicker " + gameObject().name);
 }
 
 void LightFlicker::Update()
@@ -23,7 +24,8 @@ void LightFlicker::Update()
 
 void LightFlicker::ChangeRandomFlickerLightIntensity()
 {
-    m_FlickerLightIntensity = gh::Random::Range(lightIntensityMin, lightIntensityMax);
+    m_FlickerLightIntensity = m_random ? m_random->Range(lightIntensityMin, lightIntensityMax)
+                                       : gh::Random::Range(lightIntensityMin, lightIntensityMax);
     m_Timer = 0;
 }
 

@@ -2,6 +2,9 @@
 // on real time, so it flickers on while the game is paused.
 #pragma once
 
+#include <memory>
+
+#include "engine/core/Random.h"
 #include "engine/render/Light.h"
 #include "engine/scene/Fields.h"
 
@@ -27,6 +30,10 @@ public:
         f("lightIntensityMax", &LightFlicker::lightIntensityMax);
         f("flickerDuration", &LightFlicker::flickerDuration);
     }
+
+private:
+    // Its own stream: a flicker drawn ten times a second shifts none of the house's other choices.
+    std::unique_ptr<gh::RandomStream> m_random;
 };
 
 } // namespace game

@@ -73,7 +73,7 @@ TEST(ScriptedRun, TheWholeChainFromTheNoteToThePadlockEndsInTheEscape)
         w.Step();
         if (auto* fpc = game::FirstPersonController::Instance.get()) ran = ran || !fpc->isWalking();
     }
-    ExpectInOrder(w, {"Keypad Pass : 3314", "Padlock shows Blue", "Player is awake", "Pass Picked Up", "Keypad code accepted",
+    ExpectInOrder(w, {"Keypad Pass : 7461", "Padlock shows Blue", "Player is awake", "Pass Picked Up", "Keypad code accepted",
                       "Electric handle mounted: the shocks are off", "Fan Ceiling Fan Unit jammed", "Door Hall Door unlocked",
                       "The dispenser drops a drink", "Drink drunk", "Padlock opened", "Successfully Escaped",
                       "Scene Menu loaded"});

@@ -978,7 +978,7 @@ def game_ui():
 
 
 def game_scene(fpc, test_mode=False):
-    objs = services() + house() + waypoints() + props() + puzzles() + pistol_props() + [enemy(), player(fpc), fake_camera(), game_ui()]
+    objs = services() + house() + waypoints() + props() + pistol_props() + [enemy(), player(fpc), fake_camera(), game_ui()] + puzzles()
     objs.append({"id": "crosshair", "name": "Crosshair", "components": [
         {"type": "CrosshairGUI", "m_crosshairTexture": "crosshair", "m_useTexture": "crosshair_use",
          "RayLength": 1.75, "playerCam": "playerCam"}]})

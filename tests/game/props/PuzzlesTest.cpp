@@ -396,7 +396,7 @@ TEST_F(DoorAndLight, WhilePausedTheDoorStandsStillAndTheLightFlickersOn)
     EXPECT_NE(lamp->intensity, before);
 }
 
-TEST_F(DoorAndLight, TheLightHoldsEachIntensityForItsIntervalAndStartsDark)
+TEST(LightFlicker, HoldsEachIntensityForItsIntervalAndStartsDark)
 {
     TestWorld fresh;
     ASSERT_TRUE(fresh.LoadSceneText(DoorScene()).ok());
