@@ -333,9 +333,20 @@ void Enemy::enemyTrigger(bool canAttack)
     gh::GameObject* e = eyes.get();
     gh::GameObject* target = mainTarget.get();
     if (!e || !target) return;
-    gh::RaycastHit hit;
-    if (!gh::Physics::Linecast(sightOrigin(), target->transform().position(), hit)) return;
-    if (!hit.collider || hit.collider->gameObject().tag != targetTag) return;
+    // The first thing on the line from its eyes to the player, past its own body: the
+    // head bows as it walks, and the line can then graze its own shoulders.
+    gh::Vec3 from = sightOrigin();
+    gh::Vec3 to = target->transform().position();
+    float length = gh::Distance(from, to);
+    if (length <= 0) return;
+    const gh::RaycastHit* seen = nullptr;
+    std::vector<gh::RaycastHit> hits = gh::Physics::RaycastAll(from, (to - from) / length, length);
+    for (const gh::RaycastHit& h : hits) {
+        if (h.collider && h.collider->transform().IsChildOf(&transform())) continue;
+        seen = &h;
+        break;
+    }
+    if (!seen || !seen->collider || seen->collider->gameObject().tag != targetTag) return;
     if (canAttack) {
         _forget = -1;
         enemyState = enemystates::Attacking;

@@ -721,8 +721,6 @@ EYE_PLACES = [(15.0, 1.27, 14.7)]
 
 def pistol():
     """The pistol: an item with the Weapon, its muzzle flash at the barrel."""
-    grip = {"name": "Pistol Grip", "position": [0, -0.06, -0.05], "rotation": [15, 0, 0], "scale": [0.035, 0.1, 0.045],
-            "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer", "material": "Gunmetal"}]}
     muzzle = {"id": "muzzle", "name": "Muzzle Flash", "position": [0, 0.0, 0.11],
               "components": [{"type": "ParticleSystem", "playOnAwake": False, "looping": False, "duration": 0.05,
                               "startLifetime": 0.06, "startSpeed": 0, "startSize": 0.16, "endSizeFactor": 1.6,
@@ -734,10 +732,8 @@ def pistol():
     o = item("pistol", "Pistol", PISTOL_PLACES[0], (0.06, 0.1, 0.22), "Gunmetal", mass=0.9, drop="Drop2",
              message="A pistol. \nIt will put him down for a while.",
              candidates=PISTOL_PLACES, extra=[weapon], offset=(0.0, -0.04, 0.12), rot=(0, 0, 0))
-    # Drawn by its parts: the slide, the grip, and the muzzle flash at the barrel.
-    o["children"] = [{"name": "Pistol Slide", "scale": [0.04, 0.045, 0.2],
-                      "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer", "material": "Gunmetal"}]},
-                     grip, muzzle]
+    # Drawn by its model at the size it collides; the muzzle flash sits at the barrel.
+    o["children"].append(muzzle)
     return o
 
 

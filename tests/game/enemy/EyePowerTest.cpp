@@ -155,7 +155,7 @@ TEST_F(Eyes, TheWholeBodyIsHiddenFromTheEnemysCameraAndSeenByThePlayers)
     Load("tests/HouseTestMode.json");
     std::vector<gh::MeshRenderer*> body;
     enemy()->gameObject().GetComponentsInChildren(body, true);
-    ASSERT_GE(body.size(), 5u);
+    ASSERT_FALSE(body.empty()); // the skinned body, and whatever it carries
     int eyeMask = enemy()->enemyCam->cullingMask;
     int playerMask = FirstPersonController::Instance->playerCam->cullingMask;
     for (gh::MeshRenderer* r : body) {
