@@ -630,11 +630,11 @@ def fan():
     rotor = {"id": "fanBlades", "name": "Fan Blades", "tag": "Interact", "rotation": [0, 0, 90],
              "components": [{"type": "BoxCollider", "size": [0.08, 1.4, 1.4]}],
              "children": blades + [mount]}
-    rod_in = {"id": "fanRod", "name": "Jammed Rod", "position": [0, 0.02, 0.35], "rotation": [0, 30, 0],
+    rod_in = {"id": "fanRod", "name": "Jammed Rod", "position": [0, -0.035, 0.3], "rotation": [0, 30, 0],
               "children": [box("Jammed Rod Model", (0, 0, 0), ROD_SIZE, "Metal", collide=False)]}
     sparks = {"id": "fanSparks", "name": "Fan Sparks", "position": [0, 0, 0.35],
               "components": [{"type": "ParticleSystem", "playOnAwake": False, "looping": False, "duration": 0.6,
-                              "rateOverTime": 60, "burstCount": 25, "startLifetime": 0.5, "startSpeed": 2.5, "startSize": 0.04,
+                              "rateOverTime": 90, "burstCount": 40, "startLifetime": 0.6, "startSpeed": 2.5, "startSize": 0.07,
                               "coneAngle": 180, "gravityModifier": 0.6, "maxParticles": 80,
                               "startColor": [1, 0.85, 0.4, 1], "endColor": [1, 0.4, 0.1, 0]}]}
     return {"id": "fan", "name": "Ceiling Fan Unit", "position": vec(*at(*FAN)),
@@ -659,7 +659,7 @@ def dispenser():
                            {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "maxDistance": 25, "outputAudioMixerGroup": "SFX"},
                            {"type": "SodaMachine", "sodaTemplate": "drinkTemplate", "sodaMachineClip": "Dispenser",
                             "sodaPosition": vec(w / 2 + 0.06, 0.55, 0), "sodaRotation": [0, 0, 0]}],
-            "children": [box("Drink Dispenser", (0, h / 2, 0), (w, h, d), "Metal", collide=False, extra={"rotation": [0, -90, 0]}),
+            "children": [box("Drink Dispenser", (0, h / 2, 0), (d, h, w), "Metal", collide=False, extra={"rotation": [0, 90, 0]}),
                          box("Drink Tray", (w / 2 + 0.06, 0.47, 0), (0.14, 0.03, 0.3), "Gunmetal"), drink]}
 
 
@@ -683,7 +683,7 @@ def paper_note(pos):
     note = item("note", "Paper Note", pos, NOTE_SIZE, "Paper", mass=0.05, drop="Drop1", local=True, resting=True,
                 extra=[{"type": "PaperPass", "writing": "noteWriting"}], offset=(0.0, 0.0, 0.05), rot=(-60, 0, 0))
     # The code, written on the paper's top face.
-    note["children"].append(text("Note Writing", "", 0.06, (0.12, 0.1, 0.3, 1), (0, NOTE_SIZE[1] / 2 + 0.001, 0), (90, 0, 0),
+    note["children"].append(text("Note Writing", "", 0.04, (0.12, 0.1, 0.3, 1), (0, NOTE_SIZE[1] / 2 + 0.001, 0), (90, 0, 0),
                                  id_="noteWriting"))
     return note
 
@@ -1133,7 +1133,7 @@ def map_svg():
     scene_props = props()
     x0, x1, z0, z1 = -1.0, 25.0, -4.6, 16.6
     w = int((x1 - x0) * MAP_SCALE) + 2 * MAP_MARGIN
-    legend_h = 150
+    legend_h = 180
     h = int((z1 - z0) * MAP_SCALE) + 2 * MAP_MARGIN + legend_h
 
     def px(x):
@@ -1244,13 +1244,28 @@ def map_svg():
                      % (px(ix), pz(iz) - 7, px(ix) + 7, pz(iz), px(ix), pz(iz) + 7, px(ix) - 7, pz(iz), fill)) if pad else \
                     ('<circle cx="%.1f" cy="%.1f" r="5" fill="%s" stroke="#222" stroke-width="1.2"/>' % (px(ix), pz(iz), fill))
             out.append(shape)
-    # The hall key in its drawer.
-    for o in scene_props:
-        for c in o.get("children", []):
-            if c.get("id") == HALL_KEY["id"]:
-                hx, hz = house_xz(o["position"])
-                out.append('<polygon points="%.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f" fill="#555" stroke="#222"/>'
-                           % (px(hx) + 10, pz(hz) - 7, px(hx) + 17, pz(hz), px(hx) + 10, pz(hz) + 7, px(hx) + 3, pz(hz)))
+    # The puzzle chain, step by step (docs/house.md), and the loose things it uses.
+    dx, _, dz = DRESSER["centre"]
+    # Step places, with where each label goes (right of the mark, or below it).
+    steps = [((dx - 0.9, dz), "note (lower drawer)", "below"), ((KEYPAD[0], KEYPAD[2] - 0.5), "keypad", "below"),
+             ((KEYPAD_CAGE[0], KEYPAD_CAGE[2]), "cage: handle", "below"), ((PANEL[0], PANEL[2] + 0.45), "panel", "above"),
+             ((SHOCK_CAGE[0], SHOCK_CAGE[2]), "shocked cage: rod", "above"), ((FAN[0], FAN[2]), "fan: hall key", "right"),
+             ((15.0, 6.1), "coin", "above"), ((DISPENSER[0], DISPENSER[2]), "dispenser: drink", "right")]
+    for k, ((sx, sz), label_text, where) in enumerate(steps):
+        out.append('<circle cx="%.1f" cy="%.1f" r="10" fill="#6c3483"/>' % (px(sx), pz(sz)))
+        text(sx, sz - 0.12, str(k + 1), 12, "#fff", weight="bold")
+        if where == "right":
+            text(sx + 0.4, sz - 0.12, label_text, 10, "#6c3483", "start")
+        else:
+            text(sx, sz + (0.45 if where == "above" else -0.6), label_text, 10, "#6c3483")
+    for hx, _, hz in HAMMER_PLACES:
+        out.append('<rect x="%.1f" y="%.1f" width="10" height="10" fill="#6c3483" stroke="#222"/>' % (px(hx) - 5, pz(hz) - 5))
+    text(HAMMER_PLACES[0][0], HAMMER_PLACES[0][2] - 0.55, "hammer", 10, "#6c3483")
+    text(8.9, 2.5, "wardrobe door (trigger)", 9, "#6c3483")
+    for o in objs:
+        if any(c["type"] == "LightFlicker" for c in o.get("components", [])):
+            lx, _, lz = o["position"]
+            out.append('<circle cx="%.1f" cy="%.1f" r="8" fill="#f1c40f" stroke="#7d6608" stroke-dasharray="2,2"/>' % (px(lx), pz(lz)))
     # Waypoints in patrol order, the enemy's home and the player's wake-up place.
     pts = [(n, p) for n, p in WAYPOINTS]
     for k, (n, p) in enumerate(pts):
@@ -1272,9 +1287,9 @@ def map_svg():
     entries = [("#3b3835", "rect", "wall"), ("#a07a52", "rect", "furniture"), ("#8e6b3a", "line", "door"),
                ("#c0392b", "line", "locked door"), ("#b03a2e", "wp", "patrol waypoint, in order"),
                ("#222", "home", "enemy's home"), ("#1e7d3a", "wake", "player wakes here"),
-               ("#2f5fd0", "key", "coloured key, each of its places"), ("#555", "key", "hall key (lower drawer)"),
+               ("#2f5fd0", "key", "coloured key, each of its places"), ("#6c3483", "wp", "puzzle step, in order"),
                ("#9a9a9a", "dot", "loose item, each of its places"), ("#c9b8e8", "rect", "stair and attic: no enemy"),
-               ("#7fb3e0", "rect", "security camera's volume")]
+               ("#7fb3e0", "rect", "security camera's volume"), ("#f1c40f", "dot", "flickering light")]
     for k, (colour, kind, label_text) in enumerate(entries):
         cx = MAP_MARGIN + (k % 3) * 330
         cy = ly + (k // 3) * 30
