@@ -2,9 +2,6 @@
 #include "Coin.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "game/core/InputManager.h"
-#include "game/player/CrosshairGUI.h"
 #include "game/player/GrabObject.h"
 #include "game/props/SodaMachine.h"
 
@@ -12,17 +9,14 @@ namespace game {
 
 void Coin::Start()
 {
-    grab = GetComponent<GrabObject>();
-    if (!grab) gh::Log::Warning("Script Missing: " + gameObject().name + " has no GrabObject");
+    grab = FindItemGrab(*this);
 }
 
 void Coin::Update()
 {
-    GrabObject* g = grab.get();
-    InputManager* in = InputManager::Instance();
-    CrosshairGUI* c = CrosshairGUI::Instance.get();
-    if (!g || !g->hasObj || !in || !in->Interact() || !c || !c->CanInteract()) return;
-    SodaMachine* machine = c->hitCollider->gameObject().GetComponent<SodaMachine>();
+    gh::Collider* target = UsedOn(grab.get());
+    if (!target) return;
+    SodaMachine* machine = target->gameObject().GetComponent<SodaMachine>();
     if (!machine) return;
     machine->CreateSoda();
     gh::Destroy(&gameObject());

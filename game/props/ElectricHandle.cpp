@@ -3,27 +3,20 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "game/core/InputManager.h"
 #include "game/core/Names.h"
-#include "game/player/CrosshairGUI.h"
 #include "game/player/GrabObject.h"
 
 namespace game {
 
 void ElectricHandle::Start()
 {
-    grab = GetComponent<GrabObject>();
-    if (!grab) gh::Log::Warning("Script Missing: " + gameObject().name + " has no GrabObject");
+    grab = FindItemGrab(*this);
 }
 
 void ElectricHandle::Update()
 {
-    GrabObject* g = grab.get();
-    InputManager* in = InputManager::Instance();
-    CrosshairGUI* c = CrosshairGUI::Instance.get();
-    if (!g || !g->hasObj || !in || !in->Interact() || !c || !c->hitCollider) return;
-    if (c->hitCollider.get() != panelCollider.get()) return;
-    HandleMehanics();
+    gh::Collider* target = UsedOn(grab.get());
+    if (target && target == panelCollider.get()) HandleMehanics();
 }
 
 void ElectricHandle::HandleMehanics()

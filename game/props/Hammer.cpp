@@ -17,8 +17,7 @@ constexpr const char* kResetTrigger = "Reset";
 
 void Hammer::Start()
 {
-    grab = GetComponent<GrabObject>();
-    if (!grab) gh::Log::Warning("Script Missing: " + gameObject().name + " has no GrabObject");
+    grab = FindItemGrab(*this);
     if (!anim) anim = GetComponentInChildren<gh::Animator>(true);
 }
 

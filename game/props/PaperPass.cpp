@@ -11,8 +11,7 @@ namespace game {
 
 void PaperPass::Start()
 {
-    grab = GetComponent<GrabObject>();
-    if (!grab) gh::Log::Warning("Script Missing: " + gameObject().name + " has no GrabObject");
+    grab = FindItemGrab(*this);
     if (!writing) writing = GetComponentInChildren<gh::TextMesh>(true);
     pad = gh::Engine::Get().FindObjectOfType<KeyPad>(true);
 }

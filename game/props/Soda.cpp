@@ -14,8 +14,7 @@ namespace game {
 void Soda::Start()
 {
     if (gh::GameObject* p = gh::Engine::Get().FindWithTag(tags::Player)) fps = p->GetComponent<FirstPersonController>();
-    grab = GetComponent<GrabObject>();
-    if (!grab) gh::Log::Warning("Script Missing: " + gameObject().name + " has no GrabObject");
+    grab = FindItemGrab(*this);
 }
 
 void Soda::Update()

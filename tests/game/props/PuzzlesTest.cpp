@@ -140,7 +140,7 @@ TEST_F(Puzzles, TheKeypadDrawsAFourDigitCodeAndShowsStarsUntilTheFirstDigit)
     EXPECT_EQ(w.log().count("Keypad Pass : " + code), 1);
 }
 
-TEST_F(Puzzles, KeypadEntries)
+TEST(KeyPad, Entries)
 {
     struct Case {
         const char* typed;
@@ -418,6 +418,8 @@ TEST(LightFlicker, HoldsEachIntensityForItsIntervalAndStartsDark)
     for (size_t i = 0; i + 2 < seen.size(); i += 3) {
         EXPECT_EQ(seen[i + 1], seen[i]) << i;
         EXPECT_EQ(seen[i + 2], seen[i]) << i;
-        if (i + 3 < seen.size()) EXPECT_NE(seen[i + 3], seen[i]) << i;
+        if (i + 3 < seen.size()) {
+            EXPECT_NE(seen[i + 3], seen[i]) << i;
+        }
     }
 }
