@@ -9,13 +9,16 @@
 #include "engine/render/TextMesh.h"
 #include "game/core/Interfaces.h"
 #include "game/player/CrosshairGUI.h"
+#include "game/player/FirstPersonController.h"
 #include "game/player/GrabObject.h"
 #include "game/props/BrokenGlass.h"
 #include "game/props/Fan.h"
 #include "game/props/KeyPad.h"
 #include "game/props/LightFlicker.h"
 #include "game/props/SimpleDoorTrigger.h"
+#include "game/props/Soda.h"
 #include "game/props/SodaMachine.h"
+#include "support/HouseWorld.h"
 #include "support/TestWorld.h"
 
 using grimhold::test::TestWorld;
@@ -422,4 +425,47 @@ TEST(LightFlicker, HoldsEachIntensityForItsIntervalAndStartsDark)
             EXPECT_NE(seen[i + 3], seen[i]) << i;
         }
     }
+}
+
+namespace {
+struct HouseDrink : grimhold::test::House {};
+} // namespace
+
+// In the house: the drink taken from the dispenser's tray is not drunk by the press that
+// takes it; pointing at nothing, it is: the drinking sound, then, once it has ended, the
+// run for the drink's time, then walking again with the breath.
+TEST_F(HouseDrink, TheDrinkRunsAfterItsSoundForItsTime)
+{
+    const char* kDifficulty0 = "<PlayerData><difficultyIndex>0</difficultyIndex><disableEnemy>true</disableEnemy>"
+                               "<sceneDarkness>13</sceneDarkness></PlayerData>";
+    Load("tests/HouseTestMode.json", kDifficulty0);
+    auto* machine = w.Find("Drink Dispenser Unit")->GetComponent<game::SodaMachine>();
+    gh::GameObject* drink = machine->CreateSoda();
+    ASSERT_NE(drink, nullptr);
+    w.StepSeconds(1); // it settles in the tray
+    gh::Vec3 at = machine->transform().position() + gh::Vec3(1.3f, 0.91f, 0);
+    PlaceAiming(at, drink->transform().position());
+    w.Step();
+    Press(gh::KeyCode::F);
+    auto* grab = drink->GetComponent<game::GrabObject>();
+    ASSERT_TRUE(grab->hasObj);
+    w.Step();
+    EXPECT_EQ(w.log().count("Drink drunk"), 0);
+    float length = drink->GetComponent<game::Soda>()->drinkClip->length();
+    float run = drink->GetComponent<game::Soda>()->normalSpeedTime;
+    ASSERT_GT(length, 0.2f);
+    Place(at, 270, -85); // looking up at the ceiling: nothing usable
+    w.StepFrames(2);
+    Press(gh::KeyCode::F);
+    EXPECT_EQ(w.log().count("Drink drunk"), 1);
+    EXPECT_EQ(w.Find("Drink(Clone)"), nullptr);
+    auto* fpc = game::FirstPersonController::Instance.get();
+    w.StepSeconds(length - 0.15f);
+    EXPECT_TRUE(fpc->isWalking());
+    w.StepSeconds(0.3f);
+    EXPECT_FALSE(fpc->isWalking());
+    w.StepSeconds(run - 0.3f);
+    EXPECT_FALSE(fpc->isWalking());
+    w.StepSeconds(0.3f);
+    EXPECT_TRUE(fpc->isWalking());
 }
