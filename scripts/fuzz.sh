@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes what the game reads from outside (settings record, preferences file, scenes with templates,
-# navigation cache, scripted input) with the libFuzzer harnesses under tests/fuzz, built with clang in
-# build/fuzz (ASan, UBSan and float-to-integer checks).
+# navigation cache, scripted input, the remote-configuration service's answers) with the libFuzzer
+# harnesses under tests/fuzz, built with clang in build/fuzz (ASan, UBSan and float-to-integer checks).
 #
 #   ./scripts/fuzz.sh                      every harness for 300 s, three at a time
 #   ./scripts/fuzz.sh -t 60 scene nav_cache   the named harnesses for 60 s each
@@ -28,7 +28,7 @@ while [ $# -gt 0 ]; do
     *) names+=("$1"); shift ;;
   esac
 done
-all=(settings_record preferences scene nav_cache input_script)
+all=(settings_record preferences scene nav_cache input_script remote_values)
 [ ${#names[@]} -eq 0 ] && names=("${all[@]}")
 
 if ! command -v clang++ >/dev/null 2>&1 || ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
