@@ -4,10 +4,13 @@
 // frame. Targets: frame <= 12 ms, <= 150 draws, renderer CPU <= 1 ms, with
 // llvmpipe held to two threads (LP_NUM_THREADS=2) and the SDL offscreen driver
 // (SDL_VIDEODRIVER may choose another, e.g. x11 under Xvfb). The game's own house,
-// as the game scene builds it, is measured at the default level from three rooms.
+// as the game scene builds it, is measured from three rooms at the default level
+// (full resolution, lightmaps, the torch's shadow) and, for the ratio, as it was lit
+// before the bake (half resolution, and full resolution, both without lightmaps).
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -122,6 +125,13 @@ int Frames(int normal)
     return n > 0 ? n : normal;
 }
 
+double ProcessCpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 double Median(std::vector<double> v)
 {
     if (v.empty()) return 0;
@@ -174,14 +184,27 @@ void BM_HouseFrame(benchmark::State& state)
     state.SetLabel(q.name + (isDefault ? " (default)" : "") + gh::Str(", scale ", q.renderScale, ", lights ", q.maxLights, ", msaa ", q.msaa));
 }
 
-// The game's own house (the scene the game plays, with its models) at the default level:
-// a camera in the middle of a room (the bedroom, 0; the corridor, 1; the living room, 2)
-// turning on the spot as a player looks around.
+// How the game's house is lit in a run: as the default level does it now, or as it was
+// before the light bake (the old default's half resolution, or full resolution, with every
+// lamp summed per pixel and no shadow), so the gain reads as a ratio from one run.
+enum class HouseLighting { Default, OldDefault, NativeUnbaked };
+
+// The game's own house (the scene the game plays, with its models): a camera in the middle
+// of a room (the bedroom, 0; the corridor, 1; the living room, 2) turning on the spot as a
+// player looks around, with the lighting of the second argument.
 void BM_GameHouseFrame(benchmark::State& state)
 {
     if (!HaveWindow(state)) return;
     grimhold::test::TestWorld w;
     gh::InstallRender(w.engine(), false);
+    const auto lighting = HouseLighting(state.range(1));
+    if (lighting == HouseLighting::OldDefault)
+        gh::QualitySettings::Configure(nlohmann::json::parse(
+            R"({"levels": [{"name": "Medium before the bake", "renderScale": 0.5, "maxLights": 6}], "default": 0})"));
+    if (lighting == HouseLighting::NativeUnbaked)
+        gh::QualitySettings::Configure(
+            nlohmann::json::parse(R"({"levels": [{"name": "Native, unbaked", "renderScale": 1.0, "maxLights": 6}], "default": 0})"));
+    gh::RenderSettings::Get().useLightmaps = lighting == HouseLighting::Default;
     gh::QualitySettings::SetQualityLevel(gh::QualitySettings::GetQualityLevel(), true);
     if (gh::Status s = w.LoadBuildScene(1); !s) {
         state.SkipWithError(s.error().c_str());
@@ -201,6 +224,9 @@ void BM_GameHouseFrame(benchmark::State& state)
     };
     for (int i = 0; i < 30; ++i) { onlyOurs(); w.Step(); } // the scene's first frames: uploads, the wake-up starting
     std::vector<double> frames, draws;
+    // The process's CPU time (all of llvmpipe's threads too) per frame: unlike the wall
+    // time it hardly moves when other work shares the machine.
+    const double cpu0 = ProcessCpuMilliseconds();
     float yaw = 0;
     for (auto _ : state) {
         onlyOurs();
@@ -214,9 +240,13 @@ void BM_GameHouseFrame(benchmark::State& state)
         draws.push_back(gh::Renderer::stats().drawCalls);
     }
     state.counters["median_frame_ms"] = Median(frames);
+    state.counters["cpu_ms_per_frame"] = (ProcessCpuMilliseconds() - cpu0) / double(std::max<size_t>(frames.size(), 1));
     state.counters["draw_calls"] = *std::max_element(draws.begin(), draws.end());
     state.counters["median_draw_calls"] = Median(draws);
-    state.SetLabel(gh::QualitySettings::current().name + " (default)");
+    const gh::QualityLevel& q = gh::QualitySettings::current();
+    state.SetLabel(gh::Str(q.name, lighting == HouseLighting::Default ? " (default)" : "", ", scale ", q.renderScale,
+                           gh::RenderSettings::Get().useLightmaps ? ", lightmaps" : ", no lightmaps",
+                           q.shadows ? ", torch shadow" : ""));
 }
 
 // The floor figures are taken at the window's own resolution, whatever the project's levels scale.
@@ -275,4 +305,4 @@ BENCHMARK(BM_EmptyFrame)->Iterations(Frames(100))->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_FullScreenOfPixels)->Iterations(Frames(100))->Unit(benchmark::kMillisecond);
 // One run per quality level of the project (six today; an index past the last is skipped).
 BENCHMARK(BM_HouseFrame)->DenseRange(0, 5)->Iterations(Frames(600))->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GameHouseFrame)->DenseRange(0, 2)->Iterations(Frames(600))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameHouseFrame)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Iterations(Frames(600))->Unit(benchmark::kMillisecond);

@@ -27,6 +27,14 @@ struct Vec2 {
     Vec2 normalized() const { float l = length(); return l > 1e-6f ? *this / l : Vec2{}; }
 };
 
+// Four floats with no arithmetic: a texture's scale (x, y) and offset (z, w), and such.
+struct Vec4 {
+    float x = 0, y = 0, z = 0, w = 0;
+    constexpr Vec4() = default;
+    constexpr Vec4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+    constexpr bool operator==(const Vec4&) const = default;
+};
+
 struct Vec3 {
     float x = 0, y = 0, z = 0;
     constexpr Vec3() = default;

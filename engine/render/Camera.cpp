@@ -10,9 +10,6 @@
 namespace gh {
 
 namespace {
-struct Vec4 {
-    float x, y, z, w;
-};
 Vec4 Mul(const Mat4& m, Vec3 p, float w)
 {
     return {m.at(0, 0) * p.x + m.at(0, 1) * p.y + m.at(0, 2) * p.z + m.at(0, 3) * w,

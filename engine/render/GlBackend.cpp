@@ -17,16 +17,34 @@ namespace gh::detail {
 
 namespace {
 
-// The lit vertex shader; the version line and SKINNED / MAX_BONES come first.
-// Skinned meshes blend up to four bone matrices per vertex (model space).
-const char* kLitVertexBody = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUV;
+// Skinned meshes blend up to four bone matrices per vertex (model space); both vertex
+// shaders start with this after their defines.
+const char* kSkinning = R"(
 #if SKINNED
 layout(location = 3) in vec4 aJoints;
 layout(location = 4) in vec4 aWeights;
 uniform mat4 uBones[MAX_BONES];
+mat4 Skin() {
+    return uBones[int(aJoints.x)] * aWeights.x + uBones[int(aJoints.y)] * aWeights.y +
+           uBones[int(aJoints.z)] * aWeights.z + uBones[int(aJoints.w)] * aWeights.w;
+}
+#endif
+)";
+
+// The lit vertex shader; the version line and SKINNED / MAX_BONES / LIGHTMAPPED /
+// SHADOWED come first.
+const char* kLitVertexBody = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+#if LIGHTMAPPED
+layout(location = 5) in vec2 aUV2;
+uniform vec4 uLightmapST;     // the renderer's place in its lightmap: scale (xy), offset (zw)
+out vec2 vUV2;
+#endif
+#if SHADOWED
+uniform mat4 uShadowMatrix;   // world to the shadow map's texture space (and depth 0..1)
+out vec4 vShadowPos;
 #endif
 uniform mat4 uViewProjection;
 uniform mat4 uModel;
@@ -40,8 +58,7 @@ out vec2 vUV;
 out float vFog;
 void main() {
 #if SKINNED
-    mat4 skin = uBones[int(aJoints.x)] * aWeights.x + uBones[int(aJoints.y)] * aWeights.y +
-                uBones[int(aJoints.z)] * aWeights.z + uBones[int(aJoints.w)] * aWeights.w;
+    mat4 skin = Skin();
     vec4 local = skin * vec4(aPosition, 1.0);
     vec3 normal = mat3(skin) * aNormal;
 #else
@@ -55,7 +72,33 @@ void main() {
     vFog = (uFogLinear.x - dot(uViewDepth, world)) * uFogLinear.y;
     vNormal = normalize(uNormalMatrix * normal);
     vUV = aUV * uTilingOffset.xy + uTilingOffset.zw;
+#if LIGHTMAPPED
+    vUV2 = aUV2 * uLightmapST.xy + uLightmapST.zw;
+#endif
+#if SHADOWED
+    vShadowPos = uShadowMatrix * world;
+#endif
     gl_Position = uViewProjection * world;
+}
+)";
+
+// The shadow map's pass: depth only, from the spot light's view.
+const char* kShadowVertexBody = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uViewProjection;
+uniform mat4 uModel;
+void main() {
+#if SKINNED
+    vec4 local = Skin() * vec4(aPosition, 1.0);
+#else
+    vec4 local = vec4(aPosition, 1.0);
+#endif
+    gl_Position = uViewProjection * (uModel * local);
+}
+)";
+
+const char* kShadowFragmentBody = R"(
+void main() {
 }
 )";
 
@@ -66,6 +109,9 @@ void main() {
 // Lights arrive per draw, already chosen and packed: position and whether it
 // has one (w), colour times intensity and 1 / range (w), and the spot cone as a
 // scaled direction and offset (a light without a cone has a zero direction).
+// A lightmapped surface starts from its baked light instead of the ambient, and
+// its lights are only those that move or change; with SHADOWED the first light
+// is the shadow-casting spot light, darkened by a filtered comparison with its map.
 const char* kLitFragmentBody = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
@@ -78,6 +124,15 @@ uniform vec3 uEmission;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform float uGamma;         // the player's brightness: output = colour ^ uGamma
+#if LIGHTMAPPED
+in vec2 vUV2;
+uniform sampler2D uLightmap;
+uniform float uLightmapScale; // a texel holds sqrt(light / scale)
+#endif
+#if SHADOWED
+in vec4 vShadowPos;
+uniform highp sampler2DShadow uShadowMap;
+#endif
 #if LIGHTS > 0
 uniform vec4 uLightPos[LIGHTS];
 uniform vec4 uLightColor[LIGHTS];
@@ -94,7 +149,17 @@ void main() {
     // Box faces carry one normal, so the interpolated normal stays unit length;
     // curved meshes get it normalised per vertex, close enough at our sizes.
     vec3 n = gl_FrontFacing ? vNormal : -vNormal;
+#if LIGHTMAPPED
+    vec3 baked = texture(uLightmap, vUV2).rgb;
+    vec3 light = baked * baked * uLightmapScale;
+#else
     vec3 light = uAmbient;
+#endif
+#if SHADOWED
+    // One bilinear comparison of the four nearest texels: at the map's low resolution that
+    // already gives a soft edge.
+    float shadow = textureProj(uShadowMap, vShadowPos);
+#endif
 #if LIGHTS > 0
     for (int i = 0; i < LIGHTS; ++i) {
         vec4 pr = uLightPos[i];
@@ -108,6 +173,9 @@ void main() {
         vec4 sp = uLightSpot[i];
         att *= clamp(-dot(d, sp.xyz) * r - sp.w, 0.0, 1.0);
 #endif
+#if SHADOWED
+        if (i == 0) att *= shadow;
+#endif
         light += ct.rgb * (max(dot(n, d), 0.0) * att);
     }
 #endif
@@ -117,7 +185,11 @@ void main() {
 #if FOG
     color = mix(uFogColor, color, clamp(vFog, 0.0, 1.0));
 #endif
+#if GAMMA
     fragColor = vec4(pow(max(color, vec3(0.0)), vec3(uGamma)), base.a);
+#else
+    fragColor = vec4(color, base.a);
+#endif
 }
 )";
 
@@ -126,23 +198,35 @@ void main() {
 const char* const kDesktopVersion = "#version 330 core\n";
 const char* const kEsVersion = "#version 300 es\n";
 
-std::string LitVertexSource(const char* version, bool skinned)
+std::string LitVertexSource(const char* version, bool skinned) { return LitVertexSource(version, skinned, false, false); }
+
+std::string LitVertexSource(const char* version, bool skinned, bool lightmapped, bool shadowed)
 {
     return Str(version, "precision highp float;\nprecision highp int;\n#define SKINNED ", skinned ? 1 : 0, "\n#define MAX_BONES ",
-               kMaxBones, "\n", kLitVertexBody);
+               kMaxBones, "\n#define LIGHTMAPPED ", lightmapped ? 1 : 0, "\n#define SHADOWED ", shadowed ? 1 : 0, "\n",
+               kSkinning, kLitVertexBody);
 }
 
-std::string LitFragmentSource(const char* version, int lights, bool fog, bool textured, bool spots)
+std::string LitFragmentSource(const char* version, int lights, bool fog, bool textured, bool spots, bool lightmapped, bool shadowed,
+                              bool gamma)
 {
     return Str(version, "precision highp float;\nprecision highp int;\n#define LIGHTS ", std::max(lights, 0), "\n#define LIT ",
                lights >= 0 ? 1 : 0, "\n#define FOG ", fog ? 1 : 0, "\n#define TEXTURED ", textured ? 1 : 0, "\n#define SPOTS ",
-               spots ? 1 : 0, "\n", kLitFragmentBody);
+               spots ? 1 : 0, "\n#define LIGHTMAPPED ", lightmapped && lights >= 0 ? 1 : 0, "\n#define SHADOWED ",
+               shadowed && lights > 0 ? 1 : 0, "\n#define GAMMA ", gamma ? 1 : 0, "\n", kLitFragmentBody);
 }
+
+std::string ShadowVertexSource(const char* version, bool skinned)
+{
+    return Str(version, "precision highp float;\nprecision highp int;\n#define SKINNED ", skinned ? 1 : 0, "\n#define MAX_BONES ",
+               kMaxBones, "\n", kSkinning, kShadowVertexBody);
+}
+
+std::string ShadowFragmentSource(const char* version) { return Str(version, "precision mediump float;\n", kShadowFragmentBody); }
 
 namespace {
 
-const char* kParticleVertex = R"(#version 330 core
-precision highp float;
+const char* kParticleVertex = R"(precision highp float;
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
@@ -158,8 +242,7 @@ void main() {
 }
 )";
 
-const char* kParticleFragment = R"(#version 330 core
-precision highp float;
+const char* kParticleFragment = R"(precision highp float;
 in vec2 vUV;
 in vec4 vColor;
 in vec3 vWorldPos;
@@ -183,8 +266,7 @@ void main() {
 )";
 
 // The scene target to the window: one triangle over the screen, (-1,-1), (3,-1), (-1,3).
-const char* kUpscaleVertex = R"(#version 330 core
-precision highp float;
+const char* kUpscaleVertex = R"(precision highp float;
 out vec2 vUV;
 void main() {
     vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
@@ -193,8 +275,7 @@ void main() {
 }
 )";
 
-const char* kUpscaleFragment = R"(#version 330 core
-precision mediump float;
+const char* kUpscaleFragment = R"(precision mediump float;
 in vec2 vUV;
 out vec4 fragColor;
 uniform sampler2D uScene;
@@ -202,6 +283,35 @@ void main() {
     fragColor = texture(uScene, vUV);
 }
 )";
+
+} // namespace
+
+std::vector<ShaderSource> AllShaderSources(const char* version)
+{
+    std::vector<ShaderSource> out;
+    out.push_back({"particle", true, Str(version, kParticleVertex)});
+    out.push_back({"particle", false, Str(version, kParticleFragment)});
+    out.push_back({"upscale", true, Str(version, kUpscaleVertex)});
+    out.push_back({"upscale", false, Str(version, kUpscaleFragment)});
+    for (bool skinned : {false, true}) {
+        out.push_back({Str("shadow skinned=", skinned), true, ShadowVertexSource(version, skinned)});
+        for (bool lightmapped : {false, true})
+            for (bool shadowed : {false, true})
+                out.push_back({Str("lit skinned=", skinned, " lightmapped=", lightmapped, " shadowed=", shadowed), true,
+                               LitVertexSource(version, skinned, lightmapped, shadowed)});
+    }
+    out.push_back({"shadow", false, ShadowFragmentSource(version)});
+    for (int key = 0; key < kRigidVariants; ++key) {
+        if (!VariantOccurs(key)) continue;
+        const VariantParts p = DecodeVariant(key);
+        for (bool gamma : {false, true})
+            out.push_back({Str("lit variant ", key, gamma ? " with brightness" : ""), false,
+                           LitFragmentSource(version, p.lights, p.fog, p.textured, p.spots, p.lightmapped, p.shadowed, gamma)});
+    }
+    return out;
+}
+
+namespace {
 
 gl::Shader Compile(GLenum type, const char* src, std::string& err)
 {
@@ -275,17 +385,23 @@ struct LitVariant {
     uint64_t viewStamp = 0; // the view whose uniforms it holds
     GLint viewProj = -1, model = -1, normal = -1, tiling = -1, color = -1, emission = -1, ambient = -1, viewDepth = -1;
     GLint fog = -1, fogColor = -1, lightPos = -1, lightColor = -1, lightSpot = -1, gamma = -1, bones = -1;
+    GLint lightmapST = -1, lightmapScale = -1, shadowMatrix = -1;
+};
+
+struct ShadowProgram {
+    gl::Program program;
+    GLint viewProj = -1, model = -1, bones = -1;
 };
 
 class GlBackend : public RenderBackend {
 public:
     bool Init()
     {
-        m_particle = Link(kParticleVertex, kParticleFragment, "particle");
-        m_upscale = Link(kUpscaleVertex, kUpscaleFragment, "upscale");
+        m_particle = Link(Str(kDesktopVersion, kParticleVertex).c_str(), Str(kDesktopVersion, kParticleFragment).c_str(), "particle");
+        m_upscale = Link(Str(kDesktopVersion, kUpscaleVertex).c_str(), Str(kDesktopVersion, kUpscaleFragment).c_str(), "upscale");
         static_assert(kMaxBones * 4 + 24 <= 256, "the skinned vertex shader must fit OpenGL ES 3.0's uniform vectors");
         // The most common variant, compiled now so that a broken shader shows at start-up.
-        if (!m_particle || !m_upscale || !Variant(VariantKey(0, true, true, true))) return false;
+        if (!m_particle || !m_upscale || !Variant(VariantKey(0, true, true, true), false)) return false;
         glUseProgram(m_upscale.get());
         glUniform1i(glGetUniformLocation(m_upscale.get(), "uScene"), 0);
         m_emptyVao = gl::MakeVertexArray();
@@ -300,6 +416,7 @@ public:
         glUseProgram(0);
 
         m_white = MakeTexture(*Texture::Solid(Color::white(), 1));
+        MakeShadowMap();
         m_dot = MakeTexture(*Dot());
         m_particleVao = gl::MakeVertexArray();
         m_particleVbo = gl::MakeBuffer();
@@ -338,6 +455,7 @@ public:
     {
         if (!m_particle) return;
         ++m_frame;
+        m_shadowReady = f.shadow.active && DrawShadowMap(f, stats);
         PrepareTarget(f);
         const bool direct = m_target.direct || m_target.unsupported;
         glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : m_target.fbo.get());
@@ -373,6 +491,95 @@ public:
     }
 
 private:
+    // The spot light's shadow map: a depth texture that the lit shader samples with
+    // comparison and bilinear filtering (2 x 2 taps in one), and its depth-only programs.
+    // It starts at the far depth everywhere, so a map that cannot be drawn shadows nothing.
+    void MakeShadowMap()
+    {
+        m_shadowTex = gl::MakeTexture();
+        glBindTexture(GL_TEXTURE_2D, m_shadowTex.get());
+        std::vector<uint32_t> far(size_t(kShadowMapSize) * kShadowMapSize, 0xffffffffu);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     far.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        m_shadowFbo = gl::MakeFramebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo.get());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadowTex.get(), 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        m_shadowSupported = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!m_shadowSupported) Log::Warning("The torch's shadow map is not supported by this driver; its light casts no shadow");
+        for (bool skinned : {false, true}) {
+            ShadowProgram& s = m_shadowProgram[skinned ? 1 : 0];
+            std::string vs = ShadowVertexSource(kDesktopVersion, skinned), fs = ShadowFragmentSource(kDesktopVersion);
+            s.program = Link(vs.c_str(), fs.c_str(), "shadow");
+            if (!s.program) {
+                m_shadowSupported = false;
+                continue;
+            }
+            s.viewProj = glGetUniformLocation(s.program.get(), "uViewProjection");
+            s.model = glGetUniformLocation(s.program.get(), "uModel");
+            s.bones = glGetUniformLocation(s.program.get(), "uBones");
+        }
+    }
+
+    // Draws what stands in the spot light's cone into the shadow map; false when it cannot.
+    bool DrawShadowMap(const RenderFrame& f, RenderStats& stats)
+    {
+        // A map that is not drawn maps every point to depth 0, in front of everything: no shadow.
+        m_shadowMatrix = Mat4::identity();
+        for (float& x : m_shadowMatrix.m) x = 0;
+        m_shadowMatrix.m[12] = m_shadowMatrix.m[13] = 0.5f;
+        m_shadowMatrix.m[15] = 1;
+        if (!m_shadowSupported) return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo.get());
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        // Slope-scaled offset keeps lit faces from shadowing themselves; back faces are
+        // drawn (closed meshes), which moves the rest of the error behind the lit side.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 4.0f);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        const ShadowProgram* bound = nullptr;
+        const Mesh* boundMesh = nullptr;
+        GLsizei indexCount = 0;
+        for (const DrawItem& it : f.shadow.casters) {
+            const ShadowProgram* p = &m_shadowProgram[it.bones ? 1 : 0];
+            if (p != bound) {
+                glUseProgram(p->program.get());
+                glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, f.shadow.viewProjection.m);
+                bound = p;
+            }
+            BindMesh(it.mesh, boundMesh, indexCount);
+            if (it.bones) glUniformMatrix4fv(p->bones, std::min(it.boneCount, kMaxBones), GL_FALSE, it.bones[0].m);
+            glUniformMatrix4fv(p->model, 1, GL_FALSE, it.model.m);
+            DrawRange(it, indexCount);
+            ++stats.drawCalls;
+        }
+        glCullFace(GL_BACK);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindVertexArray(0);
+        // Clip space to texture space and depth 0..1.
+        Mat4 bias = Mat4::identity();
+        bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
+        bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
+        m_shadowMatrix = bias * f.shadow.viewProjection;
+        return true;
+    }
+
     static std::shared_ptr<Texture> Dot()
     {
         auto t = std::make_shared<Texture>();
@@ -460,6 +667,8 @@ private:
             glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, normal));
             glEnableVertexAttribArray(2);
             glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
+            glEnableVertexAttribArray(5);
+            glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv2));
             if (!m->skin.empty() && m->skin.size() == m->vertices.size()) {
                 g.skin = gl::MakeBuffer();
                 glBindBuffer(GL_ARRAY_BUFFER, g.skin.get());
@@ -475,6 +684,24 @@ private:
         }
         g.lastUsed = m_frame;
         return g;
+    }
+
+    // Binds a mesh's vertex array unless it is bound already.
+    void BindMesh(const Mesh* mesh, const Mesh*& bound, GLsizei& indexCount)
+    {
+        if (mesh == bound) return;
+        GpuMesh& g = MeshFor(mesh);
+        glBindVertexArray(g.vao.get());
+        indexCount = g.indexCount;
+        bound = mesh;
+    }
+
+    // Draws a draw's submesh, clamped to the bound mesh's indices.
+    static void DrawRange(const DrawItem& it, GLsizei indexCount)
+    {
+        const uint32_t first = std::min(it.firstIndex, uint32_t(indexCount));
+        const GLsizei count = GLsizei(std::min(it.indexCount, uint32_t(indexCount) - first));
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, (void*)(uintptr_t(first) * sizeof(uint32_t)));
     }
 
     // The scene's own target when the level scales or multisamples: a colour
@@ -592,16 +819,15 @@ private:
     }
 
     // The lit program for a draw, compiled on first use; null if it does not compile.
-    LitVariant* Variant(int key)
+    // At the player's brightness of 1 the programs leave out its power per pixel: on a
+    // software rasteriser that is a fifth of a lightmapped frame's cost.
+    LitVariant* Variant(int key, bool gamma)
     {
-        LitVariant& v = m_variants[size_t(key)];
+        LitVariant& v = m_variants[size_t(key) * 2 + (gamma ? 1 : 0)];
         if (v.program || v.failed) return v.failed ? nullptr : &v;
-        const bool skinned = key >= kRigidVariants;
-        const int rigid = key % kRigidVariants;
-        int lights = rigid / 8;
-        bool lit = lights <= kMaxDrawLights, spots = (rigid / 4) % 2, fog = (rigid / 2) % 2, textured = rigid % 2;
-        std::string fs = LitFragmentSource(kDesktopVersion, lit ? lights : -1, fog, textured, spots);
-        std::string vs = LitVertexSource(kDesktopVersion, skinned);
+        const VariantParts p = DecodeVariant(key);
+        std::string fs = LitFragmentSource(kDesktopVersion, p.lights, p.fog, p.textured, p.spots, p.lightmapped, p.shadowed, gamma);
+        std::string vs = LitVertexSource(kDesktopVersion, p.skinned, p.lightmapped, p.shadowed);
         v.program = Link(vs.c_str(), fs.c_str(), "lit");
         if (!v.program) {
             v.failed = true;
@@ -623,8 +849,13 @@ private:
         v.lightColor = loc("uLightColor");
         v.lightSpot = loc("uLightSpot");
         v.bones = loc("uBones");
+        v.lightmapST = loc("uLightmapST");
+        v.lightmapScale = loc("uLightmapScale");
+        v.shadowMatrix = loc("uShadowMatrix");
         glUseProgram(v.program.get());
         glUniform1i(loc("uTexture"), 0);
+        glUniform1i(loc("uLightmap"), 1);
+        glUniform1i(loc("uShadowMap"), 2);
         return &v;
     }
 
@@ -687,10 +918,16 @@ private:
         const Material* bound = nullptr;
         const Mesh* boundMesh = nullptr;
         int boundLights[kMaxDrawLights + 1] = {-1};
+        int boundLightmap = -1;
         GLsizei indexCount = 0;
+        if (m_shadowTex) {
+            glActiveTexture(GL_TEXTURE2);
+            glBindTexture(GL_TEXTURE_2D, m_shadowTex.get());
+            glActiveTexture(GL_TEXTURE0);
+        }
         for (const DrawItem& it : items) {
             if (it.variant != boundKey) {
-                prog = Variant(it.variant);
+                prog = Variant(it.variant, f.gamma != 1.0f);
                 boundKey = it.variant;
                 if (!prog) continue;
                 glUseProgram(prog->program.get());
@@ -702,6 +939,8 @@ private:
                     glUniform3f(prog->ambient, f.ambient.r, f.ambient.g, f.ambient.b);
                     glUniform2f(prog->fog, f.fogEnd, 1.0f / std::max(f.fogEnd - f.fogStart, 1e-4f));
                     glUniform1f(prog->gamma, f.gamma);
+                    glUniform1f(prog->lightmapScale, f.lightmapScale);
+                    glUniformMatrix4fv(prog->shadowMatrix, 1, GL_FALSE, m_shadowMatrix.m);
                 }
                 // Uniforms belong to the program: send material and lights again.
                 bound = nullptr;
@@ -726,13 +965,20 @@ private:
                 glBindTexture(GL_TEXTURE_2D, tex ? tex : m_white.get());
                 bound = it.material;
             }
-            if (it.mesh != boundMesh) {
-                GpuMesh& g = MeshFor(it.mesh);
-                glBindVertexArray(g.vao.get());
-                indexCount = g.indexCount;
-                boundMesh = it.mesh;
-            }
+            BindMesh(it.mesh, boundMesh, indexCount);
             if (it.bones) glUniformMatrix4fv(prog->bones, std::min(it.boneCount, kMaxBones), GL_FALSE, it.bones[0].m);
+            if (it.lightmap >= 0) {
+                if (it.lightmap != boundLightmap) {
+                    const Texture* lm = size_t(it.lightmap) < f.lightmaps.size() ? f.lightmaps[size_t(it.lightmap)] : nullptr;
+                    GLuint tex = TextureFor(lm);
+                    glActiveTexture(GL_TEXTURE1);
+                    glBindTexture(GL_TEXTURE_2D, tex ? tex : m_white.get());
+                    glActiveTexture(GL_TEXTURE0);
+                    boundLightmap = it.lightmap;
+                }
+                const Vec4& st = it.lightmapScaleOffset;
+                glUniform4f(prog->lightmapST, st.x, st.y, st.z, st.w);
+            }
             glUniformMatrix4fv(prog->model, 1, GL_FALSE, it.model.m);
             glUniformMatrix3fv(prog->normal, 1, GL_FALSE, it.normalMatrix);
             // Neighbours in the sorted list often share their lights: upload only on change.
@@ -751,9 +997,7 @@ private:
                 boundLights[0] = it.lightCount;
                 std::copy_n(it.lights, it.lightCount, boundLights + 1);
             }
-            const uint32_t first = std::min(it.firstIndex, uint32_t(indexCount));
-            const GLsizei count = GLsizei(std::min(it.indexCount, uint32_t(indexCount) - first));
-            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, (void*)(uintptr_t(first) * sizeof(uint32_t)));
+            DrawRange(it, indexCount);
             ++stats.drawCalls;
         }
     }
@@ -799,6 +1043,10 @@ private:
         m_textures.clear();
         m_target = SceneTarget{};
         for (auto& v : m_variants) v = LitVariant{};
+        for (auto& s : m_shadowProgram) s = ShadowProgram{};
+        m_shadowTex.reset();
+        m_shadowFbo.reset();
+        m_shadowSupported = false;
         m_particle.reset();
         m_upscale.reset();
         m_emptyVao.reset();
@@ -816,13 +1064,20 @@ private:
         for (auto& [_, g] : m_textures) drop(g.tex);
         drop(m_target.fbo); drop(m_target.resolveFbo); drop(m_target.color); drop(m_target.depth); drop(m_target.colorTex);
         for (auto& v : m_variants) drop(v.program);
+        for (auto& s : m_shadowProgram) drop(s.program);
+        drop(m_shadowTex); drop(m_shadowFbo);
         drop(m_particle); drop(m_upscale); drop(m_emptyVao); drop(m_white); drop(m_dot); drop(m_particleVao); drop(m_particleVbo);
     }
 
     struct {
         GLint viewProj, cameraPos, fog, fogColor, gamma;
     } pu{};
-    std::array<LitVariant, kLitVariants> m_variants;
+    std::array<LitVariant, kLitVariants * 2> m_variants; // [key * 2 + whether the brightness applies]
+    std::array<ShadowProgram, 2> m_shadowProgram;
+    gl::Texture m_shadowTex;
+    gl::Framebuffer m_shadowFbo;
+    bool m_shadowSupported = false, m_shadowReady = false;
+    Mat4 m_shadowMatrix;
     uint64_t m_viewStamp = 0;
     gl::Program m_particle, m_upscale;
     gl::Texture m_white, m_dot;

@@ -19,6 +19,11 @@ public:
     float intensity = 1.0f;  // multiplies the colour; 0..8 is the useful span
     float range = 10.0f;     // world units; point and spot lights reach nothing beyond it
     float spotAngle = 30.0f; // degrees, the full cone of a spot light
+    // Its light is in the lightmaps: surfaces with a lightmap leave it out, the rest
+    // (what moves) still take it. Lights that move or change stay false.
+    bool baked = false;
+    bool shadows = false;    // a spot light that casts shadows (one per frame: the one nearest the view)
+    int shadowCullingMask = -1; // layers whose renderers cast its shadow (a bit per layer)
 
     void OnEnable();
     void OnDisable();
@@ -30,6 +35,9 @@ public:
         f("intensity", &Light::intensity);
         f("range", &Light::range);
         f("spotAngle", &Light::spotAngle);
+        f("baked", &Light::baked);
+        f("shadows", &Light::shadows);
+        f("shadowCullingMask", &Light::shadowCullingMask);
     }
 };
 

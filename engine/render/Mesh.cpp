@@ -107,6 +107,14 @@ std::shared_ptr<Mesh> Mesh::Cube()
     AddQuad(*m, {0.5f, 0, 0}, Vec3::right(), up, 0.5f, 0.5f);
     AddQuad(*m, {0, 0.5f, 0}, Vec3::up(), Vec3::forward(), 0.5f, 0.5f);
     AddQuad(*m, {0, -0.5f, 0}, Vec3::down(), Vec3::back(), 0.5f, 0.5f);
+    // Each face its own cell of the lightmap: tools/lightbake lays the faces out the same way.
+    for (size_t i = 0; i < m->vertices.size(); ++i) {
+        const int face = int(i / 4), col = face / 2, row = face % 2;
+        const Vec2 uv = m->vertices[i].uv;
+        const float w = 1.0f / 3.0f, h = 0.5f;
+        m->vertices[i].uv2 = {(float(col) + kCubeLightmapInset + uv.x * (1 - 2 * kCubeLightmapInset)) * w,
+                              (float(row) + kCubeLightmapInset + uv.y * (1 - 2 * kCubeLightmapInset)) * h};
+    }
     return Finish(m, "Cube");
 }
 

@@ -14,9 +14,12 @@
 namespace gh {
 
 struct Vertex {
+    constexpr Vertex() = default;
+    constexpr Vertex(Vec3 p, Vec3 n, Vec2 t, Vec2 t2 = {}) : position(p), normal(n), uv(t), uv2(t2) {}
     Vec3 position;
     Vec3 normal;
     Vec2 uv;
+    Vec2 uv2; // where the vertex lies in a lightmap, 0..1 over the mesh (before the renderer's scale and offset)
 };
 
 // Up to four bones move a vertex of a skinned mesh; the weights sum to 1.
@@ -32,6 +35,9 @@ struct SubMesh {
 };
 
 struct Material;
+
+// Of a cell of the cube's lightmap layout, the gap left on each side of its face.
+constexpr float kCubeLightmapInset = 0.04f;
 
 class Mesh {
 public:
@@ -57,7 +63,8 @@ public:
     uint32_t version() const { return m_version; }
 
     // Built-in shapes, all centred on the origin, unit sized like the usual primitives:
-    // Cube 1x1x1, Plane 10x10 facing up (Y), Quad 1x1 facing -Z (towards a camera looking +Z),
+    // Cube 1x1x1 (its lightmap UVs: a 3 x 2 grid of cells, columns -Z/+Z, -X/+X, +Y/-Y,
+    // the first of each pair in the lower row, each face inset by kCubeLightmapInset of its cell), Plane 10x10 facing up (Y), Quad 1x1 facing -Z (towards a camera looking +Z),
     // Sphere diameter 1, Cylinder height 2 diameter 1, Capsule height 2 diameter 1.
     static std::shared_ptr<Mesh> Cube();
     static std::shared_ptr<Mesh> Plane();

@@ -17,6 +17,11 @@ class MeshRenderer : public Component {
 public:
     AssetRef<Material> sharedMaterialRef; // scene field "material"
     int sortingOrder = 0;                 // transparent renderers: higher draws later
+    // Static renderers: which of the scene's lightmaps (settings.render.lightmaps) holds
+    // their baked light, -1 for none (lit by the lights themselves), and where: the mesh's
+    // lightmap UVs times (x, y) plus (z, w). Written by the light bake (tools/lightbake).
+    int lightmapIndex = -1;
+    Vec4 lightmapScaleOffset{1, 1, 0, 0};
 
     // This renderer's own material (made from the shared one on first call). Valid while the renderer lives.
     Material* material();
@@ -41,6 +46,8 @@ public:
     {
         f("material", &MeshRenderer::sharedMaterialRef);
         f("sortingOrder", &MeshRenderer::sortingOrder);
+        f("lightmapIndex", &MeshRenderer::lightmapIndex);
+        f("lightmapScaleOffset", &MeshRenderer::lightmapScaleOffset);
     }
 
 protected:

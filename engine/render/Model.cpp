@@ -371,7 +371,7 @@ Result<std::shared_ptr<Model>> Model::Load(const std::string& file, const std::s
     auto mesh = std::make_shared<Mesh>();
     mesh->name = modelName;
     const bool skinned = skinIndex >= 0;
-    std::vector<float> pos, nrm, uv, jnt, wgt;
+    std::vector<float> pos, nrm, uv, uv2, jnt, wgt;
     std::vector<uint32_t> idx;
     for (size_t ni = 0; ni < g.nodes.size(); ++ni) {
         const tinygltf::Node& n = g.nodes[ni];
@@ -392,12 +392,15 @@ Result<std::shared_ptr<Model>> Model::Load(const std::string& file, const std::s
             if (attr("NORMAL") < 0) nrm.clear();
             if (attr("TEXCOORD_0") >= 0 && !reader.Read(attr("TEXCOORD_0"), "TEXCOORD_0", 2, uv)) return fail(where + error);
             if (attr("TEXCOORD_0") < 0) uv.clear();
+            if (attr("TEXCOORD_1") >= 0 && !reader.Read(attr("TEXCOORD_1"), "TEXCOORD_1", 2, uv2)) return fail(where + error);
+            if (attr("TEXCOORD_1") < 0) uv2.clear();
             if (nodeSkinned) {
                 if (attr("JOINTS_0") < 0 || attr("WEIGHTS_0") < 0) return fail(where + "a skinned primitive has no bone weights");
                 if (!reader.Read(attr("JOINTS_0"), "JOINTS_0", 4, jnt) || !reader.Read(attr("WEIGHTS_0"), "WEIGHTS_0", 4, wgt))
                     return fail(where + error);
             }
             if ((!nrm.empty() && nrm.size() != count * 3) || (!uv.empty() && uv.size() != count * 2) ||
+                (!uv2.empty() && uv2.size() != count * 2) ||
                 (nodeSkinned && (jnt.size() != count * 4 || wgt.size() != count * 4)))
                 return fail(where + "a primitive's attributes differ in length");
             if (p.indices >= 0) {
@@ -415,6 +418,7 @@ Result<std::shared_ptr<Model>> Model::Load(const std::string& file, const std::s
                 if (!nrm.empty()) v.normal = MirrorX(Vec3{nrm[i * 3], nrm[i * 3 + 1], nrm[i * 3 + 2]});
                 // glTF puts (0, 0) at the image's top left; the renderer samples from the bottom.
                 if (!uv.empty()) v.uv = {uv[i * 2], 1.0f - uv[i * 2 + 1]};
+                if (!uv2.empty()) v.uv2 = {uv2[i * 2], 1.0f - uv2[i * 2 + 1]}; // the lightmap's, likewise
                 if (!nodeSkinned) {
                     v.position = place.MultiplyPoint(v.position);
                     v.normal = placeNormal.MultiplyVector(v.normal).normalized();

@@ -21,15 +21,48 @@ namespace gh::detail {
 constexpr int kMaxFrameLights = 32; // lights a frame considers
 constexpr int kMaxDrawLights = 8;   // lights one draw sums
 
+constexpr int kShadowMapSize = 512; // texels a side of the one spot light's shadow map
+
 // Shader variants: lights 0..kMaxDrawLights, or kMaxDrawLights + 1 for unlit; fog;
 // texture; whether any of the draw's lights has a cone (point lights skip that work);
-// whether the vertices are skinned (the upper half of the keys).
-constexpr int kRigidVariants = (kMaxDrawLights + 2) * 8;
+// whether the surface takes its static light from a lightmap; whether the first of its
+// lights casts the frame's shadow; whether the vertices are skinned (the upper half of the keys).
+constexpr int kRigidVariants = (kMaxDrawLights + 2) * 32;
 constexpr int kLitVariants = kRigidVariants * 2;
-constexpr int VariantKey(int lights, bool lit, bool fog, bool textured, bool spots = false, bool skinned = false)
+constexpr int VariantKey(int lights, bool lit, bool fog, bool textured, bool spots = false, bool skinned = false,
+                         bool lightmapped = false, bool shadowed = false)
 {
     return (skinned ? kRigidVariants : 0) +
-           (((lit ? lights : kMaxDrawLights + 1) * 2 + (lit && spots ? 1 : 0)) * 2 + (fog ? 1 : 0)) * 2 + (textured ? 1 : 0);
+           (((((lit ? lights : kMaxDrawLights + 1) * 2 + (lit && spots ? 1 : 0)) * 2 + (fog ? 1 : 0)) * 2 + (textured ? 1 : 0)) * 2 +
+            (lit && lightmapped ? 1 : 0)) * 2 +
+           (lit && shadowed && lights > 0 ? 1 : 0);
+}
+
+// What a variant key stands for (VariantKey's inverse).
+struct VariantParts {
+    int lights = 0;
+    bool lit = true, spots = false, fog = false, textured = false, lightmapped = false, shadowed = false, skinned = false;
+};
+constexpr VariantParts DecodeVariant(int key)
+{
+    VariantParts p;
+    p.skinned = key >= kRigidVariants;
+    int k = key % kRigidVariants;
+    p.shadowed = k % 2;
+    p.lightmapped = (k / 2) % 2;
+    p.textured = (k / 4) % 2;
+    p.fog = (k / 8) % 2;
+    p.spots = (k / 16) % 2;
+    p.lights = k / 32;
+    p.lit = p.lights <= kMaxDrawLights;
+    if (!p.lit) p.lights = -1;
+    return p;
+}
+// Keys a draw can have (the others repeat one of these or cannot occur): the shader test compiles these.
+constexpr bool VariantOccurs(int key)
+{
+    VariantParts p = DecodeVariant(key);
+    return VariantKey(p.lit ? p.lights : 0, p.lit, p.fog, p.textured, p.spots, p.skinned, p.lightmapped, p.shadowed) == key;
 }
 
 struct FrameLight {
@@ -39,6 +72,10 @@ struct FrameLight {
     Color color;      // colour times intensity
     float range = 10;
     float cosOuter = 0, cosInner = 0;
+    bool baked = false; // in the lightmaps: lightmapped surfaces leave it out
+    bool shadows = false;
+    int shadowCullingMask = -1;
+    Mat4 view;          // world to the light's own space (+Z along its direction)
 };
 
 struct DrawItem {
@@ -55,6 +92,16 @@ struct DrawItem {
     int band = 0;       // coarse distance band of opaque draws
     int variant = 0;    // the lit shader's variant, see VariantKey
     int sortingOrder = 0;
+    int lightmap = -1;                       // index into RenderFrame::lightmaps, or none
+    Vec4 lightmapScaleOffset{1, 1, 0, 0};
+};
+
+// The one shadow-casting spot light of the frame: its view, and what stands in its cone.
+struct ShadowView {
+    bool active = false;
+    int light = -1; // frame light index
+    Mat4 viewProjection;
+    std::vector<DrawItem> casters; // mesh, range, model and bones only
 };
 
 struct ParticleVertex {
@@ -92,6 +139,9 @@ struct RenderFrame {
     float gamma = 1; // exponent on every drawn colour: 1 / the brightness
     Color ambient;
     std::vector<FrameLight> lights;
+    std::vector<const Texture*> lightmaps; // null entries: not loaded
+    float lightmapScale = 1;
+    ShadowView shadow;
     std::vector<CameraView> views;
     size_t viewCount = 0; // views[0..viewCount) are this frame's; the rest keep their memory
 };
@@ -110,7 +160,20 @@ public:
 extern const char* const kDesktopVersion;
 extern const char* const kEsVersion;
 std::string LitVertexSource(const char* version, bool skinned);
-std::string LitFragmentSource(const char* version, int lights, bool fog, bool textured, bool spots);
+std::string LitFragmentSource(const char* version, int lights, bool fog, bool textured, bool spots, bool lightmapped = false,
+                              bool shadowed = false, bool gamma = true);
+std::string LitVertexSource(const char* version, bool skinned, bool lightmapped, bool shadowed);
+// Every shader the back end can compile, each lit variant a draw can ask for once:
+// what the ES 3.00 check (tests/engine/render) feeds to glslangValidator.
+struct ShaderSource {
+    std::string name;
+    bool vertex = true;
+    std::string source;
+};
+std::vector<ShaderSource> AllShaderSources(const char* version);
+// The shadow map's depth-only pass.
+std::string ShadowVertexSource(const char* version, bool skinned);
+std::string ShadowFragmentSource(const char* version);
 
 std::unique_ptr<RenderBackend> MakeNullBackend();
 // Null when no GL context is current (the caller falls back to the null back end).

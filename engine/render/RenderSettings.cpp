@@ -1,7 +1,9 @@
 // Fog and ambient light, and their section of scene settings.
 #include "RenderSettings.h"
 
+#include "Texture.h"
 #include "engine/core/Engine.h"
+#include "engine/scene/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneBuilder.h"
 
@@ -15,8 +17,12 @@ struct RenderSection {
     float fogStartDistance = 0.0f;
     float fogEndDistance = 300.0f;
     Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
+    std::vector<std::string> lightmaps;
+    float lightmapScale = 1.0f;
     static void Fields(auto& f)
     {
+        f("lightmaps", &RenderSection::lightmaps);
+        f("lightmapScale", &RenderSection::lightmapScale);
         f("fog", &RenderSection::fog);
         f("fogColor", &RenderSection::fogColor);
         f("fogStartDistance", &RenderSection::fogStartDistance);
@@ -57,6 +63,23 @@ void RenderSettings::RegisterSceneSettings()
         r.fogStartDistance = s.fogStartDistance;
         r.fogEndDistance = s.fogEndDistance;
         r.ambientLight = s.ambientLight;
+        r.lightmapScale = std::isfinite(s.lightmapScale) && s.lightmapScale > 0 ? s.lightmapScale : 1.0f;
+        r.lightmaps.clear();
+        for (const std::string& name : s.lightmaps) {
+            // A lightmap that is missing or unreadable leaves its surfaces to the lights themselves.
+            std::string path = Assets::FindFile("lightmaps", name, {".png"});
+            auto t = path.empty() ? Result<std::shared_ptr<Texture>>::Fail("no file lightmaps/" + name + ".png in the asset folders")
+                                  : Texture::Load(path);
+            if (!t) {
+                Log::Warning(Str(ctx.file, ": settings.render: lightmap \"", name, "\": ", t.error(), "; its surfaces are lit directly"));
+                r.lightmaps.push_back(nullptr);
+                continue;
+            }
+            t.value()->name = name;
+            t.value()->repeat = false;
+            t.value()->mipmaps = false;
+            r.lightmaps.push_back(t.value());
+        }
         return true;
     });
 }

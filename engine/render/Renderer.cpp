@@ -15,6 +15,7 @@
 #include "SkinnedMeshRenderer.h"
 #include "StaticBatching.h"
 #include "TextMesh.h"
+#include "Texture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
@@ -66,11 +67,23 @@ void NormalMatrix(const Mat4& model, float out[9])
         for (int r = 0; r < 3; ++r) out[c * 3 + r] = it.at(r, c);
 }
 
+// A skinned renderer's bone matrices for its draw (valid for the frame), when they fit its mesh.
+void PoseOf(MeshRenderer& r, const Mesh& mesh, detail::DrawItem& item)
+{
+    if (!r.isSkinned()) return;
+    const std::vector<Mat4>& bones = static_cast<SkinnedMeshRenderer&>(r).boneMatrices();
+    if (!bones.empty() && mesh.skin.size() == mesh.vertices.size()) {
+        item.bones = bones.data();
+        item.boneCount = int(bones.size());
+    }
+}
+
 float Luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
 // Picks the lights that matter most for one object: directional lights first,
-// then point and spot lights by their brightness at the object.
-int SelectLights(const std::vector<detail::FrameLight>& lights, Vec3 c, float r, int maxLights, int out[])
+// then point and spot lights by their brightness at the object. A lightmapped
+// object already has the baked lights in its lightmap and skips them.
+int SelectLights(const std::vector<detail::FrameLight>& lights, Vec3 c, float r, int maxLights, int out[], bool skipBaked)
 {
     struct Scored {
         float score;
@@ -80,6 +93,7 @@ int SelectLights(const std::vector<detail::FrameLight>& lights, Vec3 c, float r,
     int n = 0;
     for (int i = 0; i < int(lights.size()); ++i) {
         const auto& l = lights[size_t(i)];
+        if (skipBaked && l.baked) continue;
         float score;
         if (l.type == LightType::Directional) {
             score = 1e30f;
@@ -206,6 +220,10 @@ void RenderSystem::buildFrame() const
         float half = Clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
         fl.cosOuter = std::cos(half);
         fl.cosInner = std::cos(half * 0.8f);
+        fl.baked = l->baked;
+        fl.shadows = l->shadows && l->type == LightType::Spot;
+        fl.shadowCullingMask = l->shadowCullingMask;
+        fl.view = Mat4::TRS(fl.position, l->transform().rotation(), Vec3::one()).inverse();
         f.lights.push_back(fl);
     }
     if (f.lights.size() > size_t(detail::kMaxFrameLights)) {
@@ -215,6 +233,47 @@ void RenderSystem::buildFrame() const
             return da < db;
         });
         f.lights.resize(size_t(detail::kMaxFrameLights));
+    }
+
+    // Baked light: the scene's lightmaps, unless switched off.
+    f.lightmaps.clear();
+    if (RenderSettings::Get().useLightmaps)
+        for (const auto& t : RenderSettings::Get().lightmaps) f.lightmaps.push_back(t && !t->pixels.empty() ? t.get() : nullptr);
+    f.lightmapScale = RenderSettings::Get().lightmapScale;
+
+    // The torch's shadow: of the shadow-casting spot lights the one nearest the view, seen
+    // from itself, with everything opaque in its cone as casters (whole meshes: depth needs
+    // no materials).
+    f.shadow.active = false;
+    f.shadow.light = -1;
+    f.shadow.casters.clear();
+    if (f.quality.shadows)
+        for (size_t i = 0; i < f.lights.size(); ++i)
+            if (f.lights[i].shadows &&
+                (f.shadow.light < 0 || Distance(f.lights[i].position, eye) < Distance(f.lights[size_t(f.shadow.light)].position, eye)))
+                f.shadow.light = int(i);
+    if (f.shadow.light >= 0) {
+        const detail::FrameLight& l = f.lights[size_t(f.shadow.light)];
+        const float fov = std::min(std::acos(Clamp(l.cosOuter, -1, 1)) * 2 * kRad2Deg * 1.1f, 170.0f);
+        f.shadow.viewProjection = Mat4::Perspective(fov, 1.0f, 0.05f, std::max(l.range, 0.1f)) * l.view;
+        f.shadow.active = true;
+        Plane planes[6];
+        FrustumPlanes(f.shadow.viewProjection, planes);
+        for (MeshRenderer* r : world.renderers) {
+            GameObject& go = r->gameObject();
+            if (!(l.shadowCullingMask & (1 << (go.layer & 31)))) continue;
+            const Mesh* mesh = r->drawnMesh();
+            if (!mesh || mesh->indices.empty() || r->drawnMaterial(*mesh, 0).renderMode != RenderMode::Opaque) continue;
+            detail::DrawItem item;
+            item.model = go.transform().localToWorldMatrix();
+            Vec3 c = item.model.MultiplyPoint(mesh->boundsCenter());
+            float radius = mesh->boundsRadius() * MaxScale(item.model) * (r->isSkinned() ? 1.5f : 1.0f);
+            if (!SphereVisible(planes, c, radius)) continue;
+            PoseOf(*r, *mesh, item);
+            item.mesh = mesh;
+            item.indexCount = uint32_t(mesh->indices.size());
+            f.shadow.casters.push_back(item);
+        }
     }
 
     m_stats.cameras = int(cameras.size());
@@ -261,15 +320,14 @@ void RenderSystem::buildFrame() const
             float radius = mesh->boundsRadius() * MaxScale(item.model);
             if (r->isSkinned()) radius *= 1.5f; // limbs swing past the bind pose's bounds
             if (!SphereVisible(planes, c, radius)) continue;
-            if (r->isSkinned()) {
-                const std::vector<Mat4>& bones = static_cast<SkinnedMeshRenderer*>(r)->boneMatrices();
-                if (!bones.empty() && mesh->skin.size() == mesh->vertices.size()) {
-                    item.bones = bones.data();
-                    item.boneCount = int(bones.size());
-                }
-            }
+            PoseOf(*r, *mesh, item);
             item.mesh = mesh;
             NormalMatrix(item.model, item.normalMatrix);
+            // Static renderers with a loaded lightmap take their light from it.
+            const int lightmap = !r->isSkinned() && r->lightmapIndex >= 0 && size_t(r->lightmapIndex) < f.lightmaps.size() &&
+                                         f.lightmaps[size_t(r->lightmapIndex)]
+                                     ? r->lightmapIndex
+                                     : -1;
             item.distance = Distance(c, v.position);
             item.sortingOrder = r->sortingOrder;
             for (int sm = 0; sm < mesh->subMeshCount(); ++sm) {
@@ -278,12 +336,21 @@ void RenderSystem::buildFrame() const
                 item.firstIndex = range.firstIndex;
                 item.indexCount = range.indexCount;
                 item.material = &r->drawnMaterial(*mesh, sm);
-                item.lightCount = item.material->lit ? SelectLights(f.lights, c, radius, maxLights, item.lights) : 0;
+                item.lightmap = lightmap;
+                item.lightmapScaleOffset = r->lightmapScaleOffset;
+                const bool lit = item.material->lit;
+                item.lightCount = lit ? SelectLights(f.lights, c, radius, maxLights, item.lights, lightmap >= 0) : 0;
                 const Texture* tex = item.material->texture.get();
-                bool spots = false;
-                for (int k = 0; k < item.lightCount; ++k) spots = spots || f.lights[size_t(item.lights[k])].type == LightType::Spot;
-                item.variant = detail::VariantKey(item.lightCount, item.material->lit, f.fog, tex && !tex->pixels.empty(), spots,
-                                                  item.bones != nullptr);
+                bool spots = false, shadowed = false;
+                for (int k = 0; k < item.lightCount; ++k) {
+                    spots = spots || f.lights[size_t(item.lights[k])].type == LightType::Spot;
+                    if (item.lights[k] == f.shadow.light) {
+                        std::swap(item.lights[k], item.lights[0]); // the shader shadows the first light
+                        shadowed = true;
+                    }
+                }
+                item.variant = detail::VariantKey(item.lightCount, lit, f.fog, tex && !tex->pixels.empty(), spots,
+                                                  item.bones != nullptr, lightmap >= 0, shadowed);
                 (item.material->renderMode == RenderMode::Opaque ? v.opaque : v.transparent).push_back(item);
             }
         }

@@ -39,10 +39,12 @@ struct Part {
     const Mesh* mesh;
     SubMesh range;
     Mat4 toRoot;
+    Vec4 lightmapScaleOffset;
 };
 
 struct Group {
     const Material* material = nullptr;
+    int lightmapIndex = -1; // the batch's lightmap: its parts' UVs are placed in it already
     std::vector<Part> parts;
 };
 
@@ -63,7 +65,7 @@ void StaticBatching::Start()
         if (r->isSkinned() || r->hasInstance() || !mesh || mesh->indices.empty() || !mesh->skin.empty()) continue;
         const Mat4 world = r->transform().localToWorldMatrix();
         const Vec3 c = world.MultiplyPoint(mesh->boundsCenter());
-        const std::string where = Str('@', int(std::floor(c.x / cell)), ',', int(std::floor(c.z / cell)));
+        const std::string where = Str('@', int(std::floor(c.x / cell)), ',', int(std::floor(c.z / cell)), '#', r->lightmapIndex);
         bool opaque = true;
         for (int sm = 0; sm < mesh->subMeshCount(); ++sm) opaque = opaque && r->drawnMaterial(*mesh, sm).renderMode == RenderMode::Opaque;
         if (!opaque) continue;
@@ -71,7 +73,8 @@ void StaticBatching::Start()
             const Material& m = r->drawnMaterial(*mesh, sm);
             Group& g = groups[LookOf(m, hashes) + where];
             if (!g.material) g.material = &m;
-            g.parts.push_back({mesh, mesh->subMesh(sm), worldToRoot * world});
+            g.lightmapIndex = r->lightmapIndex;
+            g.parts.push_back({mesh, mesh->subMesh(sm), worldToRoot * world, r->lightmapScaleOffset});
         }
         merged.push_back(r);
     }
@@ -109,6 +112,8 @@ void StaticBatching::Start()
                     Vertex out = p.mesh->vertices[v];
                     out.position = p.toRoot.MultiplyPoint(out.position);
                     out.normal = normal.MultiplyVector(out.normal).normalized();
+                    const Vec4& st = p.lightmapScaleOffset;
+                    out.uv2 = {out.uv2.x * st.x + st.z, out.uv2.y * st.y + st.w};
                     batch->vertices.push_back(out);
                 }
                 tri.push_back(it->second);
@@ -124,7 +129,9 @@ void StaticBatching::Start()
         go->transform().SetParent(&transform(), false);
         go->layer = gameObject().layer;
         go->AddComponent<MeshFilter>()->SetMesh(batch);
-        go->AddComponent<MeshRenderer>()->setSharedMaterial(owners[g.material]);
+        MeshRenderer* batchRenderer = go->AddComponent<MeshRenderer>();
+        batchRenderer->setSharedMaterial(owners[g.material]);
+        batchRenderer->lightmapIndex = g.lightmapIndex;
         ++made;
     }
     for (MeshRenderer* r : merged) r->setEnabled(false);

@@ -1,7 +1,7 @@
 // Field lists: each component type (and each plain record in a scene) declares
 //     static void Fields(auto& f) { f("walkSpeed", &Mover::walkSpeed); ... }
 // once, and that one list serves loading from a scene file, validation and dumping.
-// Values: bool, int, float, double, string, Vec2, Vec3, Quat (Euler degrees),
+// Values: bool, int, float, double, string, Vec2, Vec3, Vec4, Quat (Euler degrees),
 // Color, enums (by name where EnumNames is given), vectors, nested records,
 // references to objects and components of the same scene, asset names and
 // method calls bound to events.
@@ -233,6 +233,10 @@ template <> struct FieldTraits<Vec2> {
 template <> struct FieldTraits<Vec3> {
     static bool Read(const json& j, Vec3& v, ReadContext& c) { return detail::ReadFloats(j, &v.x, 3, 3, c); }
     static json Write(Vec3 v, WriteContext&) { return json::array({v.x, v.y, v.z}); }
+};
+template <> struct FieldTraits<Vec4> {
+    static bool Read(const json& j, Vec4& v, ReadContext& c) { return detail::ReadFloats(j, &v.x, 4, 4, c); }
+    static json Write(Vec4 v, WriteContext&) { return json::array({v.x, v.y, v.z, v.w}); }
 };
 template <> struct FieldTraits<Quat> {
     static bool Read(const json& j, Quat& v, ReadContext& c)

@@ -10,6 +10,7 @@ import json
 import math
 import os
 
+import lightmaps
 import models
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -1317,7 +1318,7 @@ def write_json(path, data):
 
 
 def write(path, scene):
-    scene = models.attach(scene)
+    scene = lightmaps.attach(models.attach(scene))
     full = os.path.join(SCENES, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w") as f:

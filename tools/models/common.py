@@ -224,10 +224,63 @@ def triangles(obj):
     return len(obj.data.loop_triangles)
 
 
-def export(path, objects, animations=False, normals=True):
+def lightmap_uvs(obj, margin=0.004):
+    """A second UV map, "Lightmap": every face its own place in the unit square, none
+    overlapping, so the house's light can be baked onto the model where it stands
+    (tools/lightbake). Faces are laid flat in their own plane and packed in rows, tallest
+    first, in a fixed order (Blender's own lightmap packer breaks ties differently from run
+    to run, and the models must come out the same each time). The palette UVs stay first."""
+    mesh = obj.data
+    layer = mesh.uv_layers.get("Lightmap") or mesh.uv_layers.new(name="Lightmap")
+    charts = []
+    for p in mesh.polygons:
+        # Rounded: a curved model's normals differ in their last bits from run to run.
+        n = Vector([round(c, 3) for c in p.normal]).normalized()
+        # A fixed in-plane basis: the world axis least along the normal gives the first direction.
+        axis = min((abs(n.x), 0), (abs(n.y), 1), (abs(n.z), 2))[1]
+        ref = Vector([1.0 if i == axis else 0.0 for i in range(3)])
+        t = n.cross(ref).normalized()
+        b = n.cross(t)
+        cos = [mesh.vertices[mesh.loops[li].vertex_index].co for li in p.loop_indices]
+        pts = [(round(co.dot(t), 5), round(co.dot(b), 5)) for co in cos]
+        lo = (min(x for x, _ in pts), min(y for _, y in pts))
+        hi = (max(x for x, _ in pts), max(y for _, y in pts))
+        centre = tuple(round(sum(co[i] for co in cos) / len(cos), 4) for i in range(3))
+        charts.append((centre + (p.index,), list(p.loop_indices), pts, lo, (max(hi[0] - lo[0], 1e-4), max(hi[1] - lo[1], 1e-4))))
+    total = sum(w * h for *_, (w, h) in charts)
+    # Rows as wide as the square root of the area, with a gap around each face; grow until all fit.
+    order = sorted(charts, key=lambda c: (-round(c[4][1], 4), -round(c[4][0], 4), c[0]))
+    side = math.sqrt(total) * 1.1
+    while True:
+        gap = side * margin * 2
+        x = y = row = 0.0
+        places = []
+        for c in order:
+            w, h = c[4]
+            if x > 0 and x + w + gap > side:
+                x, y, row = 0.0, y + row + gap, 0.0
+            places.append((c, x + gap / 2, y + gap / 2))
+            x += w + gap
+            row = max(row, h)
+        if y + row + gap <= side:
+            break
+        side *= 1.05
+    for (index, loops, pts, lo, size), px, py in places:
+        for li, (u, v) in zip(loops, pts):
+            layer.data[li].uv = ((px + u - lo[0]) / side, (py + v - lo[1]) / side)
+    mesh.uv_layers.active = mesh.uv_layers[0]
+    mesh.uv_layers[0].active_render = True
+
+
+def export(path, objects, animations=False, normals=True, lightmap=False):
     """Writes the objects to a GLB file; the same scene gives the same bytes. Blender's
     smooth normals of deformed meshes vary in their last bits from run to run: such
-    models go without normals (normals=False), and the game smooths them on loading."""
+    models go without normals (normals=False), and the game smooths them on loading.
+    Furniture, which stands still in the house, gets a lightmap UV map as well (TEXCOORD_1)."""
+    if lightmap:
+        for o in objects:
+            if o.type == "MESH":
+                lightmap_uvs(o)
     bpy.ops.object.select_all(action="DESELECT")
     for o in objects:
         o.select_set(True)

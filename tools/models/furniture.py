@@ -249,4 +249,4 @@ def build(out_dir):
         obj = make()
         size = common.fit_unit_box(obj, nominal)
         print("%s: %d triangles, %.3f x %.3f x %.3f m" % (name, common.triangles(obj), size.x, size.y, size.z))
-        common.export("%s/%s.glb" % (out_dir, name), [obj])
+        common.export("%s/%s.glb" % (out_dir, name), [obj], lightmap=True)

@@ -41,4 +41,5 @@ def main():
         json.dump(scene, f)
 
 
-main()
+if __name__ == "__main__":
+    main()
