@@ -75,6 +75,12 @@ void Gamepad::SetAxis(GamepadAxis axis, float value)
     }
 }
 
+Vec2 Gamepad::leftStick()
+{
+    const auto& a = P().axes;
+    return ApplyDeadZone({a[size_t(GamepadAxis::LeftX)], a[size_t(GamepadAxis::LeftY)]}, deadZone);
+}
+
 void Gamepad::SetButton(GamepadButton b, bool held) { Input::bindings().SetPadButton(b, held); }
 
 void Gamepad::Update(float dt)

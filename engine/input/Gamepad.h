@@ -37,6 +37,8 @@ public:
     static KeyCode KeyFor(GamepadButton button);
     // A stick's deflection after the radial dead zone, rescaled so it starts from 0 at its edge.
     static Vec2 ApplyDeadZone(Vec2 stick, float deadZone);
+    // The left stick now, after the dead zone (y down, as pads report it); the menus walk with it.
+    static Vec2 leftStick();
 
     // Shakes every open pad that can (strengths 0..1, for `seconds`); pads without
     // rumble and runs without pads ignore it. The platform layer sets the motor.

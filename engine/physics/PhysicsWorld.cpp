@@ -194,15 +194,16 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
-// Static colliders only move when the game moves them, and setUnitPose updates their
-// bounds then; Bullet would otherwise recompute every one of them every step.
+// Static colliders, triggers and the capsule mover only move when the game moves them, and
+// setUnitPose (or the capsule's own move) updates their bounds then; Bullet would otherwise
+// recompute every one of them every step. Rigid bodies, kinematic ones too, are Bullet's.
 struct World : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void updateAabbs() override
     {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             btCollisionObject* o = m_collisionObjects[i];
-            if (o->isStaticObject() && !btRigidBody::upcast(o)) continue;
+            if (o->isStaticOrKinematicObject() && !btRigidBody::upcast(o)) continue;
             if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
         }
     }
@@ -719,6 +720,8 @@ void PhysicsWorld::syncPoses()
         refilterAll();
     }
     std::vector<Collider*> replace;
+    std::vector<PhysicsUnit*>& looked = m_syncLooked; // kept from step to step: no allocation
+    looked.clear();
     for (size_t i = 0; i < m_units.size(); ++i) {
         PhysicsUnit* u = m_units[i].get();
         if (!u) continue;
@@ -727,6 +730,7 @@ void PhysicsWorld::syncPoses()
             const Collider* c = u->colliders[0];
             if (c && !c->transform().hasChanged && c->gameObject().layer == u->layer && SameParams(*c, u->params[0])) continue;
         }
+        looked.push_back(u);
         bool rebuild = u->rebuild;
         bool moved = false;
         for (size_t k = 0; k < u->colliders.size(); ++k) {
@@ -789,8 +793,9 @@ void PhysicsWorld::syncPoses()
             setUnitPose(*u, u->kind == Kind::Static);
         }
     }
-    for (auto& u : m_units) {
-        if (!u) continue;
+    // The units passed over above had nothing changed to clear. The flags go only now that every
+    // unit has been looked at: two units can share a transform.
+    for (PhysicsUnit* u : looked) {
         for (Collider* c : u->colliders)
             if (c) c->transform().hasChanged = false;
         if (u->body) u->body->transform().hasChanged = false;

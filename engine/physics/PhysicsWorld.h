@@ -173,6 +173,7 @@ private:
     std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
     std::unique_ptr<btDiscreteDynamicsWorld> m_world;
     std::vector<std::unique_ptr<PhysicsUnit>> m_units;
+    std::vector<PhysicsUnit*> m_syncLooked; // syncPoses' units that needed more than one look
     std::vector<int> m_freeUnits;
 
     // Components register while enabled and leave in OnDisable/OnDestroy, before

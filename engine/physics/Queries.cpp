@@ -466,6 +466,9 @@ uint32_t PhysicsWorld::Move(CharacterController& cc, Vec3 motion)
     Vec3 pos = recover(*self, layer, start);
     Vec3 horizontal{motion.x, 0, motion.z};
     float vertical = motion.y;
+    // How far below pos the step's settling sweep found the way free (-1: not known). A fall
+    // shorter than that needs no sweep of its own: nothing is in the way.
+    float freeBelow = -1;
 
     if (horizontal.sqrLength() > 1e-12f) {
         Vec3 result;
@@ -490,11 +493,13 @@ uint32_t PhysicsWorld::Move(CharacterController& cc, Vec3 motion)
                     accepted = true;
                     flags |= f;
                     if (down.normal.y > 0.05f) flags |= CollisionBelow;
+                    freeBelow = std::min(down.fraction * drop, skin);
                 }
             } else {
                 result = p - Vec3{0, raised, 0};
                 accepted = true;
                 flags |= f;
+                freeBelow = drop - raised;
             }
         }
         if (!accepted) {
@@ -505,7 +510,11 @@ uint32_t PhysicsWorld::Move(CharacterController& cc, Vec3 motion)
         pos = result;
     }
 
-    if (std::fabs(vertical) > 1e-6f) {
+    // Well inside the free way below (a millimetre to spare for the sweeps' own tolerance).
+    constexpr float kFreeMargin = 1e-3f;
+    if (vertical < 0 && -vertical + kFreeMargin < freeBelow) {
+        pos += Vec3{0, vertical, 0};
+    } else if (std::fabs(vertical) > 1e-6f) {
         Vec3 to = pos + Vec3{0, vertical, 0};
         Sweep s = sweepCapsule(*shape, self, layer, pos, to);
         if (s.hit) {

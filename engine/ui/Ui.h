@@ -86,7 +86,8 @@ public:
     using PointerCapture = std::function<bool(Vec2 position)>;
     void SetPointerCapture(PointerCapture capture) { m_capture = std::move(capture); }
     // The control the keyboard and gamepad focus rests on, or null. Menus are walked with
-    // the arrow keys or the pad's D-pad; Return or the pad's A presses the focused control.
+    // the arrow keys, the pad's D-pad or left stick, and Tab / Shift+Tab (in reading order,
+    // wrapping round); Return, Space or the pad's A presses the focused control.
     Component* focused() const { return m_focus.get(); }
     void SetFocus(Component* c) { m_focus = c; }
 
@@ -136,7 +137,7 @@ private:
     void loadFonts();
     // Keyboard and gamepad walking of the menus, after this frame's pointer events.
     void navigate(const Found& found);
-    enum NavControl { NavUp, NavDown, NavLeft, NavRight, NavSubmit, NavCount };
+    enum NavControl { NavUp, NavDown, NavLeft, NavRight, NavSubmit, NavTab, NavCount };
 
     ImGuiContext* m_context = nullptr;
     bool m_gl = false;

@@ -11,6 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/Gamepad.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputBindings.h"
 #include "engine/input/Touch.h"
@@ -112,7 +113,12 @@ UiSystem::UiSystem(bool headless)
         m_gl = ImGui_ImplOpenGL3_Init("#version 330 core");
         if (!m_gl) Log::Warning("The UI's GL renderer did not start; the UI runs without drawing");
     }
-    if (!m_gl) io.Fonts->Build();
+    if (!m_gl) {
+        // Without GL only the glyphs' places and sizes are used (layout, hit tests): the atlas
+        // pixels go at once, as the GL path lets them go once they are in a texture.
+        io.Fonts->Build();
+        io.Fonts->ClearTexData();
+    }
     injected().clear();
 }
 
@@ -401,11 +407,18 @@ void UiSystem::OnFrameBegin()
 void UiSystem::navigate(const Found& found)
 {
     const InputBindings& b = Input::bindings();
-    auto held = [&](KeyCode k, GamepadButton p) { return b.IsNavigationKeyHeld(k) || b.IsNavigationPadHeld(p); };
+    auto key = [&](KeyCode k) { return b.IsNavigationKeyHeld(k); };
+    auto pad = [&](GamepadButton p) { return b.IsNavigationPadHeld(p); };
+    // The left stick walks like the D-pad once it is pushed well over to one side.
+    constexpr float kStickPush = 0.5f;
+    Vec2 stick = Gamepad::leftStick();
     bool now[NavCount] = {
-        held(KeyCode::UpArrow, GamepadButton::DPadUp), held(KeyCode::DownArrow, GamepadButton::DPadDown),
-        held(KeyCode::LeftArrow, GamepadButton::DPadLeft), held(KeyCode::RightArrow, GamepadButton::DPadRight),
-        held(KeyCode::Return, GamepadButton::A),
+        key(KeyCode::UpArrow) || pad(GamepadButton::DPadUp) || stick.y < -kStickPush,
+        key(KeyCode::DownArrow) || pad(GamepadButton::DPadDown) || stick.y > kStickPush,
+        key(KeyCode::LeftArrow) || pad(GamepadButton::DPadLeft) || stick.x < -kStickPush,
+        key(KeyCode::RightArrow) || pad(GamepadButton::DPadRight) || stick.x > kStickPush,
+        key(KeyCode::Return) || key(KeyCode::Space) || pad(GamepadButton::A),
+        key(KeyCode::Tab),
     };
     bool pressed[NavCount];
     bool any = false;
@@ -430,14 +443,21 @@ void UiSystem::navigate(const Found& found)
         if (std::none_of(cands.begin(), cands.end(), [c](const Candidate& x) { return x.c == c; })) cands.push_back({c, h.rect});
     }
     if (cands.empty()) return;
+    // Reading order: top to bottom, left to right; Tab walks it and wraps round.
+    std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) {
+        return a.r.y != b.r.y ? a.r.y < b.r.y : a.r.x < b.r.x;
+    });
+    bool back = pressed[NavTab] && (key(KeyCode::LeftShift) || key(KeyCode::RightShift));
     auto current = std::find_if(cands.begin(), cands.end(), [this](const Candidate& x) { return x.c == m_focus.get(); });
     m_focusShown = true;
     if (current == cands.end()) {
-        // The first control in reading order takes the focus; this press only shows it.
-        auto first = std::min_element(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) {
-            return a.r.y != b.r.y ? a.r.y < b.r.y : a.r.x < b.r.x;
-        });
-        m_focus = first->c;
+        // The first control takes the focus (Shift+Tab: the last); this press only shows it.
+        m_focus = back ? cands.back().c : cands.front().c;
+        return;
+    }
+    if (pressed[NavTab]) {
+        size_t i = size_t(current - cands.begin()), n = cands.size();
+        m_focus = cands[back ? (i + n - 1) % n : (i + 1) % n].c;
         return;
     }
     auto* handler = dynamic_cast<PointerHandler*>(current->c);

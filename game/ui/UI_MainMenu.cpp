@@ -185,6 +185,9 @@ void UI_MainMenu::Update()
     bool back = gh::Input::GetKeyDown(gh::KeyCode::Escape) ||
                 (gh::Input::GetKeyDown(gh::KeyCode::G) && gh::Input::IsKeyHeldBy(gh::KeyCode::G, gh::InputSource::Gamepad));
     if (!back || moving() || m_loading) return;
+    // The options screen lies over the main window: the key backs out of it (a wait for a
+    // control, the calibration, the screen itself) and goes no further.
+    if (OptionsMenu* o = optionsMenu.get(); o && o->Back()) return;
     if (RateAndShare::CloseOpenChooser()) return;
     if (quitOpen()) AreYouSure(false);
     else if (IsOn(playWindow.get())) ClosePlayWindow();

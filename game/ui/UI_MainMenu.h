@@ -2,7 +2,8 @@
 // gliding between the windows' stations before the next window switches on,
 // the play window, credits, the quit dialog and the loading screen in front of
 // the game scene's asynchronous load. Escape (or the pad's B) backs out of a
-// window or, on the main window, opens the quit dialog.
+// window or, on the main window, opens the quit dialog; over an open options
+// screen it only backs out of that screen.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -11,6 +12,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Slider.h"
+#include "game/ui/OptionsMenu.h"
 
 namespace game {
 
@@ -26,6 +28,7 @@ public:
     gh::Ref<gh::CanvasGroup> loadingText;
     gh::Ref<gh::RectTransform> quitWindow;
     gh::Ref<gh::Slider> loadingBar;
+    gh::Ref<OptionsMenu> optionsMenu; // the options screen over the main window, if the scene has one
     gh::Vec3 defaultPos{-2.35f, 1.4f, -0.09f};
     gh::Vec3 defaultRot{0, 90, 0};
 
@@ -62,6 +65,7 @@ public:
         f("loadingText", &UI_MainMenu::loadingText);
         f("quitWindow", &UI_MainMenu::quitWindow);
         f("loadingBar", &UI_MainMenu::loadingBar);
+        f("optionsMenu", &UI_MainMenu::optionsMenu);
         f("defaultPos", &UI_MainMenu::defaultPos);
         f("defaultRot", &UI_MainMenu::defaultRot);
     }

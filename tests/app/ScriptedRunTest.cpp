@@ -3,9 +3,12 @@
 // it, and the whole puzzle chain to an escape through the main doors.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/Runtime.h"
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Ui.h"
 #include "game/enemy/Enemy.h"
 #include "game/player/FirstPersonController.h"
 #include "support/TestWorld.h"
@@ -27,6 +30,12 @@ grimhold::RuntimeOptions Scripted(const char* input, uint64_t seed)
     o.seed = seed;
     o.seeded = true;
     return o;
+}
+
+bool Shown(TestWorld& w, const char* name)
+{
+    gh::GameObject* g = w.Find(name);
+    return g && g->activeInHierarchy();
 }
 
 // Each line in order, each after the one before.
@@ -119,10 +128,7 @@ TEST(ScriptedRun, TheMenuFadesInVisitsTheCreditsCancelsTheQuitDialogAndStartsThe
     TestWorld w(Scripted("menu.input", 1));
     w.engine().prefs().SetString("NewDataKey", kDifficulty0);
     ASSERT_TRUE(w.LoadBuildScene(0).ok());
-    auto on = [&](const char* name) {
-        gh::GameObject* g = w.Find(name);
-        return g && g->activeInHierarchy();
-    };
+    auto on = [&](const char* name) { return Shown(w, name); };
     bool credits = false, quit = false, quitClosed = false, loading = false;
     for (int i = 0; i < 1100 && gh::SceneManager::GetActiveScene()->name == "Menu"; ++i) {
         w.Step();
@@ -135,6 +141,43 @@ TEST(ScriptedRun, TheMenuFadesInVisitsTheCreditsCancelsTheQuitDialogAndStartsThe
     EXPECT_TRUE(quit);
     EXPECT_TRUE(quitClosed);
     EXPECT_TRUE(loading);
+    EXPECT_EQ(gh::SceneManager::GetActiveScene()->name, "Game");
+    EXPECT_EQ(w.log().countLevel(gh::LogLevel::Error), 0);
+}
+
+TEST(ScriptedRun, TheMenuWalkedByKeysOnlyVisitsTheQuitDialogAndTheOptionsAndStartsTheGame)
+{
+    TestWorld w(Scripted("menu-keys.input", 1));
+    w.engine().prefs().SetString("NewDataKey", kDifficulty0);
+    ASSERT_TRUE(w.LoadBuildScene(0).ok());
+    auto on = [&](const char* name) { return Shown(w, name); };
+    auto focus = [] {
+        gh::UiSystem* ui = gh::UiSystem::Current();
+        gh::Component* f = ui ? ui->focused() : nullptr;
+        return f ? f->gameObject().name : std::string("(none)");
+    };
+    // Where the focus rests at a few frames of the run (see the comments in the file).
+    const std::map<int, std::string> focusAt = {{135, "Play Button"}, {165, "Rate Button"}, {180, "Quit Button"},
+                                                {190, "Rate Button"}, {280, "No Button"}, {320, "Options Button"},
+                                                {520, "Start Button"}};
+    bool quit = false, quitClosed = false, options = false, optionsClosed = false, quitOverOptions = false, play = false;
+    for (int frame = 1; frame <= 1100 && gh::SceneManager::GetActiveScene()->name == "Menu"; ++frame) {
+        w.Step();
+        if (auto it = focusAt.find(frame); it != focusAt.end()) EXPECT_EQ(focus(), it->second) << "frame " << frame;
+        if (on("Quit Dialog")) quit = true;
+        else if (quit) quitClosed = true;
+        if (on("Options Screen")) options = true;
+        else if (options) optionsClosed = true;
+        // From the options screen's Escape until Play, no quit dialog comes up.
+        if (options && !play && on("Quit Dialog")) quitOverOptions = true;
+        play = play || on("Play Window");
+    }
+    EXPECT_TRUE(quit);
+    EXPECT_TRUE(quitClosed);
+    EXPECT_TRUE(options);
+    EXPECT_TRUE(optionsClosed);
+    EXPECT_FALSE(quitOverOptions);
+    EXPECT_TRUE(play);
     EXPECT_EQ(gh::SceneManager::GetActiveScene()->name, "Game");
     EXPECT_EQ(w.log().countLevel(gh::LogLevel::Error), 0);
 }

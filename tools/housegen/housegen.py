@@ -870,7 +870,7 @@ def button(id_, text, y, target, component, method):
 
 
 def options_screen(handle_menu_key=False):
-    """The options screen; it builds its own controls when first opened. In the game the pause menu owns the menu key."""
+    """The options screen; it builds its own controls when first opened. The pause menu and the main menu own the menu key."""
     return {"id": "optionsMenu", "name": "Options Screen", "active": False,
             "components": [rect((0, 0), (1, 1)), {"type": "OptionsMenu", "handleMenuKey": handle_menu_key}]}
 
@@ -1105,7 +1105,7 @@ def menu_scene():
         {"type": "Image", "color": [0, 0, 0, 1], "raycastTarget": False}]}
     canvas = {"name": "Menu", "components": [{"type": "Canvas"}], "children": [
         main_window, play_window, credits_window, quit_window, share_window, loading_window,
-        options_screen(handle_menu_key=True), black]}
+        options_screen(), black]}
     objs = services() + house() + menu_set() + [rig, canvas,
         {"id": "version", "name": "Version Label", "position": vec(*at(18.1, 0.80, 3.62)), "components": [
             {"type": "WorldText", "fontSize": 20, "color": [0.55, 0.5, 0.45, 1]}]},
@@ -1118,7 +1118,7 @@ def menu_scene():
             {"type": "UI_MainMenu", "cam": "menuCam", "menuWindow": "menuWindow", "playWindow": "playWindow",
              "creditsWindow": "creditsWindow", "blackIMG": "blackIMG", "loadingWindow": "loadingWindow",
              "loadingText": "loadingText", "quitWindow": "quitWindow", "loadingBar": "loadingBar",
-             "defaultPos": list(MENU_STATION[0]), "defaultRot": list(MENU_STATION[1])}]}]
+             "optionsMenu": "optionsMenu", "defaultPos": list(MENU_STATION[0]), "defaultRot": list(MENU_STATION[1])}]}]
     return {"settings": {"render": render_settings()}, "objects": objs}
 
 

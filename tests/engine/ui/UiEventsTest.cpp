@@ -225,3 +225,56 @@ TEST(UiEvents, KeysAndThePadWalkTheMenuWithoutAPointer)
     EXPECT_EQ(UiProbe::clicks, 1);
     Input::Reset();
 }
+
+TEST(UiEvents, TabWalksTheControlsInReadingOrderAndSpaceAndTheStickWorkToo)
+{
+    MenuWorld w;
+    auto step = [&](std::initializer_list<KeyCode> keys) {
+        for (KeyCode k : keys) Input::SetDeviceKey(k, true);
+        w.world.Step();
+        for (KeyCode k : keys) Input::SetDeviceKey(k, false);
+        w.world.Step();
+    };
+    UiSystem* ui = UiSystem::Current();
+    auto focus = [&] { return ui->focused() ? ui->focused()->gameObject().name : std::string("(none)"); };
+    // Each row: what is pressed together, and where the focus rests after it.
+    struct Row {
+        std::initializer_list<KeyCode> keys;
+        const char* focus;
+    };
+    const Row rows[] = {
+        {{KeyCode::Tab}, "Resume"},                      // the first press shows the focus on the first control
+        {{KeyCode::Tab}, "Volume"},
+        {{KeyCode::Tab}, "Music"},
+        {{KeyCode::Tab}, "Quality"},
+        {{KeyCode::Tab}, "Resume"},                      // past the last it wraps round
+        {{KeyCode::LeftShift, KeyCode::Tab}, "Quality"}, // and back
+        {{KeyCode::RightShift, KeyCode::Tab}, "Music"},
+    };
+    for (const Row& r : rows) {
+        step(r.keys);
+        EXPECT_EQ(focus(), r.focus);
+    }
+    step({KeyCode::Space}); // Space presses like Return
+    EXPECT_EQ(UiProbe::toggleValues, (std::vector<bool>{false}));
+    // The left stick pushed well over walks like the D-pad, once per push; a slight push does nothing.
+    auto stick = [&](float y) {
+        Gamepad::SetAxis(GamepadAxis::LeftY, y);
+        w.world.Step();
+    };
+    stick(-0.3f);
+    EXPECT_EQ(focus(), "Music");
+    stick(-0.9f);
+    EXPECT_EQ(focus(), "Volume");
+    stick(-1.0f);
+    EXPECT_EQ(focus(), "Volume");
+    stick(0);
+    stick(-0.9f);
+    EXPECT_EQ(focus(), "Resume");
+    Gamepad::Reset();
+    // With nothing focused, Shift+Tab starts at the last control.
+    ui->SetFocus(nullptr);
+    step({KeyCode::LeftShift, KeyCode::Tab});
+    EXPECT_EQ(focus(), "Quality");
+    Input::Reset();
+}

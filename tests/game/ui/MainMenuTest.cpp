@@ -7,10 +7,13 @@
 #include <fstream>
 
 #include "app/Runtime.h"
+#include "engine/input/Gamepad.h"
 #include "engine/input/Input.h"
+#include "engine/input/Touch.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlatformBridge.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Ui.h"
 #include "game/services/MonetizationManager.h"
 #include "game/ui/AudioManager.h"
 #include "game/ui/RateAndShare.h"
@@ -55,6 +58,38 @@ struct MainMenu : ::testing::Test {
         w.HoldKey(k);
         w.Step();
         w.HoldKey(k, false);
+        w.Step();
+    }
+    // Keys of the keyboard itself (as the window gives them), pressed together.
+    void Keys(std::initializer_list<gh::KeyCode> keys)
+    {
+        for (gh::KeyCode k : keys) gh::Input::SetDeviceKey(k, true);
+        w.Step();
+        for (gh::KeyCode k : keys) gh::Input::SetDeviceKey(k, false);
+        w.Step();
+    }
+    void Pad(gh::GamepadButton b)
+    {
+        gh::Gamepad::SetButton(b, true);
+        w.Step();
+        gh::Gamepad::SetButton(b, false);
+        w.Step();
+    }
+    std::string Focus()
+    {
+        gh::Component* f = gh::UiSystem::Current()->focused();
+        return f ? f->gameObject().name : "(none)";
+    }
+    // A finger's tap on the middle of a control, as the screen reports it.
+    void Tap(const char* name)
+    {
+        gh::UiSystem::Current()->Layout();
+        gh::GameObject* g = w.Find(name);
+        ASSERT_NE(g, nullptr) << name;
+        gh::Vec2 c = g->GetComponent<gh::RectTransform>()->screenRect().center();
+        gh::Touch::Begin(3, c.x, c.y);
+        w.Step();
+        gh::Touch::End(3);
         w.Step();
     }
 };
@@ -183,6 +218,144 @@ TEST_F(MainMenu, ShareOpensOneChooserAFrameEndAfterThePressWithSubjectAndLink)
     Press(gh::KeyCode::Escape);
     EXPECT_FALSE(On("Share Chooser"));
     EXPECT_FALSE(On("Quit Dialog"));
+}
+
+TEST_F(MainMenu, TabTheArrowsAndThePadWalkOnlyTheWindowInViewAndPressIt)
+{
+    // Each row: keys pressed together (or a pad button), and where the focus rests after.
+    struct Row {
+        std::initializer_list<gh::KeyCode> keys;
+        gh::GamepadButton pad;
+        const char* focus;
+    };
+    const gh::GamepadButton none = gh::GamepadButton::None;
+    auto walk = [&](std::initializer_list<Row> rows) {
+        for (const Row& r : rows) {
+            r.pad != none ? Pad(r.pad) : Keys(r.keys);
+            EXPECT_EQ(Focus(), r.focus);
+        }
+    };
+    walk({
+        {{gh::KeyCode::Tab}, none, "Play Button"}, // the first press shows the focus
+        {{gh::KeyCode::Tab}, none, "Credits Button"},
+        {{gh::KeyCode::Tab}, none, "Quit Button"},
+        {{gh::KeyCode::Tab}, none, "Rate Button"},
+        {{gh::KeyCode::Tab}, none, "Share Button"},
+        {{gh::KeyCode::Tab}, none, "Options Button"},
+        {{gh::KeyCode::Tab}, none, "Play Button"}, // round again
+        {{gh::KeyCode::LeftShift, gh::KeyCode::Tab}, none, "Options Button"},
+        {{gh::KeyCode::UpArrow}, none, "Rate Button"},
+        {{}, gh::GamepadButton::DPadUp, "Quit Button"},
+        {{gh::KeyCode::UpArrow}, none, "Credits Button"},
+        {{gh::KeyCode::UpArrow}, none, "Play Button"},
+    });
+    Keys({gh::KeyCode::Space}); // Space presses: the camera glides to the play window
+    EXPECT_TRUE(menu->moving());
+    w.StepSeconds(1.6f);
+    ASSERT_TRUE(On("Play Window"));
+    // Only the play window's controls take the focus now.
+    std::vector<std::string> seen;
+    for (int i = 0; i < 8; ++i) {
+        Keys({gh::KeyCode::Tab});
+        seen.push_back(Focus());
+    }
+    for (const std::string& f : seen)
+        EXPECT_TRUE(f == "Difficulty List" || f == "Quality List" || f == "Start Button" || f == "Back Button") << f;
+    EXPECT_EQ(seen.front(), "Difficulty List");
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "Start Button"), seen.end());
+    for (int i = 0; i < 4 && Focus() != "Back Button"; ++i) Keys({gh::KeyCode::Tab});
+    ASSERT_EQ(Focus(), "Back Button");
+    Keys({gh::KeyCode::Return});
+    w.StepSeconds(1.6f);
+    ASSERT_TRUE(On("Main Window"));
+    // The quit dialog: its two buttons only (the main window under it takes nothing); A says no.
+    Keys({gh::KeyCode::Escape});
+    ASSERT_TRUE(On("Quit Dialog"));
+    w.StepSeconds(1.1f);
+    walk({
+        {{gh::KeyCode::Tab}, none, "Yes Button"},
+        {{gh::KeyCode::Tab}, none, "No Button"},
+        {{gh::KeyCode::Tab}, none, "Yes Button"},
+        {{}, gh::GamepadButton::DPadRight, "No Button"},
+    });
+    Pad(gh::GamepadButton::A);
+    EXPECT_FALSE(On("Quit Dialog"));
+    EXPECT_TRUE(menu->menuWindow->blocksRaycasts);
+    // B backs out as Escape does.
+    Keys({gh::KeyCode::Escape});
+    ASSERT_TRUE(On("Quit Dialog"));
+    Pad(gh::GamepadButton::B);
+    EXPECT_FALSE(On("Quit Dialog"));
+    EXPECT_FALSE(w.engine().quitRequested());
+    gh::Gamepad::Reset();
+}
+
+TEST_F(MainMenu, FingersTapThroughPlayAndStartIntoTheGame)
+{
+    Tap("Quit Button");
+    EXPECT_TRUE(On("Quit Dialog"));
+    w.StepSeconds(1.1f);
+    Tap("Play Button"); // under the open dialog the main window takes no touches
+    EXPECT_FALSE(menu->moving());
+    Tap("No Button");
+    EXPECT_FALSE(On("Quit Dialog"));
+    EXPECT_FALSE(w.engine().quitRequested());
+    Tap("Play Button");
+    EXPECT_TRUE(menu->moving());
+    EXPECT_FALSE(On("Main Window"));
+    w.StepSeconds(1.6f);
+    ASSERT_TRUE(On("Play Window"));
+    Tap("Start Button");
+    EXPECT_TRUE(menu->loading());
+    for (int i = 0; i < 30 && !w.Find("GameThing"); ++i) w.Step();
+    EXPECT_NE(w.Find("GameThing"), nullptr);
+    EXPECT_EQ(gh::SceneManager::GetActiveScene()->name, "Game");
+}
+
+TEST_F(MainMenu, AFingerOnYesInTheQuitDialogQuits)
+{
+    Tap("Quit Button");
+    w.StepSeconds(1.1f);
+    EXPECT_FALSE(w.engine().quitRequested());
+    Tap("Yes Button");
+    EXPECT_TRUE(w.engine().quitRequested());
+    EXPECT_EQ(w.log().count("Quit from the main menu"), 1);
+}
+
+TEST_F(MainMenu, EscapeOverTheOptionsBacksOutOfThemAndOpensNoQuitDialog)
+{
+    struct Case {
+        const char* what;
+        std::function<void(game::OptionsMenu&)> setUp;
+        bool openAfter; // the screen is still open after the first Escape
+    };
+    const Case cases[] = {
+        {"the general page", [](game::OptionsMenu&) {}, false},
+        {"the calibration", [](game::OptionsMenu& o) { o.ShowPage(game::OptionsMenu::Calibration); }, true},
+        {"a wait for a control", [](game::OptionsMenu& o) { o.ShowPage(game::OptionsMenu::Controls); o.Rebind(0); }, true},
+    };
+    ASSERT_NE(menu->optionsMenu.get(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tap("Options Button");
+        game::OptionsMenu& o = *menu->optionsMenu;
+        ASSERT_TRUE(o.isOpen());
+        c.setUp(o);
+        w.Step();
+        Keys({gh::KeyCode::Escape});
+        EXPECT_EQ(o.isOpen(), c.openAfter);
+        EXPECT_FALSE(On("Quit Dialog"));
+        EXPECT_FALSE(o.waitingForControl());
+        for (int i = 0; i < 3 && o.isOpen(); ++i) Keys({gh::KeyCode::Escape});
+        ASSERT_FALSE(o.isOpen());
+        EXPECT_FALSE(On("Quit Dialog"));
+        EXPECT_TRUE(On("Main Window"));
+        // Once the screen is closed, Escape is the main window's again.
+        Keys({gh::KeyCode::Escape});
+        EXPECT_TRUE(On("Quit Dialog"));
+        Keys({gh::KeyCode::Escape});
+        EXPECT_FALSE(On("Quit Dialog"));
+    }
 }
 
 TEST(Url, SpacesQuotesAndNonAsciiAreEncodedNotPassedOn)
