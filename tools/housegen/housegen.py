@@ -484,7 +484,9 @@ def player(fpc):
                         {"type": "EnemyTarget"}, {"type": "PlayerDeath"}],
          "children": [{"id": "playerCam", "name": "Player Camera", "tag": "MainCamera", "position": [0, 0.8, 0],
                        "components": [{"type": "Camera", "fieldOfView": 62, "nearClipPlane": 0.05, "farClipPlane": 80,
-                                       "backgroundColor": [0.0, 0.0, 0.0, 1]}, {"type": "AudioListener"}],
+                                       "backgroundColor": [0.0, 0.0, 0.0, 1],
+                                       # what is held is drawn once, by the held-item camera over the world
+                                       "cullingMask": ~(1 << LAYER_GRAB_OBJECTS)}, {"type": "AudioListener"}],
                        "children": [held_item_camera(),
                                     {"id": "holder", "name": "Hold Point", "tag": "Holder", "position": [0.26, -0.24, 0.55]},
                                     {"name": "Torch", "position": [0.2, -0.2, 0.1],
