@@ -3,13 +3,42 @@
 
 namespace gh {
 
+namespace {
+constexpr uint64_t kBuiltInSeed = 0x6772696d686f6c64ull;
+uint64_t g_seed = kBuiltInSeed;
+
+// Every float step in [lo, hi], both ends included, from 24 bits of a draw.
+float FloatIn(uint64_t draw, float lo, float hi)
+{
+    if (hi < lo) std::swap(lo, hi);
+    float t = float(draw >> 40) / float((1u << 24) - 1);
+    return lo + (hi - lo) * t;
+}
+} // namespace
+
 std::mt19937_64& Random::engine()
 {
-    static std::mt19937_64 e(0x6772696d686f6c64ull);
+    static std::mt19937_64 e(kBuiltInSeed);
     return e;
 }
 
-void Random::Seed(uint64_t seed) { engine().seed(seed); }
+void Random::Seed(uint64_t seed)
+{
+    g_seed = seed;
+    engine().seed(seed);
+}
+
+uint64_t Random::seed() { return g_seed; }
+
+RandomStream::RandomStream(const std::string& name)
+{
+    // FNV-1a of the name, mixed with the game's seed.
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+    m_engine.seed(h ^ (Random::seed() * 0x9e3779b97f4a7c15ull));
+}
+
+float RandomStream::Range(float lo, float hi) { return FloatIn(m_engine(), lo, hi); }
 
 int Random::Range(int lo, int hiExclusive)
 {
@@ -18,14 +47,7 @@ int Random::Range(int lo, int hiExclusive)
     return d(engine());
 }
 
-float Random::Range(float lo, float hi)
-{
-    if (hi < lo) std::swap(lo, hi);
-    // 24 bits of mantissa give every float step in [0, 1] including both ends.
-    uint64_t r = engine()() >> 40;
-    float t = float(r) / float((1u << 24) - 1);
-    return lo + (hi - lo) * t;
-}
+float Random::Range(float lo, float hi) { return FloatIn(engine()(), lo, hi); }
 
 float Random::value() { return Range(0.0f, 1.0f); }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 
 #include "Math.h"
 
@@ -20,6 +21,20 @@ public:
     static Vec3 insideUnitSphere();
     static Vec3 onUnitSphere();
     static std::mt19937_64& engine();
+    static uint64_t seed(); // the last seed given (or the built-in one)
+};
+
+// A random stream of its own for choices that must not shift the game's other
+// draws (a lamp's flicker, drawn many times a second): seeded from the game's
+// seed and the stream's name, so a seeded run still plays the same.
+class RandomStream {
+public:
+    explicit RandomStream(const std::string& name);
+    // Float in [minInclusive, maxInclusive].
+    float Range(float minInclusive, float maxInclusive);
+
+private:
+    std::mt19937_64 m_engine;
 };
 
 } // namespace gh

@@ -378,14 +378,32 @@ bool CheckLayer(const std::vector<unsigned char>& data, const Params& p, std::st
         }
     const size_t cells = size_t(w) * size_t(ht);
     if (data.size() != headerSize + cells * 3) { why = "a tile layer has the wrong length"; return false; }
-    // Connections (the low four bits: -x, +z, +x, -z) never lead off the layer.
+    // Connections (the low four bits: -x, +z, +x, -z) never lead off the layer, only
+    // join cells that stand on the mesh, and go both ways, as the bake writes them: the
+    // tile cache's rebuild of a carved tile trusts all three.
+    const unsigned char* areas = data.data() + headerSize + cells;
     const unsigned char* cons = data.data() + headerSize + cells * 2;
+    const int dx[4] = {-1, 0, 1, 0}, dy[4] = {0, 1, 0, -1};
     for (int y = 0; y < ht; ++y)
         for (int x = 0; x < w; ++x) {
-            unsigned c = cons[size_t(x + y * w)] & 0xfu;
+            const size_t i = size_t(x + y * w);
+            if (areas[i] != DT_TILECACHE_NULL_AREA && areas[i] != DT_TILECACHE_WALKABLE_AREA) {
+                why = "a tile layer has cells of an unknown kind";
+                return false;
+            }
+            unsigned c = cons[i] & 0xfu;
             if (((c & 1u) && x == 0) || ((c & 2u) && y == ht - 1) || ((c & 4u) && x == w - 1) || ((c & 8u) && y == 0)) {
                 why = "a tile layer connects to cells outside it";
                 return false;
+            }
+            for (int d = 0; d < 4; ++d) {
+                if (!(c & (1u << d))) continue;
+                const size_t j = size_t((x + dx[d]) + (y + dy[d]) * w);
+                if (areas[i] == DT_TILECACHE_NULL_AREA || areas[j] == DT_TILECACHE_NULL_AREA ||
+                    !(cons[j] & (1u << ((d + 2) & 3)))) {
+                    why = "a tile layer connects cells that do not join";
+                    return false;
+                }
             }
         }
     return true;

@@ -14,6 +14,7 @@
 #include "RenderWorld.h"
 #include "SkinnedMeshRenderer.h"
 #include "StaticBatching.h"
+#include "TextMesh.h"
 #include "Texture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -437,6 +438,7 @@ void RegisterRenderComponents()
     RegisterComponent<Light>("Light");
     RegisterComponent<Camera>("Camera");
     RegisterComponent<ParticleSystem>("ParticleSystem");
+    RegisterComponent<TextMesh>("TextMesh");
     RegisterMeshLoader();
     RegisterModelLoader();
     RegisterTextureLoader();

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "game/core/InputManager.h"
 #include "game/core/Names.h"
+#include "game/player/CrosshairGUI.h"
 #include "game/enemy/Enemy.h"
 #include "game/ui/FadingText.h"
 
@@ -187,5 +188,22 @@ void DynamicBody::PlayDrop()
 void Sway::Start() { initialPos = transform().localPosition(); }
 
 void Sway::LateUpdate() { finalPos = SwayTowards(transform(), initialPos, amount, maxAmount, smoothAmount); }
+
+// ---- the item contract, for items' own components --------------------------------
+
+GrabObject* FindItemGrab(const gh::Component& item)
+{
+    GrabObject* g = item.GetComponent<GrabObject>();
+    if (!g) gh::Log::Warning("Script Missing: " + item.gameObject().name + " has no GrabObject");
+    return g;
+}
+
+gh::Collider* UsedOn(const GrabObject* grab)
+{
+    InputManager* in = InputManager::Instance();
+    CrosshairGUI* c = CrosshairGUI::Instance.get();
+    if (!grab || !grab->hasObj || !in || !in->Interact() || !c) return nullptr;
+    return c->hitCollider.get();
+}
 
 } // namespace game

@@ -107,4 +107,11 @@ private:
     gh::Vec3 finalPos;
 };
 
+// For an item's own component (a key, the rod, the coin): the item's carrying component,
+// with the warning "Script Missing" when the item has none, so it never works.
+GrabObject* FindItemGrab(const gh::Component& item);
+// The collider a held item is used on in this frame: the crosshair's target when the item
+// is in the hand and the interact action was pressed; null otherwise.
+gh::Collider* UsedOn(const GrabObject* grab);
+
 } // namespace game

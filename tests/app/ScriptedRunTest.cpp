@@ -1,6 +1,6 @@
 // Whole games played from scripted input, as `grimhold --headless --input`
 // plays them: a throw that brings the enemy, a capture and the wake-up after
-// it, and an escape through the main doors.
+// it, and the whole puzzle chain to an escape through the main doors.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Ui.h"
 #include "game/enemy/Enemy.h"
+#include "game/player/FirstPersonController.h"
 #include "support/TestWorld.h"
 
 using grimhold::test::TestWorld;
@@ -67,14 +68,26 @@ TEST(ScriptedRun, AThrownBoxBringsTheEnemyWhoCatchesThePlayerWhoWakesUpWithTheEn
     EXPECT_LT(gh::Distance(enemy->transform().position(), {-40, -10.2f, 31}), 3.0f); // home, setting off again
 }
 
-TEST(ScriptedRun, TheKeyOfThePadlocksColourOpensTheMainDoorsAndTheMenuFollows)
+// The whole chain of docs/house.md, by input alone: the note, the keypad's code, the
+// handle from the raised cage on the panel, the rod from the cage without shocks in
+// the fan, the fan's key on the hall door, the coin's drink and a run to the key of
+// the padlock's colour; the escape, and the menu follows.
+TEST(ScriptedRun, TheWholeChainFromTheNoteToThePadlockEndsInTheEscape)
 {
-    TestWorld w(Scripted("escape.input", 4));
+    TestWorld w(Scripted("chain.input", 7));
     w.engine().prefs().SetString("NewDataKey", kDifficulty0);
     ASSERT_TRUE(w.LoadBuildScene(1).ok());
-    w.StepFrames(3400);
-    ExpectInOrder(w, {"Padlock shows Blue", "Player is awake", "Door Hall Door unlocked", "Dropped : Hall Key",
-                      "Padlock opened", "Dropped : Blue Key", "Successfully Escaped", "Scene Menu loaded"});
+    bool ran = false;
+    for (int i = 0; i < 6700 && gh::SceneManager::GetActiveScene()->name == "Game"; ++i) {
+        w.Step();
+        if (auto* fpc = game::FirstPersonController::Instance.get()) ran = ran || !fpc->isWalking();
+    }
+    ExpectInOrder(w, {"Keypad Pass : 7461", "Padlock shows Blue", "Player is awake", "Pass Picked Up", "Keypad code accepted",
+                      "Electric handle mounted: the shocks are off", "Fan Ceiling Fan Unit jammed", "Door Hall Door unlocked",
+                      "The dispenser drops a drink", "Drink drunk", "Padlock opened", "Successfully Escaped",
+                      "Scene Menu loaded"});
+    EXPECT_TRUE(ran); // the drink's boost
+    EXPECT_EQ(w.log().count("Keypad code wrong"), 0);
     EXPECT_EQ(w.log().countLevel(gh::LogLevel::Error), 0);
     EXPECT_EQ(gh::SceneManager::GetActiveScene()->name, "Menu");
 }

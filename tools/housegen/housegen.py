@@ -95,6 +95,12 @@ def point_light(name, pos, color=(1.0, 0.78, 0.55), intensity=1.4, rng=7.0):
             "components": [{"type": "Light", "color": list(color), "intensity": intensity, "range": rng}]}
 
 
+def flicker(light, low, high, every=0.09):
+    """A light whose intensity jumps between low and high every few hundredths of a second."""
+    light["components"].append({"type": "LightFlicker", "lightIntensityMin": low, "lightIntensityMax": high, "flickerDuration": every})
+    return light
+
+
 # Door openings, shared by the walls and the doors placed in them.
 BEDROOM_DOOR = (5.5, DOOR_W, DOOR_H)     # x = 10, bedroom <-> corridor
 KITCHEN_DOOR = (11.5, DOOR_W, DOOR_H)    # x = 10, kitchen <-> corridor
@@ -197,10 +203,10 @@ def house():
     # Dim lights, one per room.
     objs.append(point_light("Bedroom Light", (5, 2.7, 4), intensity=1.1, rng=8))
     objs.append(point_light("Kitchen Light", (5, 2.7, 12), intensity=1.0, rng=8))
-    objs.append(point_light("Corridor Light", (11.5, 2.7, 8), color=(0.9, 0.7, 0.5), intensity=0.9, rng=7))
+    objs.append(flicker(point_light("Corridor Light", (11.5, 2.7, 8), color=(0.9, 0.7, 0.5), intensity=0.9, rng=7), 0.5, 1.0))
     objs.append(point_light("Living Light", (18.5, 2.7, 5.5), intensity=1.2, rng=9))
     objs.append(point_light("Hall Light", (18.5, 2.6, 1.2), color=(0.85, 0.75, 0.6), intensity=0.7, rng=4))
-    objs.append(point_light("Storage Light", (18.5, 2.7, 12.5), color=(0.8, 0.75, 0.9), intensity=0.8, rng=8))
+    objs.append(flicker(point_light("Storage Light", (18.5, 2.7, 12.5), color=(0.8, 0.75, 0.9), intensity=0.8, rng=8), 0.3, 0.9))
     objs.append(point_light("Porch Light", (18.5, 2.6, -1.5), color=(0.6, 0.7, 1.0), intensity=0.8, rng=6))
     return [{"name": "House", "position": vec(*ORIGIN), "children": objs}]
 
@@ -386,9 +392,11 @@ LOOSE_ITEMS = [
      (0.0, -0.02, 0.0), ""),
 ]
 
-# Which door each door key opens, and where it lies: the hall key waits in the dresser's lower drawer.
-HALL_KEY = {"id": "hallKey", "name": "Hall Key", "doors": ["hallDoor"], "drawer": "drawerLow",
+# Which door each door key opens: the hall key rides the blades of the living room's fan.
+HALL_KEY = {"id": "hallKey", "name": "Hall Key", "doors": ["hallDoor"],
             "message": "A small iron key. \nIt must open one of the doors."}
+# The note with the keypad's code waits in the dresser's lower drawer.
+NOTE_DRAWER = "drawerLow"
 
 
 def coloured_key(colour, places):
@@ -444,11 +452,9 @@ def props():
     front = cx - DRESSER["size"][0] / 2 - 0.02
     for did, dname, y in DRESSER["drawers"]:
         contents = []
-        if HALL_KEY["drawer"] == did:
+        if NOTE_DRAWER == did:
             # In the tray, in the drawer's own space: the tray lies along its local -X.
-            contents.append(item(HALL_KEY["id"], HALL_KEY["name"], (-0.25, -0.11 + 0.02 + KEY_SIZE[1] / 2 + 0.005, 0.0), KEY_SIZE,
-                                 "Metal", mass=0.1, drop="Drop2", message=HALL_KEY["message"], local=True, resting=True,
-                                 extra=[{"type": "DoorsKey", "doors": HALL_KEY["doors"]}], offset=(0, -0.02, 0.1), rot=(0, 90, 0)))
+            contents.append(paper_note((-0.25, -0.11 + 0.02 + NOTE_SIZE[1] / 2 + 0.005, 0.0)))
         objs.append(drawer(did, dname, (front, y, cz), DRESSER["yaw"], contents))
     # Coloured keys around the house, each at one of its places.
     for colour, places in COLOURED_KEYS:
@@ -478,7 +484,9 @@ def player(fpc):
                         {"type": "EnemyTarget"}, {"type": "PlayerDeath"}],
          "children": [{"id": "playerCam", "name": "Player Camera", "tag": "MainCamera", "position": [0, 0.8, 0],
                        "components": [{"type": "Camera", "fieldOfView": 62, "nearClipPlane": 0.05, "farClipPlane": 80,
-                                       "backgroundColor": [0.0, 0.0, 0.0, 1]}, {"type": "AudioListener"}],
+                                       "backgroundColor": [0.0, 0.0, 0.0, 1],
+                                       # what is held is drawn once, by the held-item camera over the world
+                                       "cullingMask": ~(1 << LAYER_GRAB_OBJECTS)}, {"type": "AudioListener"}],
                        "children": [held_item_camera(),
                                     {"id": "holder", "name": "Hold Point", "tag": "Holder", "position": [0.26, -0.24, 0.55]},
                                     {"name": "Torch", "position": [0.2, -0.2, 0.1],
@@ -498,6 +506,206 @@ def held_item_camera():
     return {"id": "layerCam", "name": "Held Item Camera",
             "components": [{"type": "Camera", "fieldOfView": 50, "nearClipPlane": 0.02, "farClipPlane": 1.5,
                             "depth": 1, "clearFlags": "Depth", "cullingMask": 1 << LAYER_GRAB_OBJECTS}]}
+
+
+# ---------------------------------------------------------------- the puzzle chain
+
+# The chain (docs/house.md): the note on the dresser gives the keypad's code; the keypad raises the cage in
+# the bedroom that holds the electric handle; the handle on the kitchen's panel switches off the shocks of
+# the kitchen cage that holds the rod; the rod jams the living room's fan, which drops the hall key. The coin
+# in the dresser's drawer buys a drink at the dispenser in the living room, for a run past the enemy.
+KEYPAD = (6.4, 1.35, 7.88)                  # on the bedroom's north wall, facing the room
+KEYPAD_CAGE = (7.7, 0.0, 7.35)              # its cage, in the bedroom's north-east corner
+PANEL = (7.3, 1.3, 8.12)                    # the electric panel on the kitchen side of the bedroom wall
+SHOCK_CAGE = (8.9, 0.0, 8.65)               # the electrified cage, in the kitchen's south-east corner
+FAN = (20.5, 2.45, 6.9)                     # the living room's ceiling fan: the blades' centre
+DISPENSER = (13.5, 0.0, 1.2)                # the drink dispenser, against the living room's west wall
+HAMMER_PLACES = [on("kitchen table", 5.9, 11.8, (0.1, 0.04, 0.3)), on("kitchen counter", 1.0, 10.4, (0.1, 0.04, 0.3))]
+CAGE_SIZE = (0.9, 1.0, 0.9)
+ROD_SIZE = (0.04, 0.04, 0.44)
+HANDLE_SIZE = (0.08, 0.08, 0.26)
+COIN_SIZE = (0.05, 0.01, 0.05)
+NOTE_SIZE = (0.15, 0.01, 0.2)
+STAND_H = 0.6                               # the pedestal inside each cage
+DRINK_SIZE = (0.07, 0.13, 0.07)
+HAMMER_SIZE = (0.1, 0.04, 0.3)
+
+
+def text(name, string, size, color=(0.1, 0.1, 0.1, 1), position=(0, 0, 0), rotation=(0, 0, 0), lit=True, id_=None):
+    o = {"name": name, "position": vec(*position), "rotation": vec(*rotation),
+         "components": [{"type": "TextMesh", "text": string, "characterSize": size, "color": list(color), "lit": lit}]}
+    if id_:
+        o["id"] = id_
+    return o
+
+
+def cage(name, collide=True):
+    """A cage standing on its base: the bars (the model) and, when it is shut, a collider over them."""
+    w, h, d = CAGE_SIZE
+    o = {"name": name, "children": [box("Cage", (0, h / 2, 0), CAGE_SIZE, "Metal", collide=False)], "components": []}
+    if collide:
+        o["components"].append({"type": "BoxCollider", "center": vec(0, h / 2, 0), "size": vec(*CAGE_SIZE)})
+    return o
+
+
+def stand(name):
+    """The pedestal in a cage that puts what it holds within reach."""
+    return box(name, (0, STAND_H / 2, 0), (0.4, STAND_H, 0.4), "Furniture")
+
+
+def on_stand(place, size):
+    return (place[0], STAND_H + size[1] / 2 + 0.005, place[2])
+
+
+def keypad():
+    """The keypad on the bedroom wall and the cage it holds shut, with the electric handle inside."""
+    buttons = []
+    layout = {"1": (0, 0), "2": (1, 0), "3": (2, 0), "4": (0, 1), "5": (1, 1), "6": (2, 1),
+              "7": (0, 2), "8": (1, 2), "9": (2, 2), "0": (1, 3)}
+    for digit, (col, row) in layout.items():
+        bx, by = (col - 1) * 0.08, 0.06 - row * 0.08
+        buttons.append({"name": digit, "tag": "Interact", "position": vec(bx, by, -0.025),
+                        "components": [{"type": "BoxCollider", "size": [0.065, 0.065, 0.02]}],
+                        "children": [box("Keypad Key", (0, 0, 0), (0.065, 0.065, 0.02), "Metal", collide=False),
+                                     text("Keypad Digit", digit, 0.045, (0.9, 0.85, 0.7, 1), (0, 0, -0.011), lit=False)]})
+    pad = {"id": "keypad", "name": "Keypad Unit", "position": vec(*at(*KEYPAD)),
+           "components": [{"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "maxDistance": 15, "outputAudioMixerGroup": "SFX"},
+                          {"type": "KeyPad", "displayText": "keypadDisplay", "jail": "keypadJail", "openSpeed": 1250,
+                           "enterClip": "KeypadBeep", "grantClip": "KeypadGrant", "errorClip": "KeypadError"}],
+           "children": [box("Keypad Case", (0, 0, 0), (0.3, 0.42, 0.03), "Gunmetal", collide=False),
+                        box("Keypad Screen", (0, 0.155, -0.016), (0.24, 0.07, 0.002), "KeypadScreen", collide=False),
+                        text("Keypad Display", "****", 0.05, (0.35, 1.0, 0.45, 1), (0, 0.155, -0.019), lit=False, id_="keypadDisplay")]
+           + buttons}
+    jail = cage("Keypad Cage")
+    jail["id"] = "keypadJail"
+    # The handle lies inside, kinematic until taken, so the cage's collider does not push it about.
+    handle = item("electricHandle", "Electric Handle", on_stand(KEYPAD_CAGE, HANDLE_SIZE), HANDLE_SIZE,
+                  "Metal", mass=0.6, drop="Drop2", resting=True, message="An electric handle. \nIt must fit a panel somewhere.",
+                  extra=[{"type": "ElectricHandle", "jailShocks": "cageShocks", "panelCollider": "electricPanel"}],
+                  offset=(0.0, -0.04, 0.05), rot=(0, 0, 0))
+    base = {"name": "Keypad Cage Base", "position": vec(*at(*KEYPAD_CAGE)), "children": [jail, stand("Keypad Cage Stand")]}
+    return [pad, base, handle]
+
+
+def shock_cage():
+    """The kitchen's cage with the rod inside, shut by its shocks; the panel on the wall switches them off."""
+    shocks = {"id": "cageShocks", "name": "Cage Shocks",
+              "components": [{"type": "BoxCollider", "center": vec(0, CAGE_SIZE[1] / 2, 0), "size": vec(*CAGE_SIZE)},
+                             {"type": "AudioSource", "clip": "Electric", "loop": True, "playOnAwake": True, "spatialBlend": 1,
+                              "maxDistance": 8, "volume": 0.5, "outputAudioMixerGroup": "SFX"}],
+              "children": [{"name": "Shock Sparks", "position": [0, 0.5, 0],
+                            "components": [{"type": "ParticleSystem", "rateOverTime": 40, "startLifetime": 0.25, "startSpeed": 1.5,
+                                            "startSize": 0.05, "coneAngle": 180, "shapeRadius": 0.45, "maxParticles": 60,
+                                            "startColor": [0.6, 0.8, 1, 1], "endColor": [0.3, 0.5, 1, 0]}]},
+                           {"name": "Shock Light", "position": [0, 0.7, 0],
+                            "components": [{"type": "Light", "color": [0.5, 0.7, 1.0], "intensity": 1.2, "range": 3},
+                                           {"type": "LightFlicker", "lightIntensityMin": 0.2, "lightIntensityMax": 1.6,
+                                            "flickerDuration": 0.05}]}]}
+    base = {"name": "Shock Cage Base", "position": vec(*at(*SHOCK_CAGE)),
+            "children": [cage("Shock Cage", collide=False), stand("Shock Cage Stand"), shocks]}
+    rod = item("rod", "Rod", on_stand(SHOCK_CAGE, ROD_SIZE), ROD_SIZE, "Metal", mass=0.5, drop="Drop2",
+               resting=True, message="A metal rod. \nIt could stop something that turns.", extra=[{"type": "Rod", "fan": "fan"}],
+               offset=(0.0, -0.03, 0.1), rot=(0, 0, 0))
+    # The panel's first child is the handle shown mounted once it is used.
+    pw, ph, pd = 0.36, 0.48, 0.08
+    panel = {"id": "electricPanel", "name": "Electric Panel", "tag": "Interact", "position": vec(*at(*PANEL)),
+             "components": [{"type": "BoxCollider", "size": vec(pw, ph, pd)}],
+             "children": [{"name": "Mounted Handle", "active": False, "position": vec(0, 0, pd / 2 + HANDLE_SIZE[1] / 2),
+                           "rotation": [90, 0, 0], "scale": vec(*HANDLE_SIZE),
+                           "components": [{"type": "MeshFilter", "mesh": "ElectricHandle"}, {"type": "MeshRenderer"}]},
+                          box("Electric Panel Model", (0, 0, 0), (pw, ph, pd), "Gunmetal", collide=False)]}
+    return [base, rod, panel]
+
+
+def fan():
+    """The ceiling fan of the living room, spinning with the hall key on a blade."""
+    blades = []
+    for k in range(4):
+        blades.append({"name": "Fan Blade %d" % (k + 1), "rotation": [90 * k, 0, 0], "position": [0, 0, 0],
+                       "children": [box("Fan Blade Board", (0, 0, 0.38), (0.015, 0.14, 0.6), "Furniture", collide=False)]})
+    # The key rides the first blade's tip as a kinematic body, on a mount turned back level in the
+    # blades' frame, pointing along the blade.
+    key = item(HALL_KEY["id"], HALL_KEY["name"], (0.0, 0.0, 0.0), KEY_SIZE, "Metal", mass=0.1, drop="Drop2",
+               message=HALL_KEY["message"], local=True, resting=True,
+               extra=[{"type": "DoorsKey", "doors": HALL_KEY["doors"]}], offset=(0, -0.02, 0.1), rot=(0, 90, 0))
+    key["rotation"] = [0, 90, 0]
+    mount = {"name": "Fan Key Mount", "position": [0.018, 0.0, 0.6], "rotation": [0, 0, -90], "children": [key]}
+    rotor = {"id": "fanBlades", "name": "Fan Blades", "tag": "Interact", "rotation": [0, 0, 90],
+             "components": [{"type": "BoxCollider", "size": [0.08, 1.4, 1.4]}],
+             "children": blades + [mount]}
+    rod_in = {"id": "fanRod", "name": "Jammed Rod", "position": [0, -0.035, 0.3], "rotation": [0, 30, 0],
+              "children": [box("Jammed Rod Model", (0, 0, 0), ROD_SIZE, "Metal", collide=False)]}
+    sparks = {"id": "fanSparks", "name": "Fan Sparks", "position": [0, 0, 0.35],
+              "components": [{"type": "ParticleSystem", "playOnAwake": False, "looping": False, "duration": 0.6,
+                              "rateOverTime": 90, "burstCount": 40, "startLifetime": 0.6, "startSpeed": 2.5, "startSize": 0.07,
+                              "coneAngle": 180, "gravityModifier": 0.6, "maxParticles": 80,
+                              "startColor": [1, 0.85, 0.4, 1], "endColor": [1, 0.4, 0.1, 0]}]}
+    return {"id": "fan", "name": "Ceiling Fan Unit", "position": vec(*at(*FAN)),
+            "components": [{"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "maxDistance": 20, "outputAudioMixerGroup": "SFX"},
+                           {"type": "Fan", "fanToRotate": "fanBlades", "childRod": "fanRod", "rotSpeed": 1000, "key": HALL_KEY["id"],
+                            "particle": "fanSparks", "fanClip": "FanHum", "stopClip": "FanStop"}],
+            "children": [box("Fan Stem", (0, (WALL_H - FAN[1]) / 2, 0), (0.04, WALL_H - FAN[1], 0.04), "Metal", collide=False),
+                         box("Fan Hub", (0, 0.03, 0), (0.16, 0.08, 0.16), "Metal", collide=False),
+                         rotor, rod_in, sparks]}
+
+
+def dispenser():
+    """The drink dispenser; each coin puts a drink in its tray."""
+    w, h, d = 0.7, 1.8, 0.8
+    drink = item("drinkTemplate", "Drink", (0, 0, 0), DRINK_SIZE, "Metal", mesh="Cylinder", mass=0.3, drop="Drop2", local=True,
+                 message="A can of something strong. \nDrink it (F, pointing at nothing) to run for a while.",
+                 extra=[{"type": "Soda", "drinkClip": "Drinking", "breathClip": "Breathing", "normalSpeedTime": 10}],
+                 offset=(0.0, -0.03, 0.0))
+    drink["active"] = False
+    return {"id": "dispenser", "name": "Drink Dispenser Unit", "tag": "Interact", "position": vec(*at(*DISPENSER)),
+            "components": [{"type": "BoxCollider", "center": vec(0, h / 2, 0), "size": vec(w, h, d)},
+                           {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "maxDistance": 25, "outputAudioMixerGroup": "SFX"},
+                           {"type": "SodaMachine", "sodaTemplate": "drinkTemplate", "sodaMachineClip": "Dispenser",
+                            "sodaPosition": vec(w / 2 + 0.06, 0.55, 0), "sodaRotation": [0, 0, 0]}],
+            "children": [box("Drink Dispenser", (0, h / 2, 0), (d, h, w), "Metal", collide=False, extra={"rotation": [0, 90, 0]}),
+                         box("Drink Tray", (w / 2 + 0.06, 0.47, 0), (0.14, 0.03, 0.3), "Gunmetal"), drink]}
+
+
+def wardrobe_door():
+    """The wardrobe's door, opened and closed from in front of it (a trigger volume there)."""
+    x0, z = 8.1, 1.42
+    leaf = {"id": "wardrobeDoor", "name": "Wardrobe Door", "position": vec(*at(x0, 0.05, z)),
+            "components": [{"type": "BoxCollider", "center": [0.4, 1.05, 0], "size": [0.78, 2.1, 0.03]},
+                           {"type": "Rigidbody", "isKinematic": True, "useGravity": False}],
+            "children": [box("Wardrobe Door Panel", (0.4, 1.05, 0), (0.78, 2.1, 0.03), "DoorWood", collide=False),
+                         box("Wardrobe Door Knob", (0.72, 1.05, 0.03), (0.03, 0.08, 0.03), "Metal", collide=False)]}
+    trigger = {"name": "Wardrobe Door Trigger", "position": vec(*at(8.9, 1.0, 2.3)),
+               "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1.6, 2.0, 1.6]},
+                              {"type": "SimpleDoorTrigger", "Door": "wardrobeDoor", "OpenAngleAmount": -100, "SmoothRotation": 3,
+                               "InteractTextStyle": {"fontSize": 34, "color": [0.95, 0.9, 0.8, 1], "alignment": "MiddleCenter"}}]}
+    return [leaf, trigger]
+
+
+def paper_note(pos):
+    """The note with the keypad's code written on it (in its drawer's space)."""
+    note = item("note", "Paper Note", pos, NOTE_SIZE, "Paper", mass=0.05, drop="Drop1", local=True, resting=True,
+                extra=[{"type": "PaperPass", "writing": "noteWriting"}], offset=(0.0, 0.0, 0.05), rot=(-60, 0, 0))
+    # The code, written on the paper's top face.
+    note["children"].append(text("Note Writing", "", 0.04, (0.12, 0.1, 0.3, 1), (0, NOTE_SIZE[1] / 2 + 0.001, 0), (90, 0, 0),
+                                 id_="noteWriting"))
+    return note
+
+
+def puzzles():
+    """The note, keypad and cage, the shocked cage and its panel, the fan, the coin and dispenser, the hammer."""
+    objs = []
+    objs.append(item("coin", "Coin", on("sofa", 15.0, 6.1, COIN_SIZE), COIN_SIZE, "Brass", mesh="Cylinder", mass=0.05, drop="Drop2",
+                     message="A coin. \nThere must be something to buy with it.", extra=[{"type": "Coin"}],
+                     offset=(0, -0.02, 0.1), rot=(90, 0, 0)))
+    objs += keypad()
+    objs += shock_cage()
+    objs.append(fan())
+    objs.append(dispenser())
+    objs += wardrobe_door()
+    objs.append(item("hammer", "Hammer", HAMMER_PLACES[0], HAMMER_SIZE, "Metal", mass=0.8, drop="Drop3", candidates=HAMMER_PLACES,
+                     message="A hammer. \nSwing it (left mouse button) at glass.",
+                     extra=[{"type": "Hammer", "hammerButton": "touchSwing"}], offset=(0.0, -0.05, 0.12), rot=(0, 0, 0)))
+    return objs
 
 
 # ---------------------------------------------------------------- pistol, bullets, glass, eyes
@@ -589,7 +797,8 @@ def glass_cabinet():
               "components": [{"type": "AudioSource", "clip": "GlassBreak", "playOnAwake": True, "spatialBlend": 1,
                               "maxDistance": 25, "outputAudioMixerGroup": "SFX"}],
               "children": shards}
-    pane = {"id": "cabinetGlass", "name": "Glass Cabinet Pane", "position": vec(*pane_at),
+    # Tagged "Interact": the hammer reaches what the crosshair reports (the pistol's shot needs no tag).
+    pane = {"id": "cabinetGlass", "name": "Glass Cabinet Pane", "tag": "Interact", "position": vec(*pane_at),
             "scale": vec(0.02, h - 0.54, w - 0.06),
             "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer", "material": "Glass"},
                            {"type": "BoxCollider"}, {"type": "BrokenGlass", "glassPieces": "glassPieces"}]}
@@ -724,7 +933,7 @@ def game_ui():
         quit_confirm(),
         options_screen()]}
     touch_buttons = [("Use", "F", (-130, 330)), ("Throw", "G", (-130, 200)), ("Eye", "E", (-260, 330)),
-                     ("Reload", "R", (-260, 200)), ("Shoot", "Mouse0", (-130, 460))]
+                     ("Reload", "R", (-260, 200)), ("Shoot", "Mouse0", (-130, 460)), ("Swing", "Mouse0", (-130, 460))]
     def touch_button(n, k, p):
         b = {"id": "touch" + n, "name": n + " Touch",
              "components": [rect((1, 1), (1, 1), (p[0], -p[1]), (110, 110)), {"type": "Image", "color": [1, 1, 1, 0.12]},
@@ -768,7 +977,7 @@ def game_ui():
 
 
 def game_scene(fpc, test_mode=False):
-    objs = services() + house() + waypoints() + props() + pistol_props() + [enemy(), player(fpc), fake_camera(), game_ui()]
+    objs = services() + house() + waypoints() + props() + pistol_props() + [enemy(), player(fpc), fake_camera(), game_ui()] + puzzles()
     objs.append({"id": "crosshair", "name": "Crosshair", "components": [
         {"type": "CrosshairGUI", "m_crosshairTexture": "crosshair", "m_useTexture": "crosshair_use",
          "RayLength": 1.75, "playerCam": "playerCam"}]})
@@ -927,7 +1136,7 @@ def map_svg():
     scene_props = props()
     x0, x1, z0, z1 = -1.0, 25.0, -4.6, 16.6
     w = int((x1 - x0) * MAP_SCALE) + 2 * MAP_MARGIN
-    legend_h = 150
+    legend_h = 180
     h = int((z1 - z0) * MAP_SCALE) + 2 * MAP_MARGIN + legend_h
 
     def px(x):
@@ -1038,13 +1247,28 @@ def map_svg():
                      % (px(ix), pz(iz) - 7, px(ix) + 7, pz(iz), px(ix), pz(iz) + 7, px(ix) - 7, pz(iz), fill)) if pad else \
                     ('<circle cx="%.1f" cy="%.1f" r="5" fill="%s" stroke="#222" stroke-width="1.2"/>' % (px(ix), pz(iz), fill))
             out.append(shape)
-    # The hall key in its drawer.
-    for o in scene_props:
-        for c in o.get("children", []):
-            if c.get("id") == HALL_KEY["id"]:
-                hx, hz = house_xz(o["position"])
-                out.append('<polygon points="%.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f" fill="#555" stroke="#222"/>'
-                           % (px(hx) + 10, pz(hz) - 7, px(hx) + 17, pz(hz), px(hx) + 10, pz(hz) + 7, px(hx) + 3, pz(hz)))
+    # The puzzle chain, step by step (docs/house.md), and the loose things it uses.
+    dx, _, dz = DRESSER["centre"]
+    # Step places, with where each label goes (right of the mark, or below it).
+    steps = [((dx - 0.9, dz), "note (lower drawer)", "below"), ((KEYPAD[0], KEYPAD[2] - 0.5), "keypad", "below"),
+             ((KEYPAD_CAGE[0], KEYPAD_CAGE[2]), "cage: handle", "below"), ((PANEL[0], PANEL[2] + 0.45), "panel", "above"),
+             ((SHOCK_CAGE[0], SHOCK_CAGE[2]), "shocked cage: rod", "above"), ((FAN[0], FAN[2]), "fan: hall key", "right"),
+             ((15.0, 6.1), "coin", "above"), ((DISPENSER[0], DISPENSER[2]), "dispenser: drink", "right")]
+    for k, ((sx, sz), label_text, where) in enumerate(steps):
+        out.append('<circle cx="%.1f" cy="%.1f" r="10" fill="#6c3483"/>' % (px(sx), pz(sz)))
+        text(sx, sz - 0.12, str(k + 1), 12, "#fff", weight="bold")
+        if where == "right":
+            text(sx + 0.4, sz - 0.12, label_text, 10, "#6c3483", "start")
+        else:
+            text(sx, sz + (0.45 if where == "above" else -0.6), label_text, 10, "#6c3483")
+    for hx, _, hz in HAMMER_PLACES:
+        out.append('<rect x="%.1f" y="%.1f" width="10" height="10" fill="#6c3483" stroke="#222"/>' % (px(hx) - 5, pz(hz) - 5))
+    text(HAMMER_PLACES[0][0], HAMMER_PLACES[0][2] - 0.55, "hammer", 10, "#6c3483")
+    text(8.9, 2.5, "wardrobe door (trigger)", 9, "#6c3483")
+    for o in objs:
+        if any(c["type"] == "LightFlicker" for c in o.get("components", [])):
+            lx, _, lz = o["position"]
+            out.append('<circle cx="%.1f" cy="%.1f" r="8" fill="#f1c40f" stroke="#7d6608" stroke-dasharray="2,2"/>' % (px(lx), pz(lz)))
     # Waypoints in patrol order, the enemy's home and the player's wake-up place.
     pts = [(n, p) for n, p in WAYPOINTS]
     for k, (n, p) in enumerate(pts):
@@ -1066,9 +1290,9 @@ def map_svg():
     entries = [("#3b3835", "rect", "wall"), ("#a07a52", "rect", "furniture"), ("#8e6b3a", "line", "door"),
                ("#c0392b", "line", "locked door"), ("#b03a2e", "wp", "patrol waypoint, in order"),
                ("#222", "home", "enemy's home"), ("#1e7d3a", "wake", "player wakes here"),
-               ("#2f5fd0", "key", "coloured key, each of its places"), ("#555", "key", "hall key (lower drawer)"),
+               ("#2f5fd0", "key", "coloured key, each of its places"), ("#6c3483", "wp", "puzzle step, in order"),
                ("#9a9a9a", "dot", "loose item, each of its places"), ("#c9b8e8", "rect", "stair and attic: no enemy"),
-               ("#7fb3e0", "rect", "security camera's volume")]
+               ("#7fb3e0", "rect", "security camera's volume"), ("#f1c40f", "dot", "flickering light")]
     for k, (colour, kind, label_text) in enumerate(entries):
         cx = MAP_MARGIN + (k % 3) * 330
         cy = ly + (k // 3) * 30
@@ -1112,6 +1336,7 @@ MATERIALS = {
     "Glass": {"color": [0.75, 0.88, 0.92, 0.22], "renderMode": "Transparent"},
     "GlassShard": {"color": [0.85, 0.93, 0.96, 0.6], "texture": "glass", "renderMode": "Transparent"},
     "EyeBall": {"color": [0.95, 0.9, 0.85], "emission": [0.12, 0.03, 0.02]},
+    "KeypadScreen": {"color": [0.02, 0.05, 0.03], "emission": [0.01, 0.04, 0.02]},
 }
 
 FPC = json.load(open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "controller.json")))

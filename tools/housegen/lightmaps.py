@@ -31,7 +31,7 @@ def attach(scene):
     # A lamp that flickers changes all the time: it stays live, whether its LightFlicker sits
     # on the lamp itself or names it from elsewhere (by the lamp's id).
     flickering = {c.get("flickeringLight") for o in _walk(scene.get("objects", [])) for c in o.get("components", [])
-                  if c["type"] == "LightFlicker"}
+                  if c["type"] == "LightFlicker"} - {None}  # a flicker on the lamp itself names none
     for o in _walk(houses):
         comps = o.get("components", [])
         flickers = o.get("id") in flickering or any(c["type"] == "LightFlicker" for c in comps)

@@ -26,7 +26,7 @@ done
 # The enemy walks south down the corridor from the kitchen about 36 s into the game.
 python3 tools/models/roomshots.py corridor "$tmp/corridor.json"
 run --scene "$tmp/corridor.json" --seed 1 --frames 2330 --screenshot "$out/enemy-corridor.png"
-# The escape run holds the blue key a moment after taking it from the sofa.
+# The chain run holds the hall key a moment after taking it off the stopped fan.
 ./docs/runs/prefs.sh "$tmp/data" 0 >/dev/null
-run --scene Game --seed 4 --frames 1600 --input docs/runs/escape.input --screenshot "$out/held-key.png"
+run --scene Game --seed 7 --frames 3900 --input docs/runs/chain.input --screenshot "$out/held-key.png"
 ls "$out"

@@ -6,15 +6,17 @@ A route is a list of moves, one per line ('#' starts a comment):
     turn DEGREES       turn the view, positive to the right (2 degrees a frame)
     look DEGREES       pitch the view, positive up (2 degrees a frame)
     walk METRES        walk forward at the controller's walking speed
+    run METRES         walk forward at its running speed (while the drink's boost lasts)
     press KEY          press a key for one frame (F uses, G throws, Escape pauses)
     wait SECONDS       do nothing for a while
 The look rate matches MouseLook with a sensitivity of 2; the walking speed
-matches the house's player (2.3 units a second).
+matches the house's player (2.3 units a second, 4.8 running).
 Usage: route2input.py ROUTE > INPUT
 """
 import sys
 
 SPEED = 2.3       # units per second
+RUN_SPEED = 4.8   # units per second while running
 LOOK_RATE = 2.0   # degrees per frame at full axis deflection
 
 
@@ -34,9 +36,9 @@ def convert(lines):
             frame += round(abs(degrees) / LOOK_RATE)
             out.append('%d axis "%s" 0' % (frame, axis))
             frame += 2
-        elif kind == "walk":
+        elif kind in ("walk", "run"):
             out.append("%d axis Vertical 1" % frame)
-            frame += round(float(arg) / SPEED * 60)
+            frame += round(float(arg) / (SPEED if kind == "walk" else RUN_SPEED) * 60)
             out.append("%d axis Vertical 0" % frame)
             frame += 6
         elif kind == "press":

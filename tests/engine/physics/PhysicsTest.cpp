@@ -339,6 +339,44 @@ TEST(Kinematic, SwitchingToDynamicLetsABodyFall)
     EXPECT_NEAR(lock->transform().position().y, 0.15f, 0.03f);
 }
 
+// A key on a fan's blade: a kinematic body under a parent that spins is carried
+// along (queries find it where the blade took it, it moves at the blade's speed),
+// and once freed from the parent it is an ordinary body again.
+TEST(Kinematic, ABodyUnderASpinningParentIsCarriedUntilFreed)
+{
+    PhysicsWorldTest t;
+    t.Floor();
+    GameObject* rotor = t.world.Create("Rotor");
+    rotor->transform().setPosition({0, 2.5f, 0});
+    GameObject* key = t.Box("Key", {0, 2.5f, 0.6f}, {0.04f, 0.02f, 0.1f});
+    key->transform().SetParent(&rotor->transform(), true);
+    auto* rb = key->AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    t.Steps(2);
+    for (int i = 0; i < 12; ++i) {
+        rotor->transform().Rotate({0, 15, 0});   // 750 degrees a second about the vertical
+        t.Steps(1);
+    }
+    // Half a turn: the key is at the blade's tip on the other side.
+    Vec3 at = key->transform().position();
+    EXPECT_NEAR(at.x, 0.0f, 0.02f);
+    EXPECT_NEAR(at.z, -0.6f, 0.02f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({at.x, 0.5f, at.z}, {0, 1, 0}, 5, hit));
+    EXPECT_EQ(&hit.collider->gameObject(), key);
+    EXPECT_NEAR(rb->velocity().length(), 0.6f * 750 * kDeg2Rad, 0.3f); // the tip's speed
+    // Freed: off the rotor, dynamic, it falls from where it was, at rest, and lands.
+    key->transform().SetParent(nullptr, true);
+    rb->isKinematic = false;
+    rotor->transform().Rotate({0, 15, 0});
+    t.Steps(1);
+    EXPECT_NEAR(key->transform().position().x, at.x, 0.02f);
+    EXPECT_NEAR(key->transform().position().z, at.z, 0.02f);
+    t.Steps(120);
+    EXPECT_NEAR(key->transform().position().y, 0.01f, 0.02f);
+    EXPECT_NEAR(key->transform().position().x, at.x, 0.05f);
+}
+
 TEST(Rigidbody, ChildCollidersMakeOneCompoundBody)
 {
     PhysicsWorldTest t;

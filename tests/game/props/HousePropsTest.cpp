@@ -1,5 +1,5 @@
 // The house's furniture and items as the player meets them: the dresser's drawers slide
-// out of it (it is turned to face the room) with the hall key in the lower one, every
+// out of it (it is turned to face the room) with the keypad's note in the lower one, every
 // item is drawn at the size it collides, and a held item shoves nothing about.
 #include <gtest/gtest.h>
 
@@ -32,12 +32,12 @@ struct HouseProps : ::testing::Test {
 };
 } // namespace
 
-TEST_F(HouseProps, TheDressersDrawersSlideOutIntoTheRoomAndTheHallKeyComesWithTheLowOne)
+TEST_F(HouseProps, TheDressersDrawersSlideOutIntoTheRoomAndTheNoteComesWithTheLowOne)
 {
     gh::GameObject* low = w.Find("Dresser Drawer Low");
-    gh::GameObject* key = w.Find("Hall Key");
+    gh::GameObject* key = w.Find("Paper Note");
     ASSERT_TRUE(low && key);
-    w.StepSeconds(1); // the key settles in its tray
+    w.StepSeconds(1); // the note settles in its tray
     gh::Vec3 closed = low->transform().position();
     gh::Vec3 keyClosed = key->transform().position();
     gh::Vec3 out = low->transform().rotation() * gh::Vec3(1, 0, 0); // the drawer's own outward axis
@@ -48,7 +48,7 @@ TEST_F(HouseProps, TheDressersDrawersSlideOutIntoTheRoomAndTheHallKeyComesWithTh
     EXPECT_NEAR((moved - out * gh::Dot(moved, out)).length(), 0.0f, 0.01f);
     // The dresser stands against the corridor wall: out is into the bedroom (-X).
     EXPECT_LT(out.x, -0.99f);
-    // The key rode out in the tray and lies within reach, still in the drawer.
+    // The note rode out in the tray and lies within reach, still in the drawer.
     gh::Vec3 keyMoved = key->transform().position() - keyClosed;
     EXPECT_GT(gh::Dot(keyMoved, out), 0.3f);
     EXPECT_GT(key->transform().position().y, keyClosed.y - 0.02f);

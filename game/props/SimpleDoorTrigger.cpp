@@ -1,0 +1,52 @@
+// The trigger door.
+#include "SimpleDoorTrigger.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Screen.h"
+#include "game/core/InputManager.h"
+#include "game/core/Names.h"
+
+namespace game {
+
+void SimpleDoorTrigger::Start()
+{
+    gh::GameObject* door = Door.get();
+    if (!door) {
+        gh::Log::Error(gameObject().name + " :: Door Object Not Defined!");
+        return;
+    }
+    startAngle = door->transform().eulerAngles();
+    openAngle = {startAngle.x, startAngle.y + OpenAngleAmount, startAngle.z};
+    gh::Vec2 size = gh::GUI::CalcSize(interactText, InteractTextStyle);
+    interactTextRect = {float(gh::Screen::width() / 2) - size.x * 0.5f, float(gh::Screen::height()) - (size.y + 5), size.x, size.y};
+    init = true;
+}
+
+void SimpleDoorTrigger::Update()
+{
+    if (!init) return;
+    if (gh::GameObject* door = Door.get()) {
+        // Turned as a rotation, so a door whose open angle passes 360 degrees takes the short way.
+        gh::Quat target = gh::Quat::Euler(doorOpen ? openAngle : startAngle);
+        door->transform().setRotation(gh::Quat::Slerp(door->transform().rotation(), target,
+                                                      std::min(1.0f, gh::Time::deltaTime() * SmoothRotation)));
+    }
+    InputManager* in = InputManager::Instance();
+    if (in && in->Interact() && hasEntered) doorOpen = !doorOpen;
+}
+
+void SimpleDoorTrigger::OnTriggerEnter(gh::Collider* other)
+{
+    if (other && other->gameObject().CompareTag(tags::Player)) hasEntered = true;
+}
+
+void SimpleDoorTrigger::OnTriggerExit(gh::Collider*) { hasEntered = false; }
+
+void SimpleDoorTrigger::OnGUI()
+{
+    if (init && hasEntered) gh::GUI::Label(interactTextRect, interactText, InteractTextStyle);
+}
+
+} // namespace game
