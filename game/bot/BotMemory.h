@@ -10,7 +10,7 @@
 
 namespace game::bot {
 
-enum class ThingKind { Door, Drawer, Item, Padlock };
+enum class ThingKind { Door, Drawer, Item, Padlock, Keypad, Panel, Fan };
 
 // One usable thing of the house, remembered from the moment it was first seen.
 struct Thing {
@@ -24,6 +24,9 @@ struct Thing {
     bool doorKey = false;      // a key for a door (not a padlock's)
     bool padKey = false;       // a coloured key of the padlock
     gh::Color colour;          // the colour it shows (coloured keys, the padlock)
+    bool note = false;         // a paper note with writing on it
+    bool handle = false;       // an electric handle (it fits a wall panel)
+    bool rod = false;          // a metal rod (it stops something that turns)
     bool held = false;
     bool worked = false;       // a key that has opened its lock
     bool gone = false;         // looked for where it lay and not there
@@ -54,6 +57,12 @@ struct Memory {
     int padlock = -1;           // index in things, once seen
     bool padlockColourKnown = false;
     gh::Color padlockColour;
+    // The puzzles on the way to the hall key, as far as the bot has worked them.
+    std::string code;           // the keypad's code, read off the note in hand
+    int keypad = -1, panel = -1, fan = -1; // indices in things, once seen
+    bool keypadOpen = false;    // the right code typed: the display showed it and the cage rose
+    bool panelOn = false;       // the handle mounted on the wall panel: the shocks are off
+    bool fanJammed = false;     // the rod stuck in the fan's blades: they stopped
     // The enemy as last seen or heard.
     bool enemySeen = false;     // in view this frame
     gh::Vec3 enemyPos;

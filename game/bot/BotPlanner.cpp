@@ -28,6 +28,12 @@ bool AnyLockedDoor(const Memory& m)
     return false;
 }
 
+// A key seen on the blades of a fan still spinning: out of reach until the fan stops.
+bool RidesFan(const Memory& m, const Thing& t)
+{
+    return m.fan >= 0 && !m.fanJammed && gh::Distance(t.lastPos, m.things[size_t(m.fan)].lastPos) < 1.2f;
+}
+
 bool IsPadlockKey(const Memory& m, const Thing& t)
 {
     return t.padKey && m.padlockColourKnown && SameColour(t.colour, m.padlockColour);
@@ -44,6 +50,12 @@ const char* GoalName(GoalKind k)
     case GoalKind::FetchPadKey: return "fetch the padlock's key";
     case GoalKind::UnlockDoor: return "unlock a door";
     case GoalKind::FetchDoorKey: return "fetch a door key";
+    case GoalKind::JamFan: return "jam the fan";
+    case GoalKind::TakeRod: return "take the rod";
+    case GoalKind::MountHandle: return "mount the handle";
+    case GoalKind::TakeHandle: return "take the handle";
+    case GoalKind::TypeCode: return "type the code";
+    case GoalKind::TakeNote: return "take the note";
     case GoalKind::SearchDrawer: return "search a drawer";
     case GoalKind::Explore: return "explore";
     case GoalKind::Flee: return "flee";
@@ -62,6 +74,10 @@ bool IsSpare(const Memory& m, int item)
     // A door key is kept until it has opened its door, or until the padlock is found with no
     // locked door left before it: then every door it could be for has let the bot through.
     if (t.doorKey) return (t.worked || m.padlock >= 0) && !DoorKeyWorthTrying(m, item);
+    // The puzzles' things are kept until they have done their part.
+    if (t.note) return !m.code.empty();
+    if (t.handle) return m.panelOn;
+    if (t.rod) return m.fanJammed;
     return true;
 }
 
@@ -110,11 +126,38 @@ Goal PlanNext(const Memory& m, float now, const ReachFn& reach)
         for (size_t i = 0; i < m.things.size(); ++i) {
             const Thing& t = m.things[i];
             // Worth carrying until it has opened its door: the door may not be found yet.
-            if (int(i) == held || !t.doorKey || t.worked || !Usable(t, now) || IsSpare(m, int(i))) continue;
+            if (int(i) == held || !t.doorKey || t.worked || !Usable(t, now) || IsSpare(m, int(i)) || RidesFan(m, t)) continue;
             if (!DoorKeyWorthTrying(m, int(i)) && AnyLockedDoor(m)) continue;
             if (reachThing(int(i), GoalKind::FetchDoorKey, g) && (best.kind == GoalKind::None || g.cost < best.cost)) best = g;
         }
         if (best.kind != GoalKind::None) return best;
+    }
+    // The puzzles before the hall key, the latest step first: each opens the way to the one after.
+    auto nearestItem = [&](bool Thing::*what, GoalKind kind) {
+        Goal best;
+        for (size_t i = 0; i < m.things.size(); ++i) {
+            const Thing& t = m.things[i];
+            if (int(i) == held || !(t.*what) || !Usable(t, now)) continue;
+            if (reachThing(int(i), kind, g) && (best.kind == GoalKind::None || g.cost < best.cost)) best = g;
+        }
+        return best;
+    };
+    auto usable = [&](int i) { return i >= 0 && m.things[size_t(i)].blockedUntil <= now; };
+    const Thing* inHand = held >= 0 ? &m.things[size_t(held)] : nullptr;
+    if (!m.fanJammed) {
+        if (inHand && inHand->rod && usable(m.fan) && reachThing(m.fan, GoalKind::JamFan, g)) return g;
+        if (m.panelOn && !(inHand && inHand->rod))
+            if (Goal r = nearestItem(&Thing::rod, GoalKind::TakeRod); r.kind != GoalKind::None) return r;
+    }
+    if (!m.panelOn) {
+        if (inHand && inHand->handle && usable(m.panel) && reachThing(m.panel, GoalKind::MountHandle, g)) return g;
+        if (m.keypadOpen && !(inHand && inHand->handle))
+            if (Goal h = nearestItem(&Thing::handle, GoalKind::TakeHandle); h.kind != GoalKind::None) return h;
+    }
+    if (!m.keypadOpen) {
+        if (!m.code.empty() && usable(m.keypad) && reachThing(m.keypad, GoalKind::TypeCode, g)) return g;
+        if (m.code.empty())
+            if (Goal n = nearestItem(&Thing::note, GoalKind::TakeNote); n.kind != GoalKind::None) return n;
     }
     // Nothing of the chain in reach: search, the nearest first.
     Goal best;

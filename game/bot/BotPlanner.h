@@ -18,6 +18,12 @@ enum class GoalKind {
     FetchPadKey,   // take the coloured key that the padlock shows
     UnlockDoor,    // use the held door key on a door found locked
     FetchDoorKey,  // take a door key not yet tried on a locked door
+    JamFan,        // use the held rod on the spinning fan's blades
+    TakeRod,       // take the rod once the shocks around it are off
+    MountHandle,   // use the held electric handle on the wall panel
+    TakeHandle,    // take the electric handle once its cage has risen
+    TypeCode,      // type the note's code on the keypad's digits
+    TakeNote,      // take the note and read the code on it
     SearchDrawer,  // open a drawer not yet looked into
     Explore,       // go and look at a place not yet seen
     Flee,          // away from the enemy, out of his sight

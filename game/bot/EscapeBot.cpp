@@ -30,7 +30,12 @@
 #include "game/player/FirstPersonController.h"
 #include "game/player/GrabObject.h"
 #include "game/props/Door.h"
+#include "game/props/ElectricHandle.h"
+#include "game/props/Fan.h"
+#include "game/props/KeyPad.h"
 #include "game/props/PadLock.h"
+#include "game/props/PaperPass.h"
+#include "game/props/Rod.h"
 #include "game/ui/AudioManager.h"
 
 namespace game::bot {
@@ -83,6 +88,33 @@ gh::KeyCode KeyFor(const char* action, gh::KeyCode fallback)
     for (gh::KeyCode k : b.binding(size_t(a)).keys)
         if (k != gh::KeyCode::None) return k;
     return fallback;
+}
+
+// Goals that end with a thing taken in hand.
+bool IsTake(GoalKind k)
+{
+    return k == GoalKind::FetchPadKey || k == GoalKind::FetchDoorKey || k == GoalKind::TakeNote ||
+           k == GoalKind::TakeHandle || k == GoalKind::TakeRod;
+}
+
+// A part of the thing by its name (a keypad's digit button), or null.
+gh::GameObject* PartNamed(gh::Transform& t, const std::string& name)
+{
+    for (int i = 0; i < t.childCount(); ++i) {
+        gh::Transform* c = t.GetChild(i);
+        if (c->gameObject().name == name && c->gameObject().GetComponent<gh::Collider>()) return &c->gameObject();
+        if (gh::GameObject* deeper = PartNamed(*c, name)) return deeper;
+    }
+    return nullptr;
+}
+
+// Four digits, else empty: what a code written or shown looks like.
+std::string CodeIn(const std::string& text)
+{
+    std::string digits;
+    for (char c : text)
+        if (c >= '0' && c <= '9') digits += c;
+    return digits.size() == 4 ? digits : std::string();
 }
 
 enum class Step { Walk, Aim, Settle, LookAround, Unstick, OpenDoor, DoorSettle, BackOff, Wait, Done };
@@ -146,6 +178,8 @@ struct EscapeBot::Impl {
     gh::Ref<game::Door> doorInWay;
     float fleeUntil = -1;
     Goal pendingAfterLure; // what the bot goes on with once the throw is done
+    int usedItem = -1;     // the item in hand when a goal of using it began
+    int codeTries = 0;     // whole codes typed on the keypad for this goal
 
     // The hands and eyes: what goes to the input layer this frame.
     float axisH = 0, axisV = 0, lookX = 0, lookY = 0;
@@ -375,8 +409,24 @@ struct EscapeBot::Impl {
 
     void BuildThings()
     {
+        auto add = [&](gh::GameObject* go, ThingKind kind) {
+            if (!go) return;
+            for (const Thing& o : mem.things)
+                if (o.object.get() == go) return;
+            Thing t;
+            t.object = go;
+            t.name = go->name;
+            t.kind = kind;
+            t.lastPos = CentreOf(*go);
+            mem.things.push_back(std::move(t));
+        };
         for (gh::GameObject* go : engine.objects()) {
             if (go->destroyRequested()) continue;
+            // The puzzles' fixtures: what a player makes out as a keypad, a wall panel, a ceiling fan.
+            if (go->GetComponent<game::KeyPad>()) add(go, ThingKind::Keypad);
+            if (auto* h = go->GetComponent<game::ElectricHandle>(); h && h->panelCollider)
+                add(&h->panelCollider->gameObject(), ThingKind::Panel);
+            if (auto* f = go->GetComponent<game::Fan>()) add(f->fanToRotate.get(), ThingKind::Fan);
             Thing t;
             t.object = go;
             t.name = go->name;
@@ -387,6 +437,9 @@ struct EscapeBot::Impl {
                 t.kind = ThingKind::Item;
                 t.doorKey = go->GetComponent<game::DoorsKey>() != nullptr;
                 t.padKey = go->GetComponent<game::PadKey>() != nullptr;
+                t.note = go->GetComponent<game::PaperPass>() != nullptr;
+                t.handle = go->GetComponent<game::ElectricHandle>() != nullptr;
+                t.rod = go->GetComponent<game::Rod>() != nullptr;
             } else {
                 continue;
             }
@@ -517,11 +570,16 @@ struct EscapeBot::Impl {
         for (size_t i = 0; i < mem.things.size(); ++i) {
             Thing& t = mem.things[i];
             gh::GameObject* go = t.object.get();
-            if (!go || go->destroyRequested()) continue;
+            if (!go || go->destroyRequested()) {
+                t.held = false; // used up (a handle mounted, a rod stuck in the fan)
+                t.gone = true;
+                continue;
+            }
             if (auto* g = go->GetComponent<game::GrabObject>()) {
                 bool wasHeld = t.held;
                 t.held = g->hasObj;
                 if (t.held) {
+                    if (t.note) ReadNote(*go);
                     t.seen = true;
                     t.gone = false;
                     continue;
@@ -570,8 +628,48 @@ struct EscapeBot::Impl {
         }
     }
 
+    // The note in hand: the code written on it (the same the message on screen shows).
+    void ReadNote(gh::GameObject& go)
+    {
+        if (!mem.code.empty()) return;
+        auto* p = go.GetComponent<game::PaperPass>();
+        gh::TextMesh* writing = p ? p->writing.get() : nullptr;
+        mem.code = writing ? CodeIn(writing->text) : std::string();
+        if (!mem.code.empty()) Log("reads the code " + mem.code + " on the note");
+    }
+
     void See(int index, Thing& t, gh::GameObject& go)
     {
+        if (t.kind == ThingKind::Keypad) {
+            mem.keypad = index;
+            auto* pad = go.GetComponent<game::KeyPad>();
+            gh::TextMesh* display = pad ? pad->displayText.get() : nullptr;
+            if (display && !mem.code.empty() && CodeIn(display->text) == mem.code && !mem.keypadOpen) {
+                mem.keypadOpen = true;
+                Log("sees the keypad take the code");
+            }
+            return;
+        }
+        if (t.kind == ThingKind::Panel) {
+            mem.panel = index;
+            // The handle shows mounted on it once it is in place.
+            gh::Transform& tr = go.transform();
+            if (tr.childCount() > 0 && tr.GetChild(0)->gameObject().activeSelf() && !mem.panelOn) {
+                mem.panelOn = true;
+                Log("sees the handle on the panel");
+            }
+            return;
+        }
+        if (t.kind == ThingKind::Fan) {
+            mem.fan = index;
+            auto* f = go.GetComponentInParent<game::Fan>();
+            gh::GameObject* stuck = f ? f->childRod.get() : nullptr; // the rod shows in the blades once jammed
+            if (stuck && stuck->activeSelf() && !mem.fanJammed) {
+                mem.fanJammed = true;
+                Log("sees the fan stopped");
+            }
+            return;
+        }
         if (t.kind == ThingKind::Door) {
             if (auto* d = go.GetComponent<game::Door>()) t.opened = d->getOpened();
             SyncDoor(t);
@@ -701,15 +799,33 @@ struct EscapeBot::Impl {
 
     // ---- planning -----------------------------------------------------------------------------
 
+    // The way from a point of the mesh to a point by `point`: near it, else from the floor under it
+    // when the mesh near it is an island of its own (the top of a ceiling fan's blades).
+    gh::NavPathStatus WayTo(gh::Vec3 from, gh::Vec3 point, gh::NavPath& route) const
+    {
+        gh::NavHit to;
+        gh::NavPathStatus s = gh::NavPathStatus::Invalid;
+        route = {};
+        if (mesh->SamplePosition(point, 2.5f, to)) s = mesh->CalculatePath(from, to.position, route);
+        if (s == gh::NavPathStatus::Complete && !route.corners.empty()) return s;
+        gh::NavPath below;
+        if (!mesh->SamplePosition(point - gh::Vec3{0, 2, 0}, 1.5f, to)) return s;
+        gh::NavPathStatus b = mesh->CalculatePath(from, to.position, below);
+        if (b == gh::NavPathStatus::Complete && !below.corners.empty()) {
+            route = below;
+            return b;
+        }
+        return s;
+    }
+
     bool Reach(gh::Vec3 point, float reach, float& metres)
     {
         FirstPersonController* p = Player();
         if (!mesh || !p) return false;
-        gh::NavHit from, to;
+        gh::NavHit from;
         if (!mesh->SamplePosition(p->transform().position(), 2.0f, from)) return false;
-        if (!mesh->SamplePosition(point, 2.5f, to)) return false;
         gh::NavPath route;
-        gh::NavPathStatus s = mesh->CalculatePath(from.position, to.position, route);
+        gh::NavPathStatus s = WayTo(from.position, point, route);
         if (s == gh::NavPathStatus::Invalid || route.corners.empty()) return false;
         if (s == gh::NavPathStatus::Partial && gh::Distance(route.corners.back(), point) > reach + 0.6f) return false;
         metres = route.length();
@@ -747,13 +863,15 @@ struct EscapeBot::Impl {
         // Taking a thing with another in hand throws that one where the bot stands, and its
         // noise brings the enemy to the very place: throw it away first, here, well before.
         int held = mem.held();
-        if ((g.kind == GoalKind::FetchPadKey || g.kind == GoalKind::FetchDoorKey) && held >= 0 && IsSpare(mem, held) &&
+        if (IsTake(g.kind) && held >= 0 && IsSpare(mem, held) &&
             g.cost > 4) {
             pendingAfterLure = g;
             Start({GoalKind::Lure, held, -1, g.where, 0});
             return;
         }
         goal = g;
+        usedItem = held;
+        codeTries = 0;
         step = g.kind == GoalKind::Lure ? Step::Aim : Step::Walk;
         stepAt = now;
         presses = 0;
@@ -1039,10 +1157,9 @@ struct EscapeBot::Impl {
         // The way there, fresh every so often (doors open, the mesh changes).
         if (now - pathAt > kReplanInterval || path.corners.empty()) {
             pathAt = now;
-            gh::NavHit from, to;
+            gh::NavHit from;
             path = {};
-            if (mesh && mesh->SamplePosition(me, 2.0f, from) && mesh->SamplePosition(dest, 2.5f, to))
-                mesh->CalculatePath(from.position, to.position, path);
+            if (mesh && mesh->SamplePosition(me, 2.0f, from)) WayTo(from.position, dest, path);
             if (path.corners.empty()) {
                 Fail(30);
                 return;
@@ -1127,6 +1244,10 @@ struct EscapeBot::Impl {
             step = Step::Done;
             return;
         }
+        if (goal.kind == GoalKind::TypeCode) {
+            AimDigit(cam, *target, inStep);
+            return;
+        }
         LookAt(cam, CentreOf(*target));
         if (goal.kind == GoalKind::CheckPadlock) {
             // Only a look: what colour does it show now?
@@ -1147,11 +1268,80 @@ struct EscapeBot::Impl {
         if (inStep > 2.5f) Fail(30);
     }
 
+    // The next digit of the code: the crosshair on its button, then a press.
+    void AimDigit(gh::Camera& cam, gh::GameObject& pad, float inStep)
+    {
+        if (presses >= int(mem.code.size())) {
+            Next(Step::Settle);
+            return;
+        }
+        gh::GameObject* button = PartNamed(pad.transform(), std::string(1, mem.code[size_t(presses)]));
+        if (!button) {
+            Fail(60);
+            return;
+        }
+        float err = LookAt(cam, CentreOf(*button));
+        if (err < 1.5f && CrosshairOn(button)) {
+            Press(KeyFor("Interact", gh::KeyCode::F));
+            ++presses;
+            Next(Step::Settle);
+            return;
+        }
+        if (inStep > 1.5f) axisV = 0.3f; // edge nearer
+        if (inStep > 4) Fail(30);
+    }
+
     void Settle(FirstPersonController&, gh::Camera& cam, gh::GameObject* target, float inStep)
     {
-        if (target) LookAt(cam, CentreOf(*target));
+        if (target && goal.kind != GoalKind::TypeCode) LookAt(cam, CentreOf(*target));
         Thing* t = goal.thing >= 0 ? &mem.things[size_t(goal.thing)] : nullptr;
         switch (goal.kind) {
+        case GoalKind::TypeCode: {
+            if (presses < int(mem.code.size())) {
+                if (inStep > 0.25f) Next(Step::Aim);
+                return;
+            }
+            if (inStep < 0.5f) return;
+            auto* pad = target ? target->GetComponent<game::KeyPad>() : nullptr;
+            gh::TextMesh* display = pad ? pad->displayText.get() : nullptr;
+            if (display && CodeIn(display->text) == mem.code) {
+                if (!mem.keypadOpen) Log("the keypad takes the code: the cage rises");
+                mem.keypadOpen = true;
+                if (inStep < 3) return; // the cage rises out of the way
+                ++cur.itemsUsed;
+                step = Step::Done;
+                goal = {};
+            } else if (++codeTries < 3) {
+                presses = 0; // a digit missed: the display cleared, from the first one again
+                Next(Step::Aim);
+            } else {
+                Fail(20);
+            }
+            return;
+        }
+        case GoalKind::MountHandle:
+        case GoalKind::JamFan: {
+            if (inStep < 0.6f) return;
+            gh::GameObject* item = usedItem >= 0 ? mem.things[size_t(usedItem)].object.get() : nullptr;
+            if (!item || item->destroyRequested()) {
+                // It left the hand for its place: the handle on the panel, the rod in the blades.
+                if (goal.kind == GoalKind::MountHandle) mem.panelOn = true;
+                else mem.fanJammed = true;
+                if (usedItem >= 0) {
+                    mem.things[size_t(usedItem)].held = false;
+                    mem.things[size_t(usedItem)].gone = true;
+                }
+                ++cur.itemsUsed;
+                Log(goal.kind == GoalKind::MountHandle ? "mounts the handle: the shocks are off" : "jams the fan");
+                step = Step::Done;
+                goal = {};
+            } else if (presses < 3) {
+                Next(Step::Aim);
+            } else {
+                Fail(20);
+            }
+            return;
+        }
         case GoalKind::CheckPadlock:
             step = Step::Done;
             goal = {};
@@ -1180,11 +1370,15 @@ struct EscapeBot::Impl {
             return;
         case GoalKind::FetchPadKey:
         case GoalKind::FetchDoorKey:
+        case GoalKind::TakeNote:
+        case GoalKind::TakeHandle:
+        case GoalKind::TakeRod:
             if (inStep < 0.3f) return;
             if (auto* g = target ? target->GetComponent<game::GrabObject>() : nullptr; g && g->hasObj) {
                 for (Thing& o : mem.things) o.held = false;
                 t->held = true;
                 Log("takes " + t->name);
+                if (t->note) ReadNote(*target);
                 step = Step::Done;
                 goal = {};
             } else {
