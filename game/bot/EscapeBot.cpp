@@ -949,7 +949,7 @@ struct EscapeBot::Impl {
     float LookAt(gh::Camera& cam, gh::Vec3 target)
     {
         gh::Vec3 eye = cam.transform().position();
-        return LookToward(YawTo(eye, target), std::clamp(PitchTo(eye, target), -70.0f, 70.0f));
+        return LookToward(YawTo(eye, target), std::clamp(PitchTo(eye, target), -85.0f, 85.0f));
     }
 
     bool CrosshairOn(const gh::GameObject* thing) const

@@ -1,6 +1,8 @@
 // The bot's planner works the chain of locks from what it knows: the padlock's key in hand
 // opens the padlock, a door found locked sends it for a door key, a thing it has not found
-// sends it searching, and a door key that has done its work is something to throw.
+// sends it searching, and a door key that has done its work is something to throw. Before the
+// hall key come the puzzles: the note's code on the keypad, the handle on the panel, the rod in
+// the fan, each step once the one before it is done.
 #include <gtest/gtest.h>
 
 #include "game/bot/BotPlanner.h"
@@ -98,6 +100,98 @@ TEST(BotPlanner, TheStepsOfTheChainComeInTheirOrder)
         EXPECT_EQ(g.kind, r.expected) << r.what << ": " << GoalName(g.kind);
         EXPECT_EQ(g.thing, r.thing) << r.what;
     }
+}
+
+// The puzzles before the hall key, all seen: nothing worked yet, the padlock not found.
+Memory Puzzles()
+{
+    Memory m;
+    Thing note = Seen(ThingKind::Item, {1, 0, 0});
+    note.note = true;
+    m.things.push_back(note); // 0
+    m.things.push_back(Seen(ThingKind::Keypad, {2, 1.3f, 0})); // 1
+    Thing handle = Seen(ThingKind::Item, {3, 0, 0});
+    handle.handle = true;
+    m.things.push_back(handle); // 2
+    m.things.push_back(Seen(ThingKind::Panel, {6, 1.2f, 0})); // 3
+    Thing rod = Seen(ThingKind::Item, {7, 0, 0});
+    rod.rod = true;
+    m.things.push_back(rod); // 4
+    m.things.push_back(Seen(ThingKind::Fan, {12, 2.45f, 0})); // 5
+    Thing hall = Seen(ThingKind::Item, {12.5f, 2.45f, 0.3f}); // on a blade
+    hall.doorKey = true;
+    m.things.push_back(hall); // 6
+    Thing door = Seen(ThingKind::Door, {15, 0, 0});
+    door.locked = true;
+    m.things.push_back(door); // 7
+    m.keypad = 1;
+    m.panel = 3;
+    m.fan = 5;
+    return m;
+}
+
+TEST(BotPlanner, ThePuzzlesBeforeTheHallKeyComeInTheirOrder)
+{
+    struct Row {
+        const char* what;
+        void (*set)(Memory&);
+        GoalKind expected;
+        int thing;
+    };
+    const Row rows[] = {
+        {"the code not known: the note", [](Memory&) {}, GoalKind::TakeNote, 0},
+        {"the code read: the keypad", [](Memory& m) { m.code = "4821"; }, GoalKind::TypeCode, 1},
+        {"the cage risen: the handle",
+         [](Memory& m) {
+             m.code = "4821";
+             m.keypadOpen = true;
+         },
+         GoalKind::TakeHandle, 2},
+        {"the handle in hand: the panel",
+         [](Memory& m) {
+             m.keypadOpen = true;
+             m.things[2].held = true;
+         },
+         GoalKind::MountHandle, 3},
+        {"the shocks off: the rod",
+         [](Memory& m) { m.keypadOpen = m.panelOn = true; }, GoalKind::TakeRod, 4},
+        {"the rod in hand: the fan",
+         [](Memory& m) {
+             m.keypadOpen = m.panelOn = m.things[4].held = true;
+         },
+         GoalKind::JamFan, 5},
+        {"the fan stopped: the key off its blade",
+         [](Memory& m) { m.keypadOpen = m.panelOn = m.fanJammed = true; }, GoalKind::FetchDoorKey, 6},
+        {"the key in hand: the locked door",
+         [](Memory& m) { m.keypadOpen = m.panelOn = m.fanJammed = m.things[6].held = true; }, GoalKind::UnlockDoor, 7},
+        {"the key on the spinning fan is not for taking: search",
+         [](Memory& m) {
+             m.keypadOpen = m.panelOn = true;
+             m.things[4].gone = true;
+             m.lookouts.push_back({{4, 0, 4}});
+         },
+         GoalKind::Explore, -1},
+    };
+    for (const Row& r : rows) {
+        Memory m = Puzzles();
+        r.set(m);
+        Goal g = PlanNext(m, 0, Anywhere);
+        EXPECT_EQ(g.kind, r.expected) << r.what << ": " << GoalName(g.kind);
+        EXPECT_EQ(g.thing, r.thing) << r.what;
+    }
+}
+
+TEST(BotPlanner, ThePuzzlesThingsAreKeptUntilTheyHaveDoneTheirPart)
+{
+    Memory m = Puzzles();
+    EXPECT_FALSE(IsSpare(m, 0)); // the note, the code not read
+    EXPECT_FALSE(IsSpare(m, 2)); // the handle
+    EXPECT_FALSE(IsSpare(m, 4)); // the rod
+    m.code = "4821";
+    m.panelOn = m.fanJammed = true;
+    EXPECT_TRUE(IsSpare(m, 0));
+    EXPECT_TRUE(IsSpare(m, 2));
+    EXPECT_TRUE(IsSpare(m, 4));
 }
 
 TEST(BotPlanner, AKeyOfNoMoreUseIsSpareAndTheOneThePadlockWantsIsNot)
