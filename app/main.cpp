@@ -11,6 +11,7 @@
 #include <sstream>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ const char* kUsage =
     "  --scene NAME|INDEX start in this scene of the build (by name or index), or a scene file path\n"
     "  --data-dir DIR     preferences and caches (default: $XDG_DATA_HOME/grimhold)\n"
     "  --assets DIR       the assets folder (default: ../share/grimhold beside the executable, else the build's checkout)\n"
-    "  --seed N           seed of the random source\n"
+    "  --seed N           seed of the random source (without it, a new one each game, logged)\n"
     "  --input FILE       scripted input timeline (see README)\n"
     "  --log FILE         also write the log to FILE\n"
     "  --screenshot FILE  with --frames N: write the last frame to FILE (PNG); needs a window\n"
@@ -222,6 +223,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "grimhold: --screenshot needs a window and --frames N\n");
         return 2;
     }
+
+    // Without --seed every game draws anew (the keypad's code, the padlock's colour, where
+    // things lie); the seed goes in the log so a game can be played again with --seed.
+    if (!options.seeded) {
+        std::random_device entropy;
+        options.seed = (uint64_t(entropy()) << 32) ^ entropy();
+        options.seeded = true;
+    }
+    gh::Log::Info("Random seed " + std::to_string(options.seed));
 
     startup.Begin();
     if (startup.on) options.traceStep = [&](const char* step) { startup.Step(step); };

@@ -47,6 +47,9 @@ TEST_F(House, TheGameStartsWithTheWakeUpAndHandsControlOverAfterEightSeconds)
 
 TEST_F(House, ACaptureThrowsTheHeldItemLooksAtTheHeadAndWakesUpWithTheEnemyHome)
 {
+    // Ads removed: the interstitial after the blow loads on a worker, and when it is ready in
+    // time it holds the game's time while this test counts frames.
+    w.engine().prefs().SetString("GameData", R"({"RemoveAds":true})");
     Load("tests/HouseTestMode.json");
     GrabObject* book = w.Find("Book")->GetComponent<GrabObject>();
     book->OnInteract();
