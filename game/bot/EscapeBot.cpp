@@ -491,7 +491,13 @@ struct EscapeBot::Impl {
                 captured = true;
                 ++cur.captures;
                 Log("caught");
-                for (Thing& t : mem.things) t.held = false;
+                for (Thing& t : mem.things)
+                    if (t.held) {
+                        t.held = false; // dropped where the bot was caught
+                        t.lastPos = p->transform().position();
+                        t.blockedUntil = -1;
+                        t.failures = 0;
+                    }
                 mem.padlockColourKnown = false; // the wake-up gives the padlock a new colour
                 step = Step::Done;
             }
@@ -799,15 +805,16 @@ struct EscapeBot::Impl {
 
     // ---- planning -----------------------------------------------------------------------------
 
-    // The way from a point of the mesh to a point by `point`: near it, else from the floor under it
-    // when the mesh near it is an island of its own (the top of a ceiling fan's blades).
-    gh::NavPathStatus WayTo(gh::Vec3 from, gh::Vec3 point, gh::NavPath& route) const
+    // The way from a point of the mesh to a point by `point`: near it, else (for a thing to reach
+    // up to) from the floor under it when the mesh near it is an island of its own (the top of a
+    // ceiling fan's blades).
+    gh::NavPathStatus WayTo(gh::Vec3 from, gh::Vec3 point, gh::NavPath& route, bool reachUp) const
     {
         gh::NavHit to;
         gh::NavPathStatus s = gh::NavPathStatus::Invalid;
         route = {};
         if (mesh->SamplePosition(point, 2.5f, to)) s = mesh->CalculatePath(from, to.position, route);
-        if (s == gh::NavPathStatus::Complete && !route.corners.empty()) return s;
+        if ((s == gh::NavPathStatus::Complete && !route.corners.empty()) || !reachUp) return s;
         gh::NavPath below;
         if (!mesh->SamplePosition(point - gh::Vec3{0, 2, 0}, 1.5f, to)) return s;
         gh::NavPathStatus b = mesh->CalculatePath(from, to.position, below);
@@ -825,7 +832,7 @@ struct EscapeBot::Impl {
         gh::NavHit from;
         if (!mesh->SamplePosition(p->transform().position(), 2.0f, from)) return false;
         gh::NavPath route;
-        gh::NavPathStatus s = WayTo(from.position, point, route);
+        gh::NavPathStatus s = WayTo(from.position, point, route, reach >= 1.0f); // things within hands' reach
         if (s == gh::NavPathStatus::Invalid || route.corners.empty()) return false;
         if (s == gh::NavPathStatus::Partial && gh::Distance(route.corners.back(), point) > reach + 0.6f) return false;
         metres = route.length();
@@ -1159,7 +1166,7 @@ struct EscapeBot::Impl {
             pathAt = now;
             gh::NavHit from;
             path = {};
-            if (mesh && mesh->SamplePosition(me, 2.0f, from)) WayTo(from.position, dest, path);
+            if (mesh && mesh->SamplePosition(me, 2.0f, from)) WayTo(from.position, dest, path, thingGoal);
             if (path.corners.empty()) {
                 Fail(30);
                 return;
