@@ -34,6 +34,14 @@ void NoPadlock(Memory& m)
     m.padlockColourKnown = false;
 }
 
+// A row of a planner table: what the bot knows beyond the fixture, and the goal it should take up.
+struct PlanRow {
+    const char* what;
+    void (*set)(Memory&);
+    GoalKind expected;
+    int thing;
+};
+
 Memory House()
 {
     Memory m;
@@ -62,13 +70,7 @@ Memory House()
 
 TEST(BotPlanner, TheStepsOfTheChainComeInTheirOrder)
 {
-    struct Row {
-        const char* what;
-        void (*set)(Memory&);
-        GoalKind expected;
-        int thing;
-    };
-    const Row rows[] = {
+    const PlanRow rows[] = {
         {"the padlock's key in hand", [](Memory& m) { m.things[1].held = true; }, GoalKind::OpenPadlock, 0},
         {"the padlock's key seen, not the red one nearer", [](Memory&) {}, GoalKind::FetchPadKey, 1},
         {"the padlock's colour not known since a capture", [](Memory& m) { m.padlockColourKnown = false; },
@@ -92,7 +94,7 @@ TEST(BotPlanner, TheStepsOfTheChainComeInTheirOrder)
          GoalKind::None, -1},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
-        const Row& r = rows[i];
+        const PlanRow& r = rows[i];
         Memory m = House();
         if (i >= 3) NoPadlock(m); // the rows about the doors come before the padlock is found
         r.set(m);
@@ -132,13 +134,7 @@ Memory Puzzles()
 
 TEST(BotPlanner, ThePuzzlesBeforeTheHallKeyComeInTheirOrder)
 {
-    struct Row {
-        const char* what;
-        void (*set)(Memory&);
-        GoalKind expected;
-        int thing;
-    };
-    const Row rows[] = {
+    const PlanRow rows[] = {
         {"the code not known: the note", [](Memory&) {}, GoalKind::TakeNote, 0},
         {"the code read: the keypad", [](Memory& m) { m.code = "4821"; }, GoalKind::TypeCode, 1},
         {"the cage risen: the handle",
@@ -172,7 +168,7 @@ TEST(BotPlanner, ThePuzzlesBeforeTheHallKeyComeInTheirOrder)
          },
          GoalKind::Explore, -1},
     };
-    for (const Row& r : rows) {
+    for (const PlanRow& r : rows) {
         Memory m = Puzzles();
         r.set(m);
         Goal g = PlanNext(m, 0, Anywhere);
