@@ -55,14 +55,11 @@ RemoteConfigSettings RemoteConfigSettings::FromProject()
     return s;
 }
 
-bool ParseRemoteValues(const std::string& text, std::map<std::string, std::string>& values, std::string& error,
-                       std::string* skipped)
+namespace {
+// The values of an answer already read: the string members of one JSON object.
+bool ReadRemoteValues(const nlohmann::json& j, std::map<std::string, std::string>& values, std::string& error,
+                      std::string* skipped)
 {
-    nlohmann::json j = ParseBounded(text);
-    if (j.is_discarded()) {
-        error = "not JSON (or nested deeper than " + std::to_string(kMaxDepth) + ")";
-        return false;
-    }
     if (!j.is_object()) {
         error = std::string("a JSON ") + j.type_name() + ", not an object of values";
         return false;
@@ -73,6 +70,18 @@ bool ParseRemoteValues(const std::string& text, std::map<std::string, std::strin
         else if (skipped) *skipped += (skipped->empty() ? "" : ", ") + it.key() + " (" + it.value().type_name() + ")";
     }
     return true;
+}
+} // namespace
+
+bool ParseRemoteValues(const std::string& text, std::map<std::string, std::string>& values, std::string& error,
+                       std::string* skipped)
+{
+    nlohmann::json j = ParseBounded(text);
+    if (j.is_discarded()) {
+        error = "not JSON (or nested deeper than " + std::to_string(kMaxDepth) + ")";
+        return false;
+    }
+    return ReadRemoteValues(j, values, error, skipped);
 }
 
 RemoteConfig::RemoteConfig(RemoteConfigSettings settings, DispatcherPtr dispatcher)
@@ -187,7 +196,7 @@ bool RemoteConfig::readCache(double cacheExpirySeconds, std::map<std::string, st
     double age = NowSeconds() - at->get<double>();
     if (!(age >= 0) || age > cacheExpirySeconds) return false; // too old, or from the future
     std::string error;
-    if (!ParseRemoteValues(vals->dump(), values, error)) return bad(error);
+    if (!ReadRemoteValues(*vals, values, error, nullptr)) return bad(error);
     return true;
 }
 

@@ -22,10 +22,9 @@ void Weapon::Start()
 {
     if (gh::GameObject* s = shootSprite.get()) s->SetActive(false);
     if (gh::GameObject* r = reloadButton.get()) r->SetActive(false);
-    grab = GetComponent<GrabObject>();
+    grab = FindItemGrab(*this);
     source = GetComponent<gh::AudioSource>();
     anim = GetComponentInChildren<gh::Animator>(true);
-    if (!grab) gh::Log::Warning("Weapon " + gameObject().name + ": no GrabObject, so it can never be held");
     currentBullet = intitialBullets;
     if (gh::GameObject* h = glockHud.get()) h->SetActive(false);
     UpdateHud();

@@ -13,7 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "models"))
 
-from roomshots import HIDDEN, ROOT  # noqa: E402
+from roomshots import ROOT, still_scene  # noqa: E402
 from roomshots import VIEWS as ROOM_VIEWS  # noqa: E402
 
 # Room: camera position and Euler angles, in the house's own coordinates (see tools/housegen):
@@ -35,13 +35,9 @@ def main():
         scene_path = args[args.index("--scene") + 1]
         del args[args.index("--scene"):args.index("--scene") + 2]
     room, out = args[0], args[1]
-    scene = json.load(open(scene_path))
-    house = next(o for o in scene["objects"] if o.get("name") == "House")
-    origin = house.get("position", [0, 0, 0])
+    scene, origin = still_scene(scene_path)
     pos, rot = VIEWS[room]
     for o in scene["objects"]:
-        if o.get("name") in HIDDEN:
-            o["active"] = False
         if o.get("id") == "enemy" and room in ENEMY_AT:
             at, facing = ENEMY_AT[room]
             o["position"] = [p + q for p, q in zip(at, origin)]

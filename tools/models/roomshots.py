@@ -24,15 +24,20 @@ VIEWS = {
 HIDDEN = {"HUD", "Gameplay", "Crosshair", "Touch Controls", "Pause Menu", "Game UI"}
 
 
-def main():
-    room, out = sys.argv[1], sys.argv[2]
-    scene = json.load(open(os.path.join(ROOT, "assets", "scenes", "Game.json")))
+def still_scene(scene_path):
+    """The scene read from its file with the HUD hidden, and where its house stands in the world."""
+    scene = json.load(open(scene_path))
     house = next(o for o in scene["objects"] if o.get("name") == "House")
-    origin = house.get("position", [0, 0, 0])
-    pos, rot = VIEWS[room]
     for o in scene["objects"]:
         if o.get("name") in HIDDEN:
             o["active"] = False
+    return scene, house.get("position", [0, 0, 0])
+
+
+def main():
+    room, out = sys.argv[1], sys.argv[2]
+    scene, origin = still_scene(os.path.join(ROOT, "assets", "scenes", "Game.json"))
+    pos, rot = VIEWS[room]
     # A lamp at the camera, as the player's eyes get used to the dark.
     scene["objects"].append({"name": "Shot Camera", "position": [p + o for p, o in zip(pos, origin)], "rotation": list(rot),
                              "components": [{"type": "Camera", "fieldOfView": 70, "depth": 10, "nearClipPlane": 0.05,
