@@ -22,6 +22,11 @@ const gh::Color kInk{0.9f, 0.86f, 0.8f, 1};
 const gh::Color kDim{0.62f, 0.58f, 0.54f, 1};
 const gh::Color kWarn{1.0f, 0.45f, 0.3f, 1};
 const gh::Color kButton{0.14f, 0.11f, 0.1f, 0.95f};
+const gh::Color kTitle{0.75f, 0.1f, 0.08f, 1};
+// Sliders and switches in the house's colours: a dark well, the dried-blood red of the title as
+// the filled part and the tick, the text's ink as the handle.
+const gh::Color kWell{0.2f, 0.16f, 0.14f, 0.95f};
+const gh::Color kFill{0.55f, 0.08f, 0.06f, 1};
 // The calibration symbol is this dark before brightness: at the default it is barely there.
 constexpr float kCalibrationGrey = 0.035f;
 constexpr float kCalibrationBright = 0.8f;
@@ -84,6 +89,9 @@ gh::Slider* MakeSlider(gh::Transform& parent, gh::GameObject& self, gh::Vec2 pos
     auto* s = go->AddComponent<gh::Slider>();
     s->minValue = lo;
     s->maxValue = hi;
+    s->backgroundColor = kWell;
+    s->fillColor = kFill;
+    s->handleColor = kInk;
     s->onValueChanged.push_back(Call(self, method));
     return s;
 }
@@ -92,6 +100,8 @@ gh::Toggle* MakeToggle(gh::Transform& parent, gh::GameObject& self, gh::Vec2 pos
 {
     gh::GameObject* go = At(parent, method + " Toggle", pos, {56, 56});
     auto* t = go->AddComponent<gh::Toggle>();
+    t->boxColor = kWell;
+    t->checkColor = kTitle;
     t->onValueChanged.push_back(Call(self, method));
     return t;
 }
@@ -177,7 +187,7 @@ void OptionsMenu::build()
     }
     if (!GetComponent<gh::Image>()) self.AddComponent<gh::Image>()->color = {0.02f, 0.015f, 0.015f, 1};
 
-    Label(At(root, "Options Title", {0, -450}, {900, 90}), "OPTIONS", 64, gh::TextAnchor::MiddleCenter, {0.75f, 0.1f, 0.08f, 1});
+    Label(At(root, "Options Title", {0, -450}, {900, 90}), "OPTIONS", 64, gh::TextAnchor::MiddleCenter, kTitle);
     MakeButton(root, self, "General", {-190, -360}, {340, 64}, "ShowPage", int(General));
     MakeButton(root, self, "Controls", {190, -360}, {340, 64}, "ShowPage", int(Controls));
     MakeButton(root, self, "Restore defaults", {-230, 440}, {420, 72}, "RestoreDefaults");
