@@ -1,6 +1,7 @@
 // Engine set-up shared by the executable, tests and benchmarks.
 #include "Runtime.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +125,7 @@ gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
         if (o.traceStep) o.traceStep(step);
     };
     engine.headless = o.headless;
+    engine.lockstep = o.lockstep;
     engine.dataDir = o.dataDir;
     std::string assets = o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir;
     if (assets.empty())
@@ -205,6 +207,30 @@ gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
         input->SetScript(std::move(events.value()));
     }
     return gh::Ok{};
+}
+
+std::string DescribeState(gh::Engine& engine)
+{
+    auto pose = [&](const char* name) -> std::string {
+        for (gh::GameObject* go : engine.objects()) {
+            if (go->name != name || go->destroyRequested()) continue;
+            gh::Vec3 p = go->transform().position(), e = go->transform().eulerAngles();
+            char text[160];
+            std::snprintf(text, sizeof text, " %s (%.4f %.4f %.4f) (%.3f %.3f %.3f)%s", name, p.x, p.y, p.z, e.x, e.y,
+                          e.z, go->activeInHierarchy() ? "" : " off");
+            return text;
+        }
+        return gh::Str(" ", name, " none");
+    };
+    // A copy of the generator drawn once: equal only when every draw so far was the same.
+    std::mt19937_64 copy = gh::Random::engine();
+    const gh::TimeState& t = engine.time();
+    gh::SceneInfo* scene = engine.activeScene();
+    gh::Camera* view = gh::Camera::main();
+    char head[96];
+    std::snprintf(head, sizeof head, "frame %llu time %.4f", static_cast<unsigned long long>(t.frameCount), t.time);
+    return gh::Str(head, " scene ", scene ? scene->name : "none", pose("Player"), pose("Enemy"), " camera ",
+                   view ? view->gameObject().name : "none", " random ", copy() & 0xffffffffu);
 }
 
 } // namespace grimhold

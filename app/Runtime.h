@@ -19,6 +19,7 @@ struct RuntimeOptions {
     uint64_t seed = 0;
     bool seeded = false;
     std::string inputScript;        // a file of scripted input, or empty
+    bool lockstep = false;          // the run must replay frame for frame (Engine::lockstep)
     std::string remoteConfigAddress; // replaces the project's remote-configuration address
     std::string adServer;            // replaces both ad networks' server address
     // Called after each step of the set-up with its name (--trace-startup); may be empty.
@@ -36,5 +37,11 @@ std::string VersionString();
 
 // Registers everything and installs the systems into a fresh engine.
 gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& options);
+
+// One line of what makes a game this game at this frame: the frame and game time, the
+// active scene, the player's and the enemy's poses, the camera on screen and a
+// fingerprint of the random source. Two runs of the same seed and input give the same
+// line frame for frame, headless or in a window (--trace-state, the replay tests).
+std::string DescribeState(gh::Engine& engine);
 
 } // namespace grimhold

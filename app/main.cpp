@@ -51,6 +51,7 @@ const char* kUsage =
     "  --bot-minutes N    game minutes the bot plays before it gives up (default 20)\n"
     "  --trace NAME       log the pose of the object NAME once a second (scripted runs; repeatable)\n"
     "  --trace-startup    log where the time from launch to the first frame goes\n"
+    "  --trace-state FILE write the game's state every frame to FILE (comparing two runs of one seed)\n"
     "  --version          print the version and exit\n"
     "  --help             this text\n";
 
@@ -109,6 +110,17 @@ public:
     }
 };
 
+// --trace-state FILE: one line of the game's state at the end of every frame.
+class StateTrace : public gh::EngineSystem {
+public:
+    explicit StateTrace(std::FILE* out) : m_out(out) {}
+    ~StateTrace() override { std::fclose(m_out); }
+    void OnFrameEnd() override { std::fprintf(m_out, "%s\n", grimhold::DescribeState(gh::Engine::Get()).c_str()); }
+
+private:
+    std::FILE* m_out;
+};
+
 // --trace-startup: how long each step from launch to the first frame takes.
 class StartupTrace {
 public:
@@ -162,7 +174,7 @@ int main(int argc, char** argv)
     options.dataDir = grimhold::DefaultDataDir();
     uint64_t frames = 0;
     bool framesSet = false;
-    std::string scene, logFile, screenshot;
+    std::string scene, logFile, screenshot, stateTrace;
     bool fullscreen = false;
     std::vector<std::string> traces;
     auto scheduledAds = std::make_unique<ScheduledAds>();
@@ -212,6 +224,7 @@ int main(int argc, char** argv)
             }
         }
         else if (a == "--trace-startup") startup.on = true;
+        else if (a == "--trace-state") stateTrace = next("a file");
         else { std::fprintf(stderr, "grimhold: unknown option %s\n%s", a.c_str(), kUsage); return 2; }
     }
 
@@ -232,6 +245,10 @@ int main(int argc, char** argv)
         options.seeded = true;
     }
     gh::Log::Info("Random seed " + std::to_string(options.seed));
+    // Runs stepped 1/60 s a frame (headless, scripted, pictured, the bot) play the same game
+    // in a window as headless: work on other threads lands at fixed frames too.
+    bool fixedStep = options.headless || !options.inputScript.empty() || !screenshot.empty() || bot;
+    options.lockstep = fixedStep;
 
     startup.Begin();
     if (startup.on) options.traceStep = [&](const char* step) { startup.Step(step); };
@@ -256,6 +273,14 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!scheduledAds->requests.empty()) engine.AddSystem(std::move(scheduledAds), 2000);
+    if (!stateTrace.empty()) {
+        std::FILE* out = std::fopen(stateTrace.c_str(), "w");
+        if (!out) {
+            gh::Log::Error("Cannot write the state trace " + stateTrace);
+            return 2;
+        }
+        engine.AddSystem(std::make_unique<StateTrace>(out), 3000);
+    }
     bool botEscaped = false;
     if (bot) {
         game::bot::BotOptions b;
@@ -304,7 +329,7 @@ int main(int argc, char** argv)
         run.frames = framesSet ? frames : 0;
         run.screenshotPath = screenshot;
         // A scripted or pictured run plays frame for frame as the headless runner does.
-        if (!options.inputScript.empty() || !screenshot.empty() || bot) run.fixedStep = 1.0f / 60.0f;
+        if (fixedStep) run.fixedStep = 1.0f / 60.0f;
         if (startup.on) run.afterFirstFrame = [&] { startup.Step("first frame (drawn and swapped)"); };
         gh::RunWindowed(engine, run);
     }

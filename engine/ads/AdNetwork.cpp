@@ -44,19 +44,29 @@ AdNetworkSettings AdNetworkSettings::FromProject(const std::string& network)
     return s;
 }
 
-double SteadySeconds()
+double ClockSeconds()
 {
+    // A lockstep engine runs its workers' jobs on the main thread, so reading it here is safe.
+    if (Engine* e = Engine::Current(); e && e->lockstep) return e->time().realtime;
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
+
+static bool Lockstep() { return Engine::Current() && Engine::Current()->lockstep; }
 
 AdNetwork::AdNetwork(std::string network, std::string displayName)
     : settings(AdNetworkSettings::FromProject(network)), m_network(std::move(network)),
       m_displayName(std::move(displayName)),
       m_dispatcher(Engine::Current() ? Engine::Current()->dispatcher() : nullptr),
-      m_loads(std::make_unique<net::Worker>(m_network + "-loads")),
-      m_events(std::make_unique<net::Worker>(m_network + "-events"))
+      m_loads(std::make_unique<net::Worker>(m_network + "-loads", Lockstep())),
+      m_events(std::make_unique<net::Worker>(m_network + "-events", Lockstep()))
 {
+}
+
+void AdNetwork::OnFrameBegin()
+{
+    // A load delivers its events, and an event may start a load: until both are quiet.
+    while (m_loads->RunQueued() + m_events->RunQueued() > 0) {}
 }
 
 AdNetwork::~AdNetwork()

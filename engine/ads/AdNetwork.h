@@ -37,8 +37,9 @@ struct AdNetworkSettings {
     static AdNetworkSettings FromProject(const std::string& network);
 };
 
-// Seconds on a steady clock, for expiry.
-double SteadySeconds();
+// Seconds for expiries and retries: a steady clock; in a lockstep engine its unscaled time,
+// so that an ad expires at the same frame on every run.
+double ClockSeconds();
 
 class AdNetwork : public EngineSystem {
 public:
@@ -49,6 +50,9 @@ public:
     const std::string& displayName() const { return m_displayName; }
     // Loads made and events delivered so far (tests wait for their workers).
     bool idle() const;
+    // In lockstep, the loads and events handed over since the last frame are done here,
+    // before the dispatcher runs what they hand to the main thread.
+    void OnFrameBegin() override;
 
 protected:
     using Loaded = std::function<void(Result<AdCreative>)>;

@@ -115,7 +115,7 @@ void KestroFullScreenAd::LoadAd(const KestroAdRequest&)
             if (s->generation != gen || s->status != State::Loading) return; // replaced or destroyed meanwhile
             if (r) {
                 s->creative = r.value();
-                s->expiresAt = SteadySeconds() + s->creative.expiresInSeconds;
+                s->expiresAt = ClockSeconds() + s->creative.expiresInSeconds;
                 s->status = State::Loaded;
                 loaded = s->onLoaded;
             } else {
@@ -132,7 +132,7 @@ void KestroFullScreenAd::LoadAd(const KestroAdRequest&)
 bool KestroFullScreenAd::IsLoaded() const
 {
     std::lock_guard lock(m_state->mutex);
-    return m_state->status == State::Loaded && SteadySeconds() < m_state->expiresAt;
+    return m_state->status == State::Loaded && ClockSeconds() < m_state->expiresAt;
 }
 
 bool KestroFullScreenAd::IsLoading() const
@@ -148,7 +148,7 @@ void KestroFullScreenAd::Show()
     FullScreenAd ad;
     {
         std::lock_guard lock(m_state->mutex);
-        if (m_state->status != State::Loaded || SteadySeconds() >= m_state->expiresAt) {
+        if (m_state->status != State::Loaded || ClockSeconds() >= m_state->expiresAt) {
             Log::Warning("Kestro: the " + m_unitId + " ad is not loaded; nothing is shown");
             return;
         }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -52,19 +53,26 @@ void OstrelSdk::Initialize(const std::string& gameId, bool testMode)
     m_testMode = testMode;
     std::weak_ptr<bool> alive = m_alive;
     float wait = initializeSeconds;
-    RunOnWorker([this, alive, wait] {
+    auto started = [this, alive] {
+        if (!alive.lock() || !*alive.lock()) return;
+        m_initialized = true;
+        m_initializing = false;
+        Log::Info(std::string("Ostrel: initialised") + (m_testMode ? " in test mode" : ""));
+        for (auto& [id, kind] : settings.placements)
+            if (kind != "banner") load(id);
+    };
+    if (m_loads->lockstep()) {
+        // The wait is kept on the engine's clock: OnFrameBegin starts it when due.
+        m_initAt = ClockSeconds() + wait;
+        m_started = started;
+        return;
+    }
+    RunOnWorker([this, wait, started] {
         // Stands in for the SDK's start-up talk with its servers.
         auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait);
         while (std::chrono::steady_clock::now() < until && !stopping())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        PostToMain([this, alive] {
-            if (!alive.lock() || !*alive.lock()) return;
-            m_initialized = true;
-            m_initializing = false;
-            Log::Info(std::string("Ostrel: initialised") + (m_testMode ? " in test mode" : ""));
-            for (auto& [id, kind] : settings.placements)
-                if (kind != "banner") load(id);
-        });
+        PostToMain(started);
     });
 }
 
@@ -119,14 +127,14 @@ void OstrelSdk::loaded(const std::string& id, uint64_t gen, Result<AdCreative> r
     if (p.generation != gen || p.status != Placement::Loading) return;
     if (!r) {
         p.status = Placement::Failed;
-        p.retryAt = SteadySeconds() + 30;
+        p.retryAt = ClockSeconds() + 30;
         Log::Warning("Ostrel: no fill for placement " + id + ": " + r.error());
         notify([msg = "no fill for " + id + ": " + r.error()](OstrelListener& l) { l.OnOstrelAdsDidError(msg); });
         return;
     }
     p.creative = r.value();
     if (m_testMode && p.creative.caption.empty()) p.creative.caption = "Ostrel test ad: " + id;
-    p.expiresAt = SteadySeconds() + p.creative.expiresInSeconds;
+    p.expiresAt = ClockSeconds() + p.creative.expiresInSeconds;
     p.status = Placement::Ready;
     notify([id](OstrelListener& l) { l.OnOstrelAdsReady(id); });
     if (id == m_bannerPlacement && m_bannerWanted) placeBanner();
@@ -137,7 +145,7 @@ bool OstrelSdk::IsReady(const std::string& id)
     if (!m_initialized) return false;
     if (kindOf(id).empty()) return false;
     Placement& p = m_placements[id];
-    double now = SteadySeconds();
+    double now = ClockSeconds();
     if (p.status == Placement::Ready && now >= p.expiresAt) p.status = Placement::Idle; // expired: load anew
     if (p.status == Placement::Idle || (p.status == Placement::Failed && now >= p.retryAt)) load(id);
     return p.status == Placement::Ready;
@@ -229,6 +237,11 @@ bool OstrelSdk::bannerVisible() const
     return screen && m_bannerId && screen->bannerVisible(m_bannerId);
 }
 
-void OstrelSdk::OnFrameBegin() {}
+void OstrelSdk::OnFrameBegin()
+{
+    AdNetwork::OnFrameBegin();
+    // Started in a later frame, as the worker's hand-over would (the dispatcher runs it this frame).
+    if (m_started && ClockSeconds() >= m_initAt) PostToMain(std::exchange(m_started, nullptr));
+}
 
 } // namespace gh::ads

@@ -75,6 +75,8 @@ private:
     void placeBanner();
 
     bool m_initialized = false, m_initializing = false, m_testMode = true;
+    double m_initAt = 0;              // lockstep: when the initialisation is done
+    std::function<void()> m_started;  // lockstep: what runs then
     std::string m_gameId;
     std::vector<OstrelListener*> m_listeners;
     std::map<std::string, Placement> m_placements;

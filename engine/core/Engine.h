@@ -55,6 +55,11 @@ public:
     std::string dataDir;   // preferences and caches; empty keeps everything in memory
     bool isEditor = false; // the focus rule does not apply inside the editor
     bool headless = true;
+    // A run that must replay frame for frame (fixed steps: headless, scripted, the bot): work
+    // the engine's modules hand to worker threads (ad loads, remote values) is done at the
+    // start of the next frame, on the main thread, however fast the machine is. Set before
+    // the systems are installed; off, such work finishes whenever its thread gets to it.
+    bool lockstep = false;
 
     // Objects.
     GameObject* CreateGameObject(std::string name = "GameObject", SceneInfo* scene = nullptr);

@@ -84,11 +84,13 @@ bool ParseRemoteValues(const std::string& text, std::map<std::string, std::strin
     return ReadRemoteValues(j, values, error, skipped);
 }
 
-RemoteConfig::RemoteConfig(RemoteConfigSettings settings, DispatcherPtr dispatcher)
+RemoteConfig::RemoteConfig(RemoteConfigSettings settings, DispatcherPtr dispatcher, bool lockstep)
     : m_settings(std::move(settings)), m_dispatcher(std::move(dispatcher)),
-      m_worker(std::make_unique<Worker>("remote-config"))
+      m_worker(std::make_unique<Worker>("remote-config", lockstep))
 {
 }
+
+void RemoteConfig::RunQueued() { m_worker->RunQueued(); }
 
 RemoteConfig::~RemoteConfig() { m_worker.reset(); }
 
@@ -251,7 +253,7 @@ void RemoteConfigService::Configure(RemoteConfigSettings settings)
 {
     Engine* e = Engine::Current();
     m_client.reset();
-    m_client = std::make_unique<RemoteConfig>(std::move(settings), e ? e->dispatcher() : nullptr);
+    m_client = std::make_unique<RemoteConfig>(std::move(settings), e ? e->dispatcher() : nullptr, e && e->lockstep);
 }
 
 RemoteConfigService* RemoteConfigService::Current()

@@ -47,7 +47,8 @@ struct RemoteConfigSettings {
 
 class RemoteConfig {
 public:
-    RemoteConfig(RemoteConfigSettings settings, DispatcherPtr dispatcher);
+    // `lockstep`: the work waits for RunQueued instead of running on a thread of its own.
+    RemoteConfig(RemoteConfigSettings settings, DispatcherPtr dispatcher, bool lockstep = false);
     ~RemoteConfig();
     RemoteConfig(const RemoteConfig&) = delete;
     RemoteConfig& operator=(const RemoteConfig&) = delete;
@@ -67,6 +68,9 @@ public:
     const RemoteConfigSettings& settings() const { return m_settings; }
     // How many fetches went to the service (not answered from the cache); tests read it.
     int serverFetches() const { return m_serverFetches.load(); }
+    // Lockstep: does the work asked for so far now, on the calling thread (the service does it
+    // at each frame's start).
+    void RunQueued();
 
 private:
     void fetchNow(double cacheExpirySeconds, RemoteConfigTask& task);
@@ -91,6 +95,7 @@ class RemoteConfigService : public EngineSystem {
 public:
     explicit RemoteConfigService(RemoteConfigSettings settings);
     static RemoteConfigService* Current();
+    void OnFrameBegin() override { m_client->RunQueued(); }
     RemoteConfig& instance() { return *m_client; }
     // Replaces the client with one of other settings (tools, tests); results of the old one are dropped.
     void Configure(RemoteConfigSettings settings);

@@ -3,7 +3,10 @@
 
 namespace gh::net {
 
-Worker::Worker(std::string name) : m_name(std::move(name)), m_thread([this] { run(); }) {}
+Worker::Worker(std::string name, bool lockstep) : m_name(std::move(name)), m_lockstep(lockstep)
+{
+    if (!m_lockstep) m_thread = std::thread([this] { run(); });
+}
 
 Worker::~Worker()
 {
@@ -13,6 +16,8 @@ Worker::~Worker()
     }
     m_wake.notify_all();
     if (m_thread.joinable()) m_thread.join();
+    std::lock_guard lock(m_mutex);
+    m_jobs.clear(); // a lockstep worker's jobs never started
 }
 
 void Worker::Post(std::function<void()> job)
@@ -29,6 +34,27 @@ bool Worker::idle() const
 {
     std::lock_guard lock(m_mutex);
     return m_jobs.empty() && !m_busy;
+}
+
+size_t Worker::RunQueued()
+{
+    if (!m_lockstep) return 0;
+    size_t ran = 0;
+    while (true) {
+        std::function<void()> job;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop || m_jobs.empty() || m_busy) return ran; // busy: called from inside a job
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_busy = true;
+        }
+        job();
+        job = nullptr;
+        ++ran;
+        std::lock_guard lock(m_mutex);
+        m_busy = false;
+    }
 }
 
 void Worker::run()
