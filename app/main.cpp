@@ -49,7 +49,7 @@ const char* kUsage =
     "  --bot              a program plays from the menu to the escape at the stored difficulty, through the\n"
     "                     input layer, then prints one line of figures (exit status 3 when it did not escape)\n"
     "  --bot-minutes N    game minutes the bot plays before it gives up (default 20)\n"
-    "  --trace NAME       log the pose of the object NAME once a second (scripted runs; repeatable)\n"
+    "  --trace NAME       log the pose of the object NAME once a second (repeatable)\n"
     "  --trace-startup    log where the time from launch to the first frame goes\n"
     "  --trace-state FILE write the game's state every frame to FILE (comparing two runs of one seed)\n"
     "  --version          print the version and exit\n"
@@ -71,6 +71,21 @@ void TracePose(gh::Engine& engine, const std::string& name)
         return;
     }
 }
+
+// --trace NAME: the pose of each named object once a second, headless or windowed.
+class PoseTrace : public gh::EngineSystem {
+public:
+    explicit PoseTrace(std::vector<std::string> names) : m_names(std::move(names)) {}
+    void OnFrameEnd() override
+    {
+        gh::Engine& engine = gh::Engine::Get();
+        if (engine.time().frameCount % 60 == 0)
+            for (const std::string& t : m_names) TracePose(engine, t);
+    }
+
+private:
+    std::vector<std::string> m_names;
+};
 
 // Ad requests at given frames (--ad KIND@FRAME), made as the game's own callers make them.
 class ScheduledAds : public gh::EngineSystem {
@@ -273,6 +288,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!scheduledAds->requests.empty()) engine.AddSystem(std::move(scheduledAds), 2000);
+    if (!traces.empty()) engine.AddSystem(std::make_unique<PoseTrace>(traces), 3000);
     if (!stateTrace.empty()) {
         std::FILE* out = std::fopen(stateTrace.c_str(), "w");
         if (!out) {
@@ -321,8 +337,6 @@ int main(int argc, char** argv)
         for (uint64_t f = 0; (!framesSet || f < frames) && !engine.quitRequested(); ++f) {
             engine.Step(dt);
             if (f == 0) startup.Step("first frame");
-            if (engine.time().frameCount % 60 == 0)
-                for (const std::string& t : traces) TracePose(engine, t);
         }
     } else {
         gh::WindowedRunOptions run;

@@ -209,3 +209,38 @@ TEST(AdSdk, ADestroyedAdHearsNothingMore)
     }
     EXPECT_EQ(*heard, 0);
 }
+
+// A run that must replay (the executable's fixed-step runs): what the SDKs hand to their
+// threads is done at the next frame's start, so an ad is loaded at the same frame however
+// fast the machine is, its events come on the main thread, and it expires on game time.
+TEST(AdSdk, InALockstepRunAnAdIsLoadedAtTheNextFrameAndExpiresOnTheEnginesClock)
+{
+    grimhold::RuntimeOptions o;
+    o.lockstep = true;
+    TestWorld world(o);
+    KestroSdk::Current()->settings.expirySeconds = 2;
+    KestroInterstitialAd ad(KestroSdk::kTestInterstitialUnit);
+    std::thread::id heardOn;
+    ad.SetOnAdLoaded([&] { heardOn = std::this_thread::get_id(); });
+    ad.LoadAd({});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // no thread takes it meanwhile
+    EXPECT_TRUE(ad.IsLoading());
+    world.Step();
+    EXPECT_TRUE(ad.IsLoaded());
+    EXPECT_EQ(heardOn, std::this_thread::get_id());
+    world.StepSeconds(1.9f); // a fraction of a second of the machine's time
+    EXPECT_TRUE(ad.IsLoaded());
+    world.StepSeconds(0.2f);
+    EXPECT_FALSE(ad.IsLoaded());
+
+    // The second network starts on the engine's clock too, and fills the frame after.
+    OstrelSdk* ostrel = OstrelSdk::Current();
+    ostrel->initializeSeconds = 0.5f;
+    ostrel->Initialize("grimhold-test", true);
+    world.StepSeconds(0.45f);
+    EXPECT_FALSE(ostrel->isInitialized());
+    world.StepSeconds(0.1f);
+    ASSERT_TRUE(ostrel->isInitialized());
+    world.Step();
+    EXPECT_TRUE(ostrel->IsReady(OstrelSdk::kDefaultPlacement));
+}

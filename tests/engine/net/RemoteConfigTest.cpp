@@ -3,8 +3,10 @@
 // an expiry of zero; bad answers and a forged cache changing nothing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -137,4 +139,21 @@ TEST_F(RemoteConfigTest, WithoutAnAddressTheServiceIsUnavailable)
     Until([&] { return status.has_value(); });
     EXPECT_EQ(*status, DependencyStatus::UnavailableMissing);
     EXPECT_TRUE(log.contains("no service address"));
+}
+
+// A run that must replay: the fetch waits for the next frame's start, whatever the machine's
+// speed, and its answer reaches the game in that same frame.
+TEST_F(RemoteConfigTest, InALockstepEngineAFetchIsDoneAtTheNextFramesStart)
+{
+    engine.lockstep = true;
+    RemoteConfigService* service = InstallRemoteConfig(engine, "");
+    service->Configure(Settings());
+    bool fetched = false;
+    service->instance().Fetch(0, [&](const RemoteConfigTask&) { fetched = true; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // no thread of its own takes it meanwhile
+    EXPECT_EQ(service->instance().serverFetches(), 0);
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(service->instance().serverFetches(), 1);
+    EXPECT_TRUE(fetched);
+    EXPECT_EQ(service->instance().lastFetchStatus(), LastFetchStatus::Success);
 }
