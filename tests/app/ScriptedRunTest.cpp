@@ -29,6 +29,7 @@ grimhold::RuntimeOptions Scripted(const char* input, uint64_t seed)
     o.inputScript = grimhold::DefaultAssetsDir() + "/../docs/runs/" + input;
     o.seed = seed;
     o.seeded = true;
+    o.lockstep = true; // as `grimhold --input` runs it
     return o;
 }
 
