@@ -60,9 +60,15 @@ void CrosshairGUI::RayCasting()
     hitCollider.reset();
 }
 
+bool CrosshairGUI::reticleShown() const
+{
+    gh::Camera* cam = playerCam.get();
+    return !Paused() && !blockRaycast && (!cam || cam->isActiveAndEnabled());
+}
+
 void CrosshairGUI::OnGUI()
 {
-    if (Paused() || blockRaycast) return;
+    if (!reticleShown()) return;
     const gh::AssetRef<gh::Texture>& tex = m_UseReticle ? m_useTexture : m_crosshairTexture;
     if (tex) gh::GUI::DrawTexture(m_crosshairRect, tex.name);
 }

@@ -27,6 +27,9 @@ public:
     bool CanInteract() const { return bool(hitCollider); }
     bool MatchCollider(const gh::Collider* col) const { return hitCollider.get() == col; }
     bool useReticle() const { return m_UseReticle; }
+    // Whether the reticle is drawn: not while paused or blocked, nor while the view on screen
+    // is not the player's own (the eye power shows the enemy's).
+    bool reticleShown() const;
     const gh::Rect& crosshairRect() const { return m_crosshairRect; }
 
     static void Fields(auto& f)

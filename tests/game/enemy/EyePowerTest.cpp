@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "game/enemy/CollectEye.h"
 #include "game/enemy/EyeFunction.h"
+#include "game/player/CrosshairGUI.h"
 #include "game/services/MonetizationManager.h"
 #include "game/ui/UI_GamePlay.h"
 #include "support/HouseWorld.h"
@@ -35,6 +36,7 @@ struct Eyes : House {
         EXPECT_EQ(playerCam()->activeSelf(), !on);
         EXPECT_EQ(touch()->activeSelf(), !on);
         EXPECT_EQ(torso()->enabled(), !on);
+        EXPECT_EQ(CrosshairGUI::Instance->reticleShown(), !on); // no dot over the enemy's view
     }
     // The player a little in front of the enemy's eyes, in plain view.
     void StandBeforeTheEnemy(float distance)
