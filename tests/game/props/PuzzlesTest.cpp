@@ -12,6 +12,7 @@
 #include "game/player/FirstPersonController.h"
 #include "game/player/GrabObject.h"
 #include "game/props/BrokenGlass.h"
+#include "game/props/Hammer.h"
 #include "game/props/Fan.h"
 #include "game/props/KeyPad.h"
 #include "game/props/LightFlicker.h"
@@ -32,6 +33,14 @@ std::string Item(const char* id, const char* name, float x, const std::string& e
                    R"(, 0.5, 3], "components": [{"type": "BoxCollider", "size": [0.1, 0.1, 0.1]},
         {"type": "Rigidbody", "useGravity": false}, {"type": "AudioSource", "playOnAwake": false},
         {"type": "GrabObject"})", extra, "]}");
+}
+
+// An item with a look of its own: a child box the size of a hammer.
+std::string WithModel(std::string item)
+{
+    item.pop_back();
+    return item + R"(, "children": [{"name": "Model", "scale": [0.1, 0.04, 0.3],
+        "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"}]}]})";
 }
 
 std::string Replace(std::string s, const std::string& from, const std::string& to)
@@ -85,7 +94,7 @@ std::string Scene()
        "children": [)" + Replace(Kinematic(Item("drink", "Drink", 0, "")), R"("tag": "Interact",)", R"("tag": "Interact", "active": false,)") + R"(]},
       )" + Item("rod", "Rod", 4, R"(, {"type": "Rod", "fan": "fan"})") + "," +
            Item("handle", "Handle", 5, R"(, {"type": "ElectricHandle", "jailShocks": "shocks", "panelCollider": "panel"})") + "," +
-           Item("hammer", "Hammer", 6, R"(, {"type": "Hammer"})") + "," + Item("coin", "Coin", 7, R"(, {"type": "Coin"})") + "," +
+           WithModel(Item("hammer", "Hammer", 6, R"(, {"type": "Hammer"})")) + "," + Item("coin", "Coin", 7, R"(, {"type": "Coin"})") + "," +
            Item("coin2", "Coin 2", 8, R"(, {"type": "Coin"})") + "]}";
 }
 
@@ -270,21 +279,57 @@ TEST_F(Puzzles, EachHammerSwingDamagesWhatTheCrosshairIsOnOnce)
 {
     auto* counter = find("Wall")->AddComponent<DamageCounter>();
     game::GrabObject* hammer = Take("Hammer");
+    auto* swing = find("Hammer")->GetComponent<game::Hammer>();
+    // A whole swing: the press, then until it is over.
+    auto Swing = [&] {
+        Press(gh::KeyCode::Mouse0);
+        w.StepSeconds(swing->swingSeconds);
+    };
     Aim(find("Wall")->transform().position(), {1, 1.5f, 0});
-    Press(gh::KeyCode::Mouse0);
+    Swing();
     EXPECT_EQ(counter->hits, 1);
-    Press(gh::KeyCode::Mouse0);
+    Swing();
     EXPECT_EQ(counter->hits, 2);
     Aim(find("Glass")->transform().position(), {-1, 1.5f, 0});
-    Press(gh::KeyCode::Mouse0);
+    Swing();
     EXPECT_TRUE(find("Glass")->GetComponent<game::BrokenGlass>()->isBroken);
     EXPECT_FALSE(find("Glass")->activeSelf());
     EXPECT_EQ(counter->hits, 2);
     // Out of reach (beyond 1.75) nothing is hit.
     Aim(find("Wall")->transform().position(), {1, 1.5f, 2});
-    Press(gh::KeyCode::Mouse0);
+    Swing();
     EXPECT_EQ(counter->hits, 2);
     EXPECT_TRUE(hammer->hasObj);
+}
+
+// The held hammer's model is raised, brought down and lifted back; the blow lands at the
+// bottom of the stroke, once, however often the button is pressed meanwhile.
+TEST_F(Puzzles, AHammerSwingMovesTheHeldHammerAndLandsItsBlowAtTheHit)
+{
+    auto* counter = find("Wall")->AddComponent<DamageCounter>();
+    Take("Hammer");
+    auto* swing = find("Hammer")->GetComponent<game::Hammer>();
+    ASSERT_TRUE(swing->model);
+    gh::Transform& model = swing->model->transform();
+    gh::Quat rest = model.localRotation();
+    Aim(find("Wall")->transform().position(), {1, 1.5f, 0});
+    Press(gh::KeyCode::Mouse0);
+    EXPECT_TRUE(swing->swinging());
+    EXPECT_EQ(counter->hits, 0); // raised, not landed yet
+    w.StepSeconds(swing->swingSeconds * 0.25f);
+    EXPECT_GT(gh::Quat::Angle(model.localRotation(), rest), 10.0f);
+    EXPECT_EQ(counter->hits, 0);
+    Press(gh::KeyCode::Mouse0); // pressed again mid-swing: still one swing
+    w.StepSeconds(swing->swingSeconds * 0.5f);
+    EXPECT_EQ(counter->hits, 1);
+    w.StepSeconds(swing->swingSeconds * 0.5f);
+    EXPECT_FALSE(swing->swinging());
+    EXPECT_EQ(counter->hits, 1);
+    EXPECT_LT(gh::Quat::Angle(model.localRotation(), rest), 0.01f); // back at rest
+    // The stroke: up first, down at the hit, back at the end.
+    EXPECT_LT(game::Hammer::SwingAngle(0.3f), -20.0f);
+    EXPECT_GT(game::Hammer::SwingAngle(game::Hammer::kHitAt), 20.0f);
+    EXPECT_FLOAT_EQ(game::Hammer::SwingAngle(1), 0);
 }
 
 TEST_F(Puzzles, ACoinOnTheDispenserWithADrinkAlreadyWaitingPutsASecondOneThere)
