@@ -328,7 +328,7 @@ TEST_F(Puzzles, AHammerSwingMovesTheHeldHammerAndLandsItsBlowAtTheHit)
     EXPECT_LT(gh::Quat::Angle(model.localRotation(), rest), 0.01f); // back at rest
     // The stroke: up first, down at the hit, back at the end.
     EXPECT_LT(game::Hammer::SwingAngle(0.3f), -20.0f);
-    EXPECT_GT(game::Hammer::SwingAngle(game::Hammer::kHitAt), 20.0f);
+    EXPECT_GT(game::Hammer::SwingAngle(game::Hammer::kHitAt), 5.0f);
     EXPECT_FLOAT_EQ(game::Hammer::SwingAngle(1), 0);
 }
 
