@@ -79,6 +79,7 @@ void AudioSource::startVoice(Voice& v)
     v.position = 0;
     v.paused = false;
     v.alPlaying = false;
+    v.captionHeard = false;
     AudioSystem* s = AudioSystem::Current();
     if (s && s->device() && v.clip) {
         if (!v.al || v.al.device() != s->device().get()) v.al = AlSource(s->device());
@@ -134,10 +135,13 @@ void AudioSource::reportCaption(Voice& v, float gain, Vec3 direction)
 {
     if (v.caption.empty()) return;
     // Only a sound the player can hear gets a caption: one too far, muted or turned
-    // down to nothing gets none, and it is never reported later.
-    if (gain * std::max(v.volumeScale, 0.0f) >= HeardCaption::kAudibleGain)
+    // down to nothing gets none. A sound played once is never reported later; a looping
+    // one (a fan's hum) is when the player comes within earshot.
+    bool audible = gain * std::max(v.volumeScale, 0.0f) >= HeardCaption::kAudibleGain;
+    if (audible && !v.captionHeard)
         if (AudioSystem* sys = AudioSystem::Current()) sys->ReportCaption({v.caption, direction, gain * v.volumeScale, spatialBlend > 0});
-    v.caption.clear();
+    if (v.loop) v.captionHeard = audible;
+    else v.caption.clear();
 }
 
 void AudioSource::Stop()
@@ -221,6 +225,7 @@ void AudioSource::Advance(float dt)
         if (v.position >= len) {
             if (v.loop && len > 0) {
                 v.position = std::fmod(v.position, double(len));
+                v.captionHeard = false; // each pass is heard anew
             } else {
                 m_mainActive = false;
                 v.position = 0;

@@ -89,7 +89,10 @@ private:
         float volumeScale = 1;
         bool loop = false;
         bool paused = false;  // by Pause, not by the listener
-        std::string caption;  // reported once, at the first audio update that can hear it
+        // Played once: reported at its first audio update if that can hear it, else never. Looping:
+        // each time it comes within earshot, and again at each pass of its clip while heard.
+        std::string caption;
+        bool captionHeard = false; // looping: reported and still within earshot
         AlSource al;
         bool alPlaying = false;
     };

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/input/Gamepad.h"
 #include "engine/physics/Physics.h"
 #include "game/core/InputManager.h"
 #include "game/core/Interfaces.h"
@@ -86,7 +87,8 @@ void Weapon::Shoot()
     } else {
         gh::Log::Warning("Weapon " + gameObject().name + ": no aiming camera (layerCam), the shot hits nothing");
     }
-    if (s && fireClip) s->PlayOneShot(fireClip);
+    if (s && fireClip) s->PlayOneShot(fireClip.asset, 1, fireCaption);
+    gh::Gamepad::Rumble(0.5f, 1.0f, 0.15f); // the kick of the shot, felt in the hands where the pad can
     if (gh::ParticleSystem* p = particle.get()) p->Play();
     currentBullet -= 1;
     UpdateHud();

@@ -4,6 +4,8 @@
 // buttons show only while it is in the hand. Every real shot calls the enemy.
 #pragma once
 
+#include <string>
+
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -27,6 +29,7 @@ public:
     gh::AssetRef<gh::AudioClip> fireClip;
     gh::AssetRef<gh::AudioClip> emptyClip;   // dry-fire click
     gh::AssetRef<gh::AudioClip> reloadClip;  // its length is the reload time
+    std::string fireCaption = "A gunshot";   // the captions' words for the shot
     gh::Ref<gh::GameObject> glockHud;        // the ammunition display, shown while held
     gh::Ref<gh::Text> hudText;               // "currentBullet/bulletsLeft"
     gh::Ref<gh::GameObject> shootSprite;     // the on-screen fire button, shown while held
@@ -51,6 +54,7 @@ public:
         f("fireClip", &Weapon::fireClip);
         f("emptyClip", &Weapon::emptyClip);
         f("reloadClip", &Weapon::reloadClip);
+        f("fireCaption", &Weapon::fireCaption);
         f("glockHud", &Weapon::glockHud);
         f("hudText", &Weapon::hudText);
         f("shootSprite", &Weapon::shootSprite);

@@ -16,6 +16,7 @@ void Fan::Start()
     if (gh::AudioSource* s = source.get()) {
         s->loop = true;
         s->clip = fanClip;
+        s->caption = fanCaption;
         s->Play();
     } else {
         gh::Log::Warning("Fan " + gameObject().name + " has no AudioSource; it runs silently");
@@ -64,6 +65,7 @@ void Fan::turnOff()
         s->Stop();
         s->loop = false;
         s->clip = stopClip;
+        s->caption = stopCaption;
         s->Play();
     }
     gh::Log::Info("Fan " + gameObject().name + " jammed");

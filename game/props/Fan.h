@@ -4,6 +4,8 @@
 // can be taken off the blade.
 #pragma once
 
+#include <string>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Routine.h"
@@ -22,6 +24,8 @@ public:
     gh::Ref<gh::ParticleSystem> particle; // sparks at the jam
     gh::AssetRef<gh::AudioClip> fanClip;  // the hum, looped
     gh::AssetRef<gh::AudioClip> stopClip; // the jam, once
+    std::string fanCaption = "A ceiling fan whirs"; // the captions' words for the hum (each time it is in earshot)
+    std::string stopCaption = "Metal screeches: the fan jams";
 
     void Start();
     void disableFan() { isJammed = true; }
@@ -36,6 +40,8 @@ public:
         f("particle", &Fan::particle);
         f("fanClip", &Fan::fanClip);
         f("stopClip", &Fan::stopClip);
+        f("fanCaption", &Fan::fanCaption);
+        f("stopCaption", &Fan::stopCaption);
     }
 
 private:

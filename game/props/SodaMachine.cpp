@@ -29,6 +29,7 @@ gh::GameObject* SodaMachine::CreateSoda()
     }
     if (gh::AudioSource* s = source.get()) {
         s->clip = sodaMachineClip;
+        s->caption = dispenseCaption;
         s->Play();
     }
     gh::Log::Info("The dispenser drops a drink");

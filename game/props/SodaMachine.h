@@ -2,6 +2,8 @@
 // dispensing sound, which the enemy comes to look at.
 #pragma once
 
+#include <string>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/Fields.h"
@@ -12,6 +14,7 @@ class SodaMachine : public gh::Component {
 public:
     gh::Ref<gh::GameObject> sodaTemplate;        // an inactive drink copied for each coin
     gh::AssetRef<gh::AudioClip> sodaMachineClip; // the dispensing sound
+    std::string dispenseCaption = "The dispenser drops a drink"; // the captions' words for it
     gh::Vec3 sodaPosition{25, 285, 132};          // where a drink appears, in the dispenser's own units
     gh::Vec3 sodaRotation{0, 0, 90};              // its Euler angles there
 
@@ -23,6 +26,7 @@ public:
     {
         f("sodaTemplate", &SodaMachine::sodaTemplate);
         f("sodaMachineClip", &SodaMachine::sodaMachineClip);
+        f("dispenseCaption", &SodaMachine::dispenseCaption);
         f("sodaPosition", &SodaMachine::sodaPosition);
         f("sodaRotation", &SodaMachine::sodaRotation);
     }

@@ -295,3 +295,38 @@ TEST(AudioListener, WithTheListenersCameraOffSoundsAreHeardFromTheViewAndThePaus
     EXPECT_NEAR(step->currentGain(), 1.0f / 8, 1e-4f);
     gh::AudioListener::SetViewSource(nullptr);
 }
+
+// A sound played once is captioned as it starts or never; a looping one (a fan's hum) each time
+// the listener comes within earshot, and again at each pass of its clip while heard.
+TEST(AudioSource, ALoopingSoundIsCaptionedEachTimeItComesWithinEarshot)
+{
+    AudioWorld w;
+    auto* ears = w.engine.CreateGameObject("camera")->AddComponent<gh::AudioListener>();
+    gh::AudioSource* hum = w.Source(Tone("Hum", 1));
+    hum->spatialBlend = 1;
+    hum->rolloffMode = gh::AudioRolloff::Linear;
+    hum->maxDistance = 10;
+    hum->loop = true;
+    hum->caption = "A fan whirs";
+    hum->transform().setPosition({0, 0, 30}); // out of earshot
+    int heard = 0;
+    auto frame = [&] {
+        w.Run(kFrame);
+        heard += int(gh::AudioSystem::Current()->heardCaptions().size());
+    };
+    hum->Play();
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(heard, 0);
+    ears->transform().setPosition({0, 0, 25}); // within earshot
+    frame();
+    EXPECT_EQ(heard, 1);
+    for (int i = 0; i < 20; ++i) frame(); // still the same pass of the clip
+    EXPECT_EQ(heard, 1);
+    for (int i = 0; i < 20; ++i) frame(); // the clip's next pass
+    EXPECT_EQ(heard, 2);
+    ears->transform().setPosition({0, 0, 0});
+    frame();
+    ears->transform().setPosition({0, 0, 25});
+    frame();
+    EXPECT_EQ(heard, 3);
+}

@@ -1,15 +1,18 @@
 // The pistol in the house: its display and buttons while held, shots that call
 // the enemy and dry fire that does not, reloads by the reload sound's length,
 // bullets taken into the reserve, the enemy shot down and up again at home,
-// and glass that breaks once.
+// glass that breaks once, and the shot felt on the pad and captioned.
 #include <gtest/gtest.h>
 
 #include "engine/core/Time.h"
+#include "engine/input/Gamepad.h"
 #include "engine/ui/Text.h"
+#include "game/core/OptionsManager.h"
 #include "game/player/CrosshairGUI.h"
 #include "game/player/GrabObject.h"
 #include "game/player/Weapon.h"
 #include "game/props/BrokenGlass.h"
+#include "game/ui/CaptionDisplay.h"
 #include "support/HouseWorld.h"
 
 using namespace game;
@@ -187,4 +190,30 @@ TEST_F(Pistol, GlassBreaksOnceAndTheNextShotPassesWherethePaneWas)
     glass->TakeDamage(); // the hammer, later: nothing more happens
     EXPECT_EQ(w.log().countContaining("Glass breaks"), 1);
     EXPECT_TRUE(pieces->activeSelf());
+}
+
+TEST_F(Pistol, AShotKicksInThePadAndIsCaptionedButDryFireIsNot)
+{
+    OptionsManager::Instance()->options.captions = true;
+    Take();
+    AimAtCeiling();
+    w.Step();
+    auto* captions = w.engine().FindObjectOfType<CaptionDisplay>(true);
+    ASSERT_NE(captions, nullptr);
+    auto shotCaptions = [&] {
+        int n = 0;
+        for (const std::string& l : captions->lines()) n += l.rfind("[" + gun->fireCaption, 0) == 0;
+        return n;
+    };
+    int rumbles = gh::Gamepad::rumbleCount();
+    Press(gh::KeyCode::Mouse0);
+    w.StepFrames(2);
+    EXPECT_EQ(gh::Gamepad::rumbleCount(), rumbles + 1);
+    EXPECT_EQ(shotCaptions(), 1);
+    w.StepSeconds(captions->holdSeconds + 0.1f);
+    gun->currentBullet = 0;
+    Press(gh::KeyCode::Mouse0); // the click: nothing to feel, no gunshot to read
+    w.StepFrames(2);
+    EXPECT_EQ(gh::Gamepad::rumbleCount(), rumbles + 1);
+    EXPECT_EQ(shotCaptions(), 0);
 }

@@ -8,6 +8,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/TextMesh.h"
 #include "game/core/Interfaces.h"
+#include "game/core/OptionsManager.h"
 #include "game/player/CrosshairGUI.h"
 #include "game/player/FirstPersonController.h"
 #include "game/player/GrabObject.h"
@@ -19,6 +20,7 @@
 #include "game/props/SimpleDoorTrigger.h"
 #include "game/props/Soda.h"
 #include "game/props/SodaMachine.h"
+#include "game/ui/CaptionDisplay.h"
 #include "support/HouseWorld.h"
 #include "support/TestWorld.h"
 
@@ -513,4 +515,36 @@ TEST_F(HouseDrink, TheDrinkRunsAfterItsSoundForItsTime)
     EXPECT_FALSE(fpc->isWalking());
     w.StepSeconds(0.3f);
     EXPECT_TRUE(fpc->isWalking());
+}
+
+// With captions on: the fan's hum near it, its jam, and the dispenser's drink.
+struct HouseCaptions : grimhold::test::House {
+    bool Shows(const std::string& words)
+    {
+        for (const std::string& l : w.engine().FindObjectOfType<game::CaptionDisplay>(true)->lines())
+            if (l.rfind("[" + words, 0) == 0) return true;
+        return false;
+    }
+};
+
+TEST_F(HouseCaptions, TheFanItsJamAndTheDispenserAreCaptionedWithinEarshot)
+{
+    Load("tests/HouseTestMode.json");
+    game::OptionsManager::Instance()->options.captions = true;
+    auto* fan = w.Find("Ceiling Fan Unit")->GetComponent<game::Fan>();
+    gh::Vec3 hub = fan->transform().position();
+    PlaceAiming(hub + gh::Vec3(2, -2.2f, 0), hub);
+    w.StepFrames(3);
+    EXPECT_TRUE(Shows(fan->fanCaption));
+    fan->turnOff();
+    w.StepFrames(3);
+    EXPECT_TRUE(Shows(fan->stopCaption));
+
+    auto* machine = w.Find("Drink Dispenser Unit")->GetComponent<game::SodaMachine>();
+    PlaceAiming(machine->transform().position() + gh::Vec3(1.3f, 0.91f, 0), machine->transform().position());
+    w.Step();
+    EXPECT_FALSE(Shows(machine->dispenseCaption));
+    machine->CreateSoda();
+    w.StepFrames(3);
+    EXPECT_TRUE(Shows(machine->dispenseCaption));
 }
