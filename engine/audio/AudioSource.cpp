@@ -79,7 +79,7 @@ void AudioSource::startVoice(Voice& v)
     v.position = 0;
     v.paused = false;
     v.alPlaying = false;
-    v.captionHeard = false;
+    v.captionWait = 0;
     AudioSystem* s = AudioSystem::Current();
     if (s && s->device() && v.clip) {
         if (!v.al || v.al.device() != s->device().get()) v.al = AlSource(s->device());
@@ -131,17 +131,20 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeS
     startVoice(m_oneShots.back());
 }
 
-void AudioSource::reportCaption(Voice& v, float gain, Vec3 direction)
+void AudioSource::reportCaption(Voice& v, float gain, Vec3 direction, float dt)
 {
     if (v.caption.empty()) return;
     // Only a sound the player can hear gets a caption: one too far, muted or turned
     // down to nothing gets none. A sound played once is never reported later; a looping
-    // one (a fan's hum) is when the player comes within earshot.
+    // one (a fan's hum) is while the player is within earshot.
     bool audible = gain * std::max(v.volumeScale, 0.0f) >= HeardCaption::kAudibleGain;
-    if (audible && !v.captionHeard)
+    v.captionWait -= dt;
+    if (audible && v.captionWait <= 0) {
         if (AudioSystem* sys = AudioSystem::Current()) sys->ReportCaption({v.caption, direction, gain * v.volumeScale, spatialBlend > 0});
-    if (v.loop) v.captionHeard = audible;
-    else v.caption.clear();
+        v.captionWait = kLoopCaptionSeconds;
+    }
+    if (!audible) v.captionWait = 0; // reported at once when it comes back within earshot
+    if (!v.loop) v.caption.clear();
 }
 
 void AudioSource::Stop()
@@ -225,7 +228,6 @@ void AudioSource::Advance(float dt)
         if (v.position >= len) {
             if (v.loop && len > 0) {
                 v.position = std::fmod(v.position, double(len));
-                v.captionHeard = false; // each pass is heard anew
             } else {
                 m_mainActive = false;
                 v.position = 0;
@@ -234,7 +236,7 @@ void AudioSource::Advance(float dt)
             }
         }
         if (m_mainActive) {
-            if (!held) reportCaption(v, gain, heardFrom);
+            if (!held) reportCaption(v, gain, heardFrom, dt);
             syncVoice(v, gain, held);
             if (v.al) alSource3f(v.al.id(), AL_POSITION, alPos.x, alPos.y, alPos.z);
         }
@@ -242,7 +244,7 @@ void AudioSource::Advance(float dt)
     for (Voice& v : m_oneShots) v.position += step;
     std::erase_if(m_oneShots, [](const Voice& v) { return !v.clip || v.position >= v.clip->length(); });
     for (Voice& v : m_oneShots) {
-        if (!held) reportCaption(v, gain, heardFrom);
+        if (!held) reportCaption(v, gain, heardFrom, dt);
         syncVoice(v, gain, held);
         if (v.al) alSource3f(v.al.id(), AL_POSITION, alPos.x, alPos.y, alPos.z);
     }

@@ -90,16 +90,19 @@ private:
         bool loop = false;
         bool paused = false;  // by Pause, not by the listener
         // Played once: reported at its first audio update if that can hear it, else never. Looping:
-        // each time it comes within earshot, and again at each pass of its clip while heard.
+        // as it comes within earshot, and again every kLoopCaptionSeconds while heard.
         std::string caption;
-        bool captionHeard = false; // looping: reported and still within earshot
+        float captionWait = 0; // looping: seconds until it is reported again while heard
         AlSource al;
         bool alPlaying = false;
     };
     void startVoice(Voice& v);
     void syncVoice(Voice& v, float gain, bool heldByListener);
     void listInSystem();
-    void reportCaption(Voice& v, float gain, Vec3 direction);
+    void reportCaption(Voice& v, float gain, Vec3 direction, float dt);
+    // A looping sound in earshot (a fan's hum) is reported again this often, so that its caption
+    // stays up, and shows where it is, as long as the player hears it.
+    static constexpr float kLoopCaptionSeconds = 1;
 
     Voice m_main;
     bool m_mainActive = false;

@@ -24,20 +24,21 @@ std::string CaptionDisplay::DirectionWords(gh::Vec3 d)
     return angle > 0 ? "to the right" : "to the left";
 }
 
-void CaptionDisplay::add(const std::string& text, float seconds)
+void CaptionDisplay::add(const std::string& text, float seconds, const std::string& key)
 {
     double until = gh::Time::realtimeSinceStartup() + seconds;
-    // A sound that repeats (each footstep) keeps its one line alive instead of filling the box.
-    auto same = std::find_if(m_lines.begin(), m_lines.end(), [&](const Line& l) { return l.text == text; });
+    // A sound that repeats (each footstep, a hum) keeps its one line alive, saying where it is
+    // heard from now, instead of filling the box.
+    auto same = std::find_if(m_lines.begin(), m_lines.end(), [&](const Line& l) { return l.key == key; });
     if (same != m_lines.end()) m_lines.erase(same);
-    m_lines.push_back({text, until});
+    m_lines.push_back({text, until, key});
     while (int(m_lines.size()) > std::max(maxLines, 1)) m_lines.erase(m_lines.begin());
 }
 
 void CaptionDisplay::ShowSubtitle(const std::string& text, float seconds)
 {
     if (text.empty() || !OptionsManager::Current().subtitles) return;
-    add(text, std::isfinite(seconds) && seconds > 0 ? seconds : holdSeconds);
+    add(text, std::isfinite(seconds) && seconds > 0 ? seconds : holdSeconds, text);
     refresh();
 }
 
@@ -47,7 +48,7 @@ void CaptionDisplay::Update()
         if (gh::AudioSystem* audio = gh::AudioSystem::Current())
             for (const gh::HeardCaption& c : audio->heardCaptions()) {
                 std::string where = c.spatial ? DirectionWords(c.direction) : "";
-                add("[" + c.text + (where.empty() ? "" : ", " + where) + "]", holdSeconds);
+                add("[" + c.text + (where.empty() ? "" : ", " + where) + "]", holdSeconds, "[" + c.text);
             }
     double now = gh::Time::realtimeSinceStartup();
     std::erase_if(m_lines, [now](const Line& l) { return l.until <= now; });

@@ -46,8 +46,10 @@ private:
     struct Line {
         std::string text;
         double until = 0; // real time
+        std::string key;  // what it is about (a sound's words, without where it comes from)
     };
-    void add(const std::string& text, float seconds);
+    // A line with the key of one shown replaces it.
+    void add(const std::string& text, float seconds, const std::string& key);
     void refresh();
 
     std::vector<Line> m_lines;

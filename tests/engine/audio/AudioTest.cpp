@@ -296,13 +296,13 @@ TEST(AudioListener, WithTheListenersCameraOffSoundsAreHeardFromTheViewAndThePaus
     gh::AudioListener::SetViewSource(nullptr);
 }
 
-// A sound played once is captioned as it starts or never; a looping one (a fan's hum) each time
-// the listener comes within earshot, and again at each pass of its clip while heard.
-TEST(AudioSource, ALoopingSoundIsCaptionedEachTimeItComesWithinEarshot)
+// A sound played once is captioned as it starts or never; a looping one (a fan's hum) as the
+// listener comes within earshot and again every second while heard, so its caption stays up.
+TEST(AudioSource, ALoopingSoundIsCaptionedWhileItIsWithinEarshot)
 {
     AudioWorld w;
     auto* ears = w.engine.CreateGameObject("camera")->AddComponent<gh::AudioListener>();
-    gh::AudioSource* hum = w.Source(Tone("Hum", 1));
+    gh::AudioSource* hum = w.Source(Tone("Hum", 8));
     hum->spatialBlend = 1;
     hum->rolloffMode = gh::AudioRolloff::Linear;
     hum->maxDistance = 10;
@@ -310,23 +310,25 @@ TEST(AudioSource, ALoopingSoundIsCaptionedEachTimeItComesWithinEarshot)
     hum->caption = "A fan whirs";
     hum->transform().setPosition({0, 0, 30}); // out of earshot
     int heard = 0;
-    auto frame = [&] {
-        w.Run(kFrame);
-        heard += int(gh::AudioSystem::Current()->heardCaptions().size());
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            w.Run(kFrame);
+            heard += int(gh::AudioSystem::Current()->heardCaptions().size());
+        }
     };
     hum->Play();
-    for (int i = 0; i < 30; ++i) frame();
+    frames(30);
     EXPECT_EQ(heard, 0);
     ears->transform().setPosition({0, 0, 25}); // within earshot
-    frame();
+    frames(1);
     EXPECT_EQ(heard, 1);
-    for (int i = 0; i < 20; ++i) frame(); // still the same pass of the clip
+    frames(50);
     EXPECT_EQ(heard, 1);
-    for (int i = 0; i < 20; ++i) frame(); // the clip's next pass
+    frames(20); // a second after the first
     EXPECT_EQ(heard, 2);
     ears->transform().setPosition({0, 0, 0});
-    frame();
-    ears->transform().setPosition({0, 0, 25});
-    frame();
+    frames(1);
+    ears->transform().setPosition({0, 0, 25}); // back: at once
+    frames(1);
     EXPECT_EQ(heard, 3);
 }

@@ -188,3 +188,21 @@ TEST(OptionsScreen, ChangesApplyAtOnceAndRebindingWaitsForTheNextControl)
     gh::RenderSettings::Get().brightness = 1;
     gh::Input::Reset();
 }
+
+TEST(Captions, ASoundHeardAgainFromElsewhereKeepsOneLineThatSaysWhereItIsNow)
+{
+    TestWorld w;
+    EnemyYard yard;
+    yard.record = RecordXml(false, true, 0.7f, true);
+    ASSERT_TRUE(LoadEnemyYard(w, yard).ok());
+    OptionsManager::Instance()->options.captions = true;
+    CaptionDisplay* captions = AddEarsAndCaptions(w, YardPoint({0, 1.6f, -8}), 0);
+    w.Step();
+    TheEnemy()->playFootSteps(0);
+    w.StepFrames(3);
+    w.Find("Ears")->transform().setRotation(gh::Quat::Euler(0, 180, 0));
+    TheEnemy()->playFootSteps(1);
+    w.StepFrames(3);
+    ASSERT_EQ(captions->lines().size(), 1u);
+    EXPECT_EQ(captions->lines()[0], "[Heavy footsteps, behind]");
+}
