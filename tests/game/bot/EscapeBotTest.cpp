@@ -45,6 +45,7 @@ game::bot::BotResult Play(const Case& c)
     grimhold::RuntimeOptions o;
     o.seed = c.seed;
     o.seeded = true;
+    o.lockstep = true; // as `grimhold --bot` plays, headless or in a window
     TestWorld w(o);
     w.engine().prefs().SetString("NewDataKey", Difficulty(c.difficulty));
     game::bot::BotOptions b;
