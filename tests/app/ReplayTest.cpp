@@ -3,6 +3,9 @@
 // brings the enemy) played by the headless runner and by the windowed loop on an
 // offscreen GL context gives the same state at the end of every frame.
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,6 +32,14 @@ constexpr int kWidth = 480, kHeight = 270; // small, so that llvmpipe draws it q
 const char* kDifficulty2 = "<PlayerData><difficultyIndex>2</difficultyIndex><disableEnemy>false</disableEnemy>"
                            "<cameraWillWork>false</cameraWillWork><enemyCanHear>true</enemyCanHear>"
                            "<enemySpeedModifier>0.7</enemySpeedModifier><sceneDarkness>11</sceneDarkness></PlayerData>";
+
+// Leak checking off for this thread while it lives (sanitizer builds).
+struct LeakCheckOff {
+#if defined(__SANITIZE_ADDRESS__)
+    LeakCheckOff() { __lsan_disable(); }
+    ~LeakCheckOff() { __lsan_enable(); }
+#endif
+};
 
 // The state line of every frame, as --trace-state writes it.
 class StateRecorder : public gh::EngineSystem {
@@ -87,6 +98,12 @@ std::vector<std::string> PlayWindowed(std::string& why)
 {
     std::vector<std::string> lines;
     ForgetInput();
+    // A windowed run opens the sound device as the game does; OpenAL's silent one, so that the
+    // test plays nothing aloud and needs no sound card.
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    // Mesa's software driver keeps a few small blocks until it is unloaded at exit, which the
+    // leak checker then reports from an unknown module; the headless tests check our own code.
+    LeakCheckOff quiet;
     gh::Status opened = grimhold::test::OpenOffscreenWindow(kWidth, kHeight, "Grimhold replay test");
     if (!opened) {
         why = opened.error();
