@@ -28,14 +28,20 @@ CaptionDisplay* AddEarsAndCaptions(TestWorld& w, gh::Vec3 at, float yaw)
     return w.Create("Captions")->AddComponent<CaptionDisplay>();
 }
 
-std::vector<std::string> FootstepCaptions(bool walkSound, bool captionsOn, float yaw = 0)
+// The enemy's yard (footsteps heard or not), the ears eight units in front of him and the captions.
+CaptionDisplay* YardWithEars(TestWorld& w, bool walkSound, bool captionsOn = true, float yaw = 0)
 {
-    TestWorld w;
     EnemyYard yard;
     yard.record = RecordXml(false, true, 0.7f, walkSound);
     EXPECT_TRUE(LoadEnemyYard(w, yard).ok());
     OptionsManager::Instance()->options.captions = captionsOn;
-    CaptionDisplay* captions = AddEarsAndCaptions(w, YardPoint({0, 1.6f, -8}), yaw);
+    return AddEarsAndCaptions(w, YardPoint({0, 1.6f, -8}), yaw);
+}
+
+std::vector<std::string> FootstepCaptions(bool walkSound, bool captionsOn, float yaw = 0)
+{
+    TestWorld w;
+    CaptionDisplay* captions = YardWithEars(w, walkSound, captionsOn, yaw);
     w.Step();
     TheEnemy()->playFootSteps(0);
     w.StepFrames(3);
@@ -58,11 +64,7 @@ TEST(Captions, FootstepsThePlayerCannotHearAreNeverCaptioned)
 {
     // Difficulty 4: the footsteps are silent, so none is captioned while the enemy walks about.
     TestWorld w;
-    EnemyYard yard;
-    yard.record = RecordXml(false, true, 0.7f, false);
-    ASSERT_TRUE(LoadEnemyYard(w, yard).ok());
-    OptionsManager::Instance()->options.captions = true;
-    CaptionDisplay* captions = AddEarsAndCaptions(w, YardPoint({0, 1.6f, -8}), 0);
+    CaptionDisplay* captions = YardWithEars(w, false);
     for (int i = 0; i < 300; ++i) {
         if (i % 20 == 0) TheEnemy()->playFootSteps(float(i / 20 % 2));
         w.Step();
@@ -192,11 +194,7 @@ TEST(OptionsScreen, ChangesApplyAtOnceAndRebindingWaitsForTheNextControl)
 TEST(Captions, ASoundHeardAgainFromElsewhereKeepsOneLineThatSaysWhereItIsNow)
 {
     TestWorld w;
-    EnemyYard yard;
-    yard.record = RecordXml(false, true, 0.7f, true);
-    ASSERT_TRUE(LoadEnemyYard(w, yard).ok());
-    OptionsManager::Instance()->options.captions = true;
-    CaptionDisplay* captions = AddEarsAndCaptions(w, YardPoint({0, 1.6f, -8}), 0);
+    CaptionDisplay* captions = YardWithEars(w, true);
     w.Step();
     TheEnemy()->playFootSteps(0);
     w.StepFrames(3);
