@@ -37,7 +37,8 @@ export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 
 configure_and_build() {   # source-dir build-dir
   cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRIMHOLD_TESTS=OFF -DGRIMHOLD_BENCH=ON >/dev/null
-  cmake --build "$2" -j "$jobs" >/dev/null
+  # The machine may be shared: the builds yield to other work; the runs below do not.
+  nice cmake --build "$2" -j "$jobs" >/dev/null
 }
 
 configure_and_build . build/bench
@@ -84,8 +85,8 @@ run_side() {   # side build-dir
     "$w" --windowed --frames 600
     for i in 1 2 3; do
       for scene in Menu Game; do
-        "$w" --launch "launch_${scene,,}" --first-frame-file "$results/$side-first-frame.png" \
-          "$game" --scene "$scene" --frames 1 --data-dir "$dir/launch-data" --screenshot "$results/$side-first-frame.png"
+        "$w" --launch "launch_${scene,,}" --first-frame-file "$results/$side-first-frame" \
+          "$game" --scene "$scene" --frames 1 --data-dir "$dir/launch-data"
       done
     done
   } >>"$results/$side.txt" 2>>"$results/$side.err" || {

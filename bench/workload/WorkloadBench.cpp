@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <epoxy/gl.h>
+
 #include "HouseWorkload.h"
 #include "app/Runtime.h"
 #include "engine/core/Log.h"
@@ -37,8 +39,8 @@ const char* kUsage =
     "  --windowed       render every frame into a 1280x720 window (offscreen driver or Xvfb)\n"
     "  --launch NAME .. run PROGRAM once; report its wall time from start to exit and its\n"
     "                   peak memory as NAME_to_exit and NAME_peak_memory; with --first-frame-file,\n"
-    "                   also the time until FILE appears (the game's --screenshot of frame 1) as\n"
-    "                   NAME_to_first_frame\n";
+    "                   also the time until its first frame is swapped and drawn as\n"
+    "                   NAME_to_first_frame (a probe preloaded into PROGRAM creates FILE then)\n";
 
 // The workload is missing: the run is skipped (CTest reads this exit code as a skip).
 constexpr int kSkipped = 77;
@@ -60,14 +62,33 @@ void Figure(const std::string& prefix, const char* name, double value, const cha
 
 double PeakMiB(const rusage& r) { return double(r.ru_maxrss) / 1024.0; }   // ru_maxrss is in KiB on Linux
 
-// Runs the program once. With `marker`, also the time until that file appears: the game
-// writes its --screenshot file at the end of its first frame, so that is the time from
-// launch to the first frame on screen, measured the same way for any build.
+// The first-frame probe built beside this program (FirstFrameProbe.cpp).
+std::string ProbeLibrary()
+{
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    std::filesystem::path probe = self.parent_path() / "libgrimhold_first_frame_probe.so";
+    return std::filesystem::is_regular_file(probe, ec) ? probe.string() : std::string();
+}
+
+// Runs the program once. With `marker`, also the time until that file appears: the probe
+// preloaded into the program creates it once the first frame is swapped and its pixels
+// are drawn, so that is the time from launch to the first frame on screen, measured the
+// same way for any build and without writing a picture of it.
 int Launch(const std::string& name, const std::string& marker, char** argv)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (!marker.empty()) fs::remove(marker, ec);
+    std::string probe;
+    if (!marker.empty()) {
+        fs::remove(marker, ec);
+        probe = ProbeLibrary();
+        if (probe.empty()) {
+            std::fprintf(stderr, "bench_workload: the first-frame probe libgrimhold_first_frame_probe.so is not beside bench_workload\n");
+            return 1;
+        }
+    }
     auto start = Clock::now();
     pid_t pid = fork();
     if (pid < 0) {
@@ -75,6 +96,10 @@ int Launch(const std::string& name, const std::string& marker, char** argv)
         return 1;
     }
     if (pid == 0) {
+        if (!probe.empty()) {
+            setenv("LD_PRELOAD", probe.c_str(), 1);
+            setenv("GRIMHOLD_FIRST_FRAME_FILE", marker.c_str(), 1);
+        }
         execvp(argv[0], argv);
         std::perror("bench_workload: exec");
         _exit(127);
@@ -199,7 +224,10 @@ int main(int argc, char** argv)
             for (int f = 0; f < frames; ++f) {
                 auto a = Clock::now();
                 engine.Step(dt);
-                if (windowed) gh::Platform::SwapWindow();
+                if (windowed) {
+                    gh::Platform::SwapWindow();
+                    glFinish(); // a frame counts until its pixels are drawn, with any build's swap
+                }
                 frameUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - a).count());
             }
             rusage usage{};

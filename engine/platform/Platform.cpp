@@ -3,6 +3,7 @@
 
 #include "engine/input/Screen.h"
 
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <vector>
@@ -28,6 +29,7 @@ struct State {
     bool focused = true;
     int appliedSwapInterval = -2;  // none applied yet
     bool swapIntervalWarned = false;
+    bool offscreen = false;        // SDL's offscreen video driver: no display behind the window
     int headlessWidth = 1280, headlessHeight = 720;
     int nextId = 1;
     std::vector<std::pair<int, Platform::EventListener>> listeners;
@@ -118,6 +120,8 @@ Status Platform::Init(const PlatformOptions& o)
     s.fullscreen = o.fullscreen;
     s.focused = true;
     s.appliedSwapInterval = -2;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    s.offscreen = driver && std::strcmp(driver, "offscreen") == 0;
     Log::Info(Str("Window ", o.width, "x", o.height, " with OpenGL ", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                   " on ", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), " (video driver ",
                   SDL_GetCurrentVideoDriver(), ")"));
@@ -239,6 +243,10 @@ void Platform::SwapWindow()
         s.appliedSwapInterval = want;
     }
     SDL_GL_SwapWindow(s.window);
+    // A display's swap waits for the frame's pixels; the offscreen driver's swap presents
+    // nothing and waits for nothing, so a software rasteriser would queue frame after
+    // frame undrawn, its memory growing by the frame. Each frame is finished here instead.
+    if (s.offscreen) glFinish();
 }
 
 int Platform::drawableWidth()
