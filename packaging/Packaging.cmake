@@ -59,6 +59,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GRIMHOLD_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dpkg-shlibdeps finds the linked libraries; these the game opens at run time:
-# OpenGL and EGL through libepoxy, the UI's font, and the certificates the online services check https with.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1, fonts-dejavu-core, ca-certificates")
+# OpenGL and EGL through libepoxy, libcurl for the online services (engine/net/Curl.h), the UI's
+# font, and the certificates the online services check https with.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1, libcurl4, fonts-dejavu-core, ca-certificates")
 include(CPack)

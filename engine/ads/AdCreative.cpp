@@ -7,11 +7,11 @@
 #include <fstream>
 #include <sstream>
 
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 #include <stb_image.h>
 
 #include "engine/net/BoundedJson.h"
+#include "engine/net/Curl.h"
 #include "engine/net/Http.h"
 #include "engine/render/Texture.h"
 
@@ -25,23 +25,25 @@ using Fail = Result<AdCreative>;
 std::string Resolve(const std::string& base, const std::string& ref)
 {
     std::string out;
-    CURLU* u = curl_url();
+    const net::CurlApi* curl = net::Curl();
+    CURLU* u = curl ? curl->url() : nullptr;
     if (!u) return out;
-    if (curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-        curl_url_set(u, CURLUPART_URL, ref.c_str(), 0) == CURLUE_OK) {
+    if (curl->url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl->url_set(u, CURLUPART_URL, ref.c_str(), 0) == CURLUE_OK) {
         char* s = nullptr;
-        if (curl_url_get(u, CURLUPART_URL, &s, 0) == CURLUE_OK) out = s;
-        curl_free(s);
+        if (curl->url_get(u, CURLUPART_URL, &s, 0) == CURLUE_OK) out = s;
+        curl->free(s);
     }
-    curl_url_cleanup(u);
+    curl->url_cleanup(u);
     return out;
 }
 
 std::string Escape(const std::string& s)
 {
-    char* e = curl_easy_escape(nullptr, s.c_str(), int(s.size()));
+    const net::CurlApi* curl = net::Curl();
+    char* e = curl ? curl->easy_escape(nullptr, s.c_str(), int(s.size())) : nullptr;
     std::string out = e ? e : "";
-    curl_free(e);
+    if (e) curl->free(e);
     return out;
 }
 

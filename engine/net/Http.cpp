@@ -4,19 +4,12 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <mutex>
 
-#include <curl/curl.h>
+#include "Curl.h"
 
 namespace gh::net {
 
 namespace {
-
-void GlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Transfer {
     std::string* body;
@@ -51,21 +44,23 @@ struct UrlParts {
 UrlParts Parse(const std::string& url)
 {
     UrlParts out;
-    CURLU* u = curl_url();
+    const CurlApi* curl = Curl();
+    if (!curl) return out;
+    CURLU* u = curl->url();
     if (!u) return out;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    if (curl->url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
         char* scheme = nullptr;
         char* host = nullptr;
-        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+        if (curl->url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl->url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
             out.scheme = scheme;
             out.host = host;
             out.ok = true;
         }
-        curl_free(scheme);
-        curl_free(host);
+        curl->free(scheme);
+        curl->free(host);
     }
-    curl_url_cleanup(u);
+    curl->url_cleanup(u);
     return out;
 }
 
@@ -81,6 +76,7 @@ bool IsLoopback(const std::string& host)
 std::string CheckUrl(const std::string& url)
 {
     if (url.empty()) return "no address";
+    if (!Curl()) return "no HTTP library (libcurl)";
     UrlParts p = Parse(url);
     if (!p.ok) return "not a URL: " + url;
     if (p.scheme == "https") return {};
@@ -93,8 +89,12 @@ std::string CheckUrl(const std::string& url)
 
 HttpResponse HttpGet(const HttpRequest& request, const std::atomic<bool>* cancel)
 {
-    GlobalInit();
     HttpResponse out;
+    const CurlApi* api = Curl();
+    if (!api) {
+        out.error = "no HTTP library (libcurl)";
+        return out;
+    }
     std::string url = request.url;
     auto start = std::chrono::steady_clock::now();
     auto remainingMs = [&] {
@@ -111,37 +111,37 @@ HttpResponse HttpGet(const HttpRequest& request, const std::atomic<bool>* cancel
             out.error = "timed out";
             return out;
         }
-        CURL* curl = curl_easy_init();
+        CURL* curl = api->easy_init();
         if (!curl) {
             out.error = "cannot start a transfer";
             return out;
         }
         std::string body;
         Transfer t{&body, request.maxBytes, false, cancel};
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L); // each hop is checked here
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!request.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, request.caFile.c_str());
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, budget);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(budget, long(request.connectTimeoutSeconds * 1000.0)));
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBytes));
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnData);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-        curl_easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, "Grimhold");
-        CURLcode rc = curl_easy_perform(curl);
+        api->easy_setopt(curl, CURLOPT_URL, url.c_str());
+        api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        api->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        api->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L); // each hop is checked here
+        api->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        api->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!request.caFile.empty()) api->easy_setopt(curl, CURLOPT_CAINFO, request.caFile.c_str());
+        api->easy_setopt(curl, CURLOPT_TIMEOUT_MS, budget);
+        api->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(budget, long(request.connectTimeoutSeconds * 1000.0)));
+        api->easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBytes));
+        api->easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnData);
+        api->easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+        api->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        api->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+        api->easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+        api->easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+        api->easy_setopt(curl, CURLOPT_USERAGENT, "Grimhold");
+        CURLcode rc = api->easy_perform(curl);
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        api->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         char* location = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        api->easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
         std::string next = location ? location : "";
-        curl_easy_cleanup(curl);
+        api->easy_cleanup(curl);
         out.status = status;
         out.finalUrl = url;
         if (rc != CURLE_OK) {
@@ -152,7 +152,7 @@ HttpResponse HttpGet(const HttpRequest& request, const std::atomic<bool>* cancel
             else if (rc == CURLE_ABORTED_BY_CALLBACK)
                 out.error = "cancelled";
             else
-                out.error = curl_easy_strerror(rc);
+                out.error = api->easy_strerror(rc);
             return out;
         }
         if (status >= 300 && status < 400 && !next.empty()) {

@@ -602,12 +602,21 @@ private:
         gl::Texture tex = gl::MakeTexture();
         glBindTexture(GL_TEXTURE_2D, tex.get());
         // Images are stored top row first; texture coordinates start at the bottom.
-        std::vector<uint8_t> flipped(t.pixels.size());
         size_t row = size_t(t.width) * 4;
-        for (int y = 0; y < t.height; ++y)
-            std::copy_n(&t.pixels[size_t(y) * row], row, &flipped[size_t(t.height - 1 - y) * row]);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+        std::vector<uint8_t> flipped;
+        if (t.mipmaps) {
+            flipped.resize(t.pixels.size());
+            for (int y = 0; y < t.height; ++y)
+                std::copy_n(&t.pixels[size_t(y) * row], row, &flipped[size_t(t.height - 1 - y) * row]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+        } else {
+            // Without smaller levels to average from a flipped copy, the rows go up in reverse
+            // order: a lightmap's 16 MB are not copied once more on the way.
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            for (int y = 0; y < t.height; ++y)
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, t.height - 1 - y, t.width, 1, GL_RGBA, GL_UNSIGNED_BYTE, &t.pixels[size_t(y) * row]);
+        }
         GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);

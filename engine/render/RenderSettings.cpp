@@ -3,6 +3,7 @@
 
 #include "Texture.h"
 #include "engine/core/Engine.h"
+#include "engine/core/LoadJobs.h"
 #include "engine/scene/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneBuilder.h"
@@ -79,8 +80,22 @@ void RenderSettings::RegisterSceneSettings()
             t.value()->repeat = false;
             t.value()->mipmaps = false;
             r.lightmaps.push_back(t.value());
+            // Decoded on a worker during a scene load: one that turned out unreadable goes as above.
+            LoadJobs::AtBatchEnd([t = t.value(), index = r.lightmaps.size() - 1, file = ctx.file] {
+                if (!t->pixels.empty() || t->decodeError().empty()) return;
+                Log::Warning(Str(file, ": settings.render: lightmap \"", t->name, "\": ", t->decodeError(), "; its surfaces are lit directly"));
+                std::vector<std::shared_ptr<Texture>>& maps = Get().lightmaps;
+                if (index < maps.size() && maps[index] == t) maps[index] = nullptr;
+            });
         }
         return true;
+    });
+    // The lightmaps are the largest pictures of a scene: their decoding starts before the
+    // scene's objects are built, and runs beside it.
+    SceneBuilder::RegisterSettingsPrefetch("render", [](const json& section) {
+        if (!section.is_object() || !section.contains("lightmaps") || !section["lightmaps"].is_array()) return;
+        for (const json& name : section["lightmaps"])
+            if (name.is_string()) Texture::Prefetch(Assets::FindFile("lightmaps", name.get<std::string>(), {".png"}));
     });
 }
 

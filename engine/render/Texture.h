@@ -22,8 +22,15 @@ public:
     bool repeat = true;          // wrap mode: repeat (tiling) or clamp to the edge
     bool mipmaps = true;
 
-    // Decodes a PNG (or any format stb_image reads) from a file.
+    // Decodes a PNG (or any format stb_image reads) from a file. While a load batch is open
+    // (LoadJobs: a scene load) only the picture's size is read here and its pixels are
+    // decoded on a worker; when the batch ends they are there, or pixels is empty and
+    // decodeError() says why.
     static Result<std::shared_ptr<Texture>> Load(const std::string& path);
+    // Starts decoding a picture that the open load batch will Load later (a scene's
+    // lightmaps, named in its settings, which are read after its objects).
+    static void Prefetch(const std::string& path);
+    const std::string& decodeError() const { return m_decodeError; }
     // A texture of one colour (fallbacks, tests).
     static std::shared_ptr<Texture> Solid(Color c, int size = 4);
 
@@ -34,6 +41,7 @@ public:
 private:
     uint64_t m_serial;
     uint32_t m_version = 1;
+    std::string m_decodeError; // written by a load job, read once its batch has ended
 };
 
 // Registers the loader: "textures/<name>.png" over the asset search paths.

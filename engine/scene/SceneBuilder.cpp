@@ -18,6 +18,12 @@ std::map<std::string, SceneBuilder::SettingsHandler>& SettingsHandlers()
     return h;
 }
 
+std::map<std::string, SceneBuilder::SettingsPrefetch>& SettingsPrefetches()
+{
+    static std::map<std::string, SceneBuilder::SettingsPrefetch> p;
+    return p;
+}
+
 const std::set<std::string> kObjectKeys = {"id", "name", "tag", "layer", "active", "position", "rotation",
                                            "scale", "components", "children", "template", "overrides"};
 
@@ -254,6 +260,9 @@ Status SceneBuilder::Build(const json& doc, const std::string& file, SceneInfo* 
         if (k != "settings" && k != "objects") return Status::Fail(file + ": unknown key \"" + k + "\"");
 
     Engine& engine = Engine::Get();
+    if (doc.contains("settings") && doc["settings"].is_object())
+        for (auto& [section, prefetch] : SettingsPrefetches())
+            if (auto it = doc["settings"].find(section); it != doc["settings"].end()) prefetch(*it);
     engine.BeginBatch();
     bool ok = true;
     if (doc.contains("objects")) {
@@ -432,6 +441,11 @@ GameObject* SceneBuilder::Clone(const GameObject& original, Transform* parent)
 void SceneBuilder::RegisterSettings(const std::string& section, SettingsHandler handler)
 {
     SettingsHandlers()[section] = std::move(handler);
+}
+
+void SceneBuilder::RegisterSettingsPrefetch(const std::string& section, SettingsPrefetch prefetch)
+{
+    SettingsPrefetches()[section] = std::move(prefetch);
 }
 
 } // namespace gh

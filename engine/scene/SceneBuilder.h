@@ -55,6 +55,10 @@ public:
     // A module that owns a section of a scene's "settings" reads it here.
     using SettingsHandler = std::function<bool(const json& section, ReadContext& ctx)>;
     static void RegisterSettings(const std::string& section, SettingsHandler handler);
+    // Called with a section before the scene's objects are built (the handler reads it after
+    // them), to start loading what it names early; it changes nothing and fails nothing.
+    using SettingsPrefetch = std::function<void(const json& section)>;
+    static void RegisterSettingsPrefetch(const std::string& section, SettingsPrefetch prefetch);
 };
 
 } // namespace gh

@@ -2,6 +2,7 @@
 #include "SceneManager.h"
 
 #include "engine/core/Json.h"
+#include "engine/core/LoadJobs.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneBuilder.h"
@@ -21,6 +22,8 @@ Status Activate(const json& doc, const std::string& path, int buildIndex)
     SceneInfo* scene = e.CreateScene(SceneManager::NameOfPath(path), path, buildIndex);
     SceneInfo* previousActive = e.activeScene();
     e.SetActiveScene(scene);
+    // The scene's pictures decode on workers while it is built; all are in by the end.
+    LoadJobs::Batch decoding;
     Status s = SceneBuilder::Build(doc, path, scene, [&] {
         // The new scene is complete: the old ones go before its first Awake.
         for (GameObject* go : e.objects()) {
