@@ -32,8 +32,9 @@ add_custom_target(grimhold_manual ALL DEPENDS "${_grimhold_man}.gz")
 add_dependencies(grimhold grimhold_manual)
 install(FILES "${_grimhold_man}.gz" DESTINATION share/man/man6)
 # Debian packages whose code is compiled into the executable rather than linked
-# (a static library, header-only libraries), and the font the UI loads at run time.
-set(GRIMHOLD_COMPILED_IN_PACKAGES libimgui-dev nlohmann-json3-dev fonts-dejavu-core)
+# (a static library, header-only libraries), the font the UI loads at run time, and
+# libcurl, which the online services open at run time.
+set(GRIMHOLD_COMPILED_IN_PACKAGES libimgui-dev nlohmann-json3-dev fonts-dejavu-core libcurl4)
 install(CODE "
 set(GRIMHOLD_COMPILED_IN_PACKAGES \"${GRIMHOLD_COMPILED_IN_PACKAGES}\")
 set(GRIMHOLD_LICENCE_STAGE \"${PROJECT_BINARY_DIR}/licences\")
