@@ -1,6 +1,7 @@
 // Engine set-up shared by the executable, tests and benchmarks.
 #include "Runtime.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Json.h"
+#include "engine/core/LoadJobs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
@@ -28,6 +30,7 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/ProjectSettings.h"
+#include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Slider.h"
 #include "game/core/CoreComponents.h"
@@ -119,6 +122,43 @@ static void RegisterAllComponents()
     game::RegisterPropsComponents(registry);
 }
 
+// The assets folder the options name or the game finds, added to the asset search paths
+// with its generated sounds and textures; empty when there is none.
+static std::string AddAssetFolders(const RuntimeOptions& o)
+{
+    std::string assets = o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir;
+    if (assets.empty()) return assets;
+    // An installed copy of the assets (given with --assets) carries its generated sounds and textures inside.
+    std::error_code ec;
+    std::string generated = GeneratedAssetsDir();
+    if (!o.assetsDir.empty() && fs::is_directory(fs::path(assets) / "generated", ec))
+        generated = (fs::path(assets) / "generated").string();
+    gh::Assets::AddSearchPath(assets);
+    if (!generated.empty()) gh::Assets::AddSearchPath(generated);
+    return assets;
+}
+
+void PrefetchScene(const RuntimeOptions& o, const std::string& scene)
+{
+    if (!gh::LoadJobs::batchOpen()) return;
+    std::string assets = AddAssetFolders(o);
+    if (assets.empty() || !gh::ProjectSettings::Load((fs::path(assets) / "project.json").string())) return;
+    RegisterAllComponents(); // the settings' prefetches come with their modules
+    const std::vector<std::string>& list = gh::SceneManager::buildList();
+    std::string path;
+    char* end = nullptr;
+    unsigned long index = scene.empty() ? 0 : std::strtoul(scene.c_str(), &end, 10);
+    if (scene.empty() || (end && *end == '\0' && std::isdigit(static_cast<unsigned char>(scene[0]))))
+        path = index < list.size() ? list[index] : "";
+    else if (int byName = gh::SceneManager::BuildIndexByName(scene); byName >= 0)
+        path = list[size_t(byName)];
+    else
+        path = scene;
+    if (path.empty()) return;
+    auto doc = gh::SceneBuilder::ReadFile(path);
+    if (doc) gh::SceneBuilder::PrefetchSettings(doc.value());
+}
+
 gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
 {
     auto traced = [&](const char* step) {
@@ -127,18 +167,12 @@ gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
     engine.headless = o.headless;
     engine.lockstep = o.lockstep;
     engine.dataDir = o.dataDir;
-    std::string assets = o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir;
+    std::error_code ec;
+    std::string assets = AddAssetFolders(o);
     if (assets.empty())
         return gh::Status::Fail("cannot find the game's assets (looked for ../share/grimhold beside the executable "
                                 "in " + gh::Platform::executableDir() + " and for a build tree above it); "
                                 "give the folder with --assets DIR");
-    // An installed copy of the assets (given with --assets) carries its generated sounds and textures inside.
-    std::error_code ec;
-    std::string generated = GeneratedAssetsDir();
-    if (!o.assetsDir.empty() && fs::is_directory(fs::path(assets) / "generated", ec))
-        generated = (fs::path(assets) / "generated").string();
-    gh::Assets::AddSearchPath(assets);
-    if (!generated.empty()) gh::Assets::AddSearchPath(generated);
     if (o.assetsDir.empty()) gh::Log::Info("Assets from " + Roots().from + ": " + assets);
     else gh::Log::Info("Assets from --assets: " + assets);
 

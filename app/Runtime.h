@@ -44,4 +44,11 @@ gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& options);
 // line frame for frame, headless or in a window (--trace-state, the replay tests).
 std::string DescribeState(gh::Engine& engine);
 
+// Starts loading what the scene about to be loaded names in its settings (its lightmaps)
+// before the engine is set up, so that it decodes on workers while the window opens. The
+// scene as --scene takes it: empty for build index 0, a build index, a build name or a
+// file. Only with a LoadJobs::Batch open, kept until that scene is loaded; it fails
+// nothing (the load reports what is wrong).
+void PrefetchScene(const RuntimeOptions& options, const std::string& scene);
+
 } // namespace grimhold

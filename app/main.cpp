@@ -11,6 +11,7 @@
 #include <sstream>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/core/EngineSystem.h"
 #include "engine/ads/AdScreen.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/LoadJobs.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RunWindowed.h"
@@ -268,6 +270,10 @@ int main(int argc, char** argv)
     startup.Begin();
     if (startup.on) options.traceStep = [&](const char* step) { startup.Step(step); };
     gh::Engine engine;
+    // The first scene's lightmaps decode on workers while the window opens and the engine is
+    // set up; the scene load below takes them, and this batch's end waits for what is left.
+    std::optional<gh::LoadJobs::Batch> firstLoad(std::in_place);
+    grimhold::PrefetchScene(options, scene);
     if (!options.headless) {
         // The sound device is found while the window opens; the audio set-up below takes it.
         gh::AudioDevice::OpenDefaultAhead();
@@ -321,6 +327,7 @@ int main(int argc, char** argv)
         else if (byName >= 0) loaded = gh::SceneManager::LoadSceneNow(byName);
         else loaded = gh::SceneManager::LoadSceneFileNow(scene);
     }
+    firstLoad.reset();
     if (!loaded) {
         gh::Log::Error("Scene load failed: " + loaded.error());
         return 1;

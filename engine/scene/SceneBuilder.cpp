@@ -260,9 +260,7 @@ Status SceneBuilder::Build(const json& doc, const std::string& file, SceneInfo* 
         if (k != "settings" && k != "objects") return Status::Fail(file + ": unknown key \"" + k + "\"");
 
     Engine& engine = Engine::Get();
-    if (doc.contains("settings") && doc["settings"].is_object())
-        for (auto& [section, prefetch] : SettingsPrefetches())
-            if (auto it = doc["settings"].find(section); it != doc["settings"].end()) prefetch(*it);
+    PrefetchSettings(doc);
     engine.BeginBatch();
     bool ok = true;
     if (doc.contains("objects")) {
@@ -446,6 +444,13 @@ void SceneBuilder::RegisterSettings(const std::string& section, SettingsHandler 
 void SceneBuilder::RegisterSettingsPrefetch(const std::string& section, SettingsPrefetch prefetch)
 {
     SettingsPrefetches()[section] = std::move(prefetch);
+}
+
+void SceneBuilder::PrefetchSettings(const json& doc)
+{
+    if (!doc.is_object() || !doc.contains("settings") || !doc["settings"].is_object()) return;
+    for (auto& [section, prefetch] : SettingsPrefetches())
+        if (auto it = doc["settings"].find(section); it != doc["settings"].end()) prefetch(*it);
 }
 
 } // namespace gh

@@ -59,6 +59,8 @@ public:
     // them), to start loading what it names early; it changes nothing and fails nothing.
     using SettingsPrefetch = std::function<void(const json& section)>;
     static void RegisterSettingsPrefetch(const std::string& section, SettingsPrefetch prefetch);
+    // Runs the prefetches of a scene document's settings (Build does, first).
+    static void PrefetchSettings(const json& doc);
 };
 
 } // namespace gh
