@@ -55,11 +55,15 @@ struct DecodeTest : testing::Test {
         gh::RenderSettings::Reset();
         gh::Assets::ClearCache();
     }
-    std::string WriteScene(const std::string& lightmap)
+    // Loads a scene whose one lightmap is lightmaps/NAME.png of the scratch folder.
+    gh::Status LoadWithLightmap(RenderTestWorld& w, const std::string& name)
     {
+        gh::Assets::AddSearchPath(dir.path().string());
         std::string path = (dir / "scene.json").string();
-        std::ofstream(path) << R"({"settings": {"render": {"lightmaps": [")" << lightmap << R"("]}}, "objects": []})";
-        return path;
+        std::ofstream(path) << R"({"settings": {"render": {"lightmaps": [")" << name << R"("]}}, "objects": []})";
+        gh::Status s = w.LoadSceneFile(path);
+        if (s) EXPECT_EQ(gh::RenderSettings::Get().lightmaps.size(), 1u);
+        return s;
     }
 };
 
@@ -69,10 +73,8 @@ TEST_F(DecodeTest, ASceneLoadReturnsWithItsLightmapDecoded)
 {
     WritePng(dir / "lightmaps" / "Room.png", 64, 48);
     RenderTestWorld w;
-    gh::Assets::AddSearchPath(dir.path().string());
-    ASSERT_TRUE(w.LoadSceneFile(WriteScene("Room")).ok());
-    ASSERT_EQ(gh::RenderSettings::Get().lightmaps.size(), 1u);
-    const gh::Texture* t = gh::RenderSettings::Get().lightmaps[0].get();
+    ASSERT_TRUE(LoadWithLightmap(w, "Room").ok());
+    const gh::Texture* t = gh::RenderSettings::Get().lightmaps.at(0).get();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->width, 64);
     EXPECT_EQ(t->height, 48);
@@ -85,10 +87,8 @@ TEST_F(DecodeTest, ALightmapThatDoesNotDecodeLeavesItsSurfacesLitDirectly)
 {
     WriteCutPng(dir / "lightmaps" / "Cut.png", 64, 48);
     RenderTestWorld w;
-    gh::Assets::AddSearchPath(dir.path().string());
-    ASSERT_TRUE(w.LoadSceneFile(WriteScene("Cut")).ok());
-    ASSERT_EQ(gh::RenderSettings::Get().lightmaps.size(), 1u);
-    EXPECT_EQ(gh::RenderSettings::Get().lightmaps[0], nullptr);
+    ASSERT_TRUE(LoadWithLightmap(w, "Cut").ok());
+    EXPECT_EQ(gh::RenderSettings::Get().lightmaps.at(0), nullptr);
     EXPECT_TRUE(w.log().contains("lightmap \"Cut\""));
     EXPECT_TRUE(w.log().contains("its surfaces are lit directly"));
 }
