@@ -62,7 +62,9 @@ struct DecodeTest : testing::Test {
         std::string path = (dir / "scene.json").string();
         std::ofstream(path) << R"({"settings": {"render": {"lightmaps": [")" << name << R"("]}}, "objects": []})";
         gh::Status s = w.LoadSceneFile(path);
-        if (s) EXPECT_EQ(gh::RenderSettings::Get().lightmaps.size(), 1u);
+        if (s) {
+            EXPECT_EQ(gh::RenderSettings::Get().lightmaps.size(), 1u);
+        }
         return s;
     }
 };
