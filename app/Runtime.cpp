@@ -141,6 +141,8 @@ static std::string AddAssetFolders(const RuntimeOptions& o)
 void PrefetchScene(const RuntimeOptions& o, const std::string& scene)
 {
     if (!gh::LoadJobs::batchOpen()) return;
+    // Where the decoded pictures are cached, as SetUpRuntime sets it again.
+    if (gh::Engine* engine = gh::Engine::Current()) engine->dataDir = o.dataDir;
     std::string assets = AddAssetFolders(o);
     if (assets.empty() || !gh::ProjectSettings::Load((fs::path(assets) / "project.json").string())) return;
     RegisterAllComponents(); // the settings' prefetches come with their modules

@@ -2,11 +2,15 @@
 #include "Texture.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include <stb_image.h>
 
+#include "engine/core/Engine.h"
 #include "engine/core/LoadJobs.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Assets.h"
@@ -33,9 +37,87 @@ std::string FailureReason()
     return why ? why : "unreadable image";
 }
 
-// Decodes into t, whose size the file's header gave (a file that changed since says so).
-void Decode(Texture& t, const std::string& path, std::string& error)
+// Large pictures (a lightmap) are also kept decoded in the data folder's picture cache:
+// inflating a 2048 x 2048 PNG takes tens of milliseconds, reading its pixels a few. An entry
+// is the source's size and time, the picture's size, then its RGBA8 rows; anything else in
+// the file (damaged, forged, of another version) is not taken, and the PNG is decoded again.
+constexpr size_t kCachedFromBytes = size_t(1) << 20;
+constexpr char kCacheMagic[8] = {'G', 'H', 'P', 'I', 'X', 'E', 'L', '1'};
+
+struct CacheHeader {
+    char magic[8];
+    uint32_t width, height;
+    uint64_t sourceSize;
+    int64_t sourceTime;
+};
+
+struct CacheEntry {
+    std::string path; // empty: not cached
+    CacheHeader header{};
+};
+
+// The cache entry for a picture of this size, or none (no data folder, a small picture).
+CacheEntry CacheEntryFor(const std::string& source, int w, int h)
 {
+    CacheEntry e;
+    const Engine* engine = Engine::Current();
+    if (!engine || engine->dataDir.empty() || size_t(w) * size_t(h) * 4 < kCachedFromBytes) return e;
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(source, ec);
+    uint64_t size = std::filesystem::file_size(source, ec);
+    if (ec) return e;
+    auto time = std::filesystem::last_write_time(source, ec);
+    if (ec) return e;
+    std::string key = abs.lexically_normal().string();
+    uint64_t hash = 1469598103934665603ull; // FNV-1a
+    for (unsigned char c : key) hash = (hash ^ c) * 1099511628211ull;
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.rgba", static_cast<unsigned long long>(hash));
+    e.path = (std::filesystem::path(engine->dataDir) / "pictures" / name).string();
+    std::memcpy(e.header.magic, kCacheMagic, sizeof kCacheMagic);
+    e.header.width = uint32_t(w);
+    e.header.height = uint32_t(h);
+    e.header.sourceSize = size;
+    e.header.sourceTime = int64_t(time.time_since_epoch().count());
+    return e;
+}
+
+bool ReadCache(const CacheEntry& e, std::vector<uint8_t>& pixels)
+{
+    std::ifstream in(e.path, std::ios::binary);
+    CacheHeader h{};
+    if (!in || !in.read(reinterpret_cast<char*>(&h), sizeof h) || std::memcmp(&h, &e.header, sizeof h) != 0) return false;
+    pixels.resize(size_t(h.width) * size_t(h.height) * 4);
+    bool whole = in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size())) && in.peek() == EOF;
+    if (!whole) pixels.clear();
+    return whole;
+}
+
+void WriteCache(const CacheEntry& e, const std::vector<uint8_t>& pixels)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(e.path).parent_path(), ec);
+    // Written beside and renamed, so a crash never leaves half an entry under the real name.
+    std::string tmp = e.path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        out.write(reinterpret_cast<const char*>(&e.header), sizeof e.header);
+        out.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
+        if (!out) {
+            out.close();
+            std::filesystem::remove(tmp, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(tmp, e.path, ec);
+    if (ec) std::filesystem::remove(tmp, ec);
+}
+
+// Decodes into t, whose size the file's header gave (a file that changed since says so).
+void Decode(Texture& t, const std::string& path, const CacheEntry& cache, std::string& error)
+{
+    if (!cache.path.empty() && ReadCache(cache, t.pixels)) return;
     int w = 0, h = 0, n = 0;
     stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
     if (!data) {
@@ -45,6 +127,7 @@ void Decode(Texture& t, const std::string& path, std::string& error)
     if (w != t.width || h != t.height) error = path + ": the picture changed while it was read";
     else t.pixels.assign(data, data + size_t(w) * size_t(h) * 4);
     stbi_image_free(data);
+    if (!cache.path.empty() && !t.pixels.empty()) WriteCache(cache, t.pixels);
 }
 } // namespace
 
@@ -62,7 +145,7 @@ Result<std::shared_ptr<Texture>> Texture::Load(const std::string& path)
         auto t = std::make_shared<Texture>();
         t->width = w;
         t->height = h;
-        LoadJobs::Start([t, path] { Decode(*t, path, t->m_decodeError); });
+        LoadJobs::Start([t, path, cache = CacheEntryFor(path, w, h)] { Decode(*t, path, cache, t->m_decodeError); });
         return t;
     }
     auto t = std::make_shared<Texture>();

@@ -24,8 +24,8 @@ public:
 
     // Decodes a PNG (or any format stb_image reads) from a file. While a load batch is open
     // (LoadJobs: a scene load) only the picture's size is read here and its pixels are
-    // decoded on a worker; when the batch ends they are there, or pixels is empty and
-    // decodeError() says why.
+    // decoded on a worker (or read from the data folder's cache of large decoded pictures);
+    // when the batch ends they are there, or pixels is empty and decodeError() says why.
     static Result<std::shared_ptr<Texture>> Load(const std::string& path);
     // Starts decoding a picture that the open load batch will Load later (a scene's
     // lightmaps, named in its settings, which are read after its objects).

@@ -120,3 +120,35 @@ TEST_F(DecodeTest, TexturesAskedForInALoadAreThereWhenItEndsOrGreyWithAWarning)
     EXPECT_TRUE(w.log().contains("drawn plain grey"));
     EXPECT_FALSE(w.log().contains("Texture \"good\""));
 }
+
+TEST_F(DecodeTest, ALargePictureIsKeptDecodedInTheDataFolderAndACutEntryIsNotTaken)
+{
+    WritePng(dir / "lightmaps" / "Big.png", 512, 512); // 1 MB decoded: large enough to keep
+    ScratchDir data{"grimhold-decode-data"};
+    const std::filesystem::path pictures = data / "pictures";
+    auto entries = [&] {
+        std::vector<std::filesystem::path> out;
+        std::error_code ec;
+        for (auto& f : std::filesystem::directory_iterator(pictures, ec)) out.push_back(f.path());
+        return out;
+    };
+    const uintmax_t whole = 32 + 512u * 512u * 4u; // the entry's header, then the pixels
+    // Decoded and kept, then read back; then an entry cut short is decoded again and mended.
+    for (int run = 0; run < 3; ++run) {
+        if (run == 2) std::filesystem::resize_file(entries().at(0), whole / 2);
+        RenderTestWorld w;
+        w.engine().dataDir = data.path().string();
+        ASSERT_TRUE(LoadWithLightmap(w, "Big").ok());
+        const gh::Texture* t = gh::RenderSettings::Get().lightmaps.at(0).get();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->pixels, Pattern(512, 512)) << "run " << run;
+        ASSERT_EQ(entries().size(), 1u);
+        EXPECT_EQ(std::filesystem::file_size(entries()[0]), whole);
+    }
+    // A small picture is not worth an entry.
+    WritePng(dir / "lightmaps" / "Small.png", 64, 64);
+    RenderTestWorld w;
+    w.engine().dataDir = data.path().string();
+    ASSERT_TRUE(LoadWithLightmap(w, "Small").ok());
+    EXPECT_EQ(entries().size(), 1u);
+}
