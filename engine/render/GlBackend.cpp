@@ -109,7 +109,8 @@ void main() {
 // Lights arrive per draw, already chosen and packed: position and whether it
 // has one (w), colour times intensity and 1 / range (w), and the spot cone as a
 // scaled direction and offset (a light without a cone has a zero direction).
-// A lightmapped surface starts from its baked light instead of the ambient, and
+// A lightmapped surface starts from its baked light instead of the ambient (plus the
+// flickering lamps' light from the fourth channel, scaled by how they shine now), and
 // its lights are only those that move or change; with SHADOWED the first light
 // is the shadow-casting spot light, darkened by a filtered comparison with its map.
 const char* kLitFragmentBody = R"(
@@ -128,6 +129,7 @@ uniform float uGamma;         // the player's brightness: output = colour ^ uGam
 in vec2 vUV2;
 uniform sampler2D uLightmap;
 uniform float uLightmapScale; // a texel holds sqrt(light / scale)
+uniform vec3 uLightmapFlicker; // the flickering lamp's light now: what the fourth channel (its light at 1) is scaled by
 #endif
 #if SHADOWED
 in vec4 vShadowPos;
@@ -150,8 +152,9 @@ void main() {
     // curved meshes get it normalised per vertex, close enough at our sizes.
     vec3 n = gl_FrontFacing ? vNormal : -vNormal;
 #if LIGHTMAPPED
-    vec3 baked = texture(uLightmap, vUV2).rgb;
-    vec3 light = baked * baked * uLightmapScale;
+    vec4 baked = texture(uLightmap, vUV2);
+    baked *= baked * uLightmapScale;
+    vec3 light = baked.rgb + baked.a * uLightmapFlicker;
 #else
     vec3 light = uAmbient;
 #endif
@@ -385,7 +388,7 @@ struct LitVariant {
     uint64_t viewStamp = 0; // the view whose uniforms it holds
     GLint viewProj = -1, model = -1, normal = -1, tiling = -1, color = -1, emission = -1, ambient = -1, viewDepth = -1;
     GLint fog = -1, fogColor = -1, lightPos = -1, lightColor = -1, lightSpot = -1, gamma = -1, bones = -1;
-    GLint lightmapST = -1, lightmapScale = -1, shadowMatrix = -1;
+    GLint lightmapST = -1, lightmapScale = -1, lightmapFlicker = -1, shadowMatrix = -1;
 };
 
 struct ShadowProgram {
@@ -860,6 +863,7 @@ private:
         v.bones = loc("uBones");
         v.lightmapST = loc("uLightmapST");
         v.lightmapScale = loc("uLightmapScale");
+        v.lightmapFlicker = loc("uLightmapFlicker");
         v.shadowMatrix = loc("uShadowMatrix");
         glUseProgram(v.program.get());
         glUniform1i(loc("uTexture"), 0);
@@ -987,6 +991,8 @@ private:
                 }
                 const Vec4& st = it.lightmapScaleOffset;
                 glUniform4f(prog->lightmapST, st.x, st.y, st.z, st.w);
+                const Color& fl = it.lightmapFlicker;
+                glUniform3f(prog->lightmapFlicker, fl.r, fl.g, fl.b);
             }
             glUniformMatrix4fv(prog->model, 1, GL_FALSE, it.model.m);
             glUniformMatrix3fv(prog->normal, 1, GL_FALSE, it.normalMatrix);

@@ -22,6 +22,11 @@ public:
     // Its light is in the lightmaps: surfaces with a lightmap leave it out, the rest
     // (what moves) still take it. Lights that move or change stay false.
     bool baked = false;
+    // A lamp that flickers in place: its light at intensity 1 and in white is in the lightmaps'
+    // fourth channel, which a lightmapped surface scales by the nearest such lamp's colour times
+    // its live intensity (so it flickers with its shadows and bounces, at no cost per light); the
+    // rest take it as a light. Only for lights that never move.
+    bool bakedFlicker = false;
     bool shadows = false;    // a spot light that casts shadows (one per frame: the one nearest the view)
     int shadowCullingMask = -1; // layers whose renderers cast its shadow (a bit per layer)
 
@@ -36,6 +41,7 @@ public:
         f("range", &Light::range);
         f("spotAngle", &Light::spotAngle);
         f("baked", &Light::baked);
+        f("bakedFlicker", &Light::bakedFlicker);
         f("shadows", &Light::shadows);
         f("shadowCullingMask", &Light::shadowCullingMask);
     }

@@ -73,6 +73,7 @@ struct FrameLight {
     float range = 10;
     float cosOuter = 0, cosInner = 0;
     bool baked = false; // in the lightmaps: lightmapped surfaces leave it out
+    bool bakedFlicker = false; // in the lightmaps' fourth channel at intensity 1: lightmapped surfaces scale that
     bool shadows = false;
     int shadowCullingMask = -1;
     Mat4 view;          // world to the light's own space (+Z along its direction)
@@ -94,6 +95,7 @@ struct DrawItem {
     int sortingOrder = 0;
     int lightmap = -1;                       // index into RenderFrame::lightmaps, or none
     Vec4 lightmapScaleOffset{1, 1, 0, 0};
+    Color lightmapFlicker = Color::black(); // what the lightmap's fourth channel is scaled by (a flickering lamp's light)
 };
 
 // The one shadow-casting spot light of the frame: its view, and what stands in its cone.

@@ -80,9 +80,26 @@ void PoseOf(MeshRenderer& r, const Mesh& mesh, detail::DrawItem& item)
 
 float Luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
+// The light a lightmapped object's fourth lightmap channel stands for: the nearest flickering
+// lamp that reaches its bounds, as it shines now (black when none does, or it is off).
+Color FlickerLight(const std::vector<detail::FrameLight>& lights, Vec3 c, float r)
+{
+    Color out = Color::black();
+    float nearest = 1e30f;
+    for (const auto& l : lights) {
+        if (!l.bakedFlicker) continue;
+        const float d = Distance(l.position, c);
+        if (d > l.range + r || d >= nearest) continue;
+        nearest = d;
+        out = l.color;
+    }
+    return out;
+}
+
 // Picks the lights that matter most for one object: directional lights first,
 // then point and spot lights by their brightness at the object. A lightmapped
-// object already has the baked lights in its lightmap and skips them.
+// object already has the baked lights in its lightmap and skips them (flickering
+// ones too: they are in the lightmap's fourth channel).
 int SelectLights(const std::vector<detail::FrameLight>& lights, Vec3 c, float r, int maxLights, int out[], bool skipBaked)
 {
     struct Scored {
@@ -93,7 +110,7 @@ int SelectLights(const std::vector<detail::FrameLight>& lights, Vec3 c, float r,
     int n = 0;
     for (int i = 0; i < int(lights.size()); ++i) {
         const auto& l = lights[size_t(i)];
-        if (skipBaked && l.baked) continue;
+        if (skipBaked && (l.baked || l.bakedFlicker)) continue;
         float score;
         if (l.type == LightType::Directional) {
             score = 1e30f;
@@ -221,6 +238,7 @@ void RenderSystem::buildFrame() const
         fl.cosOuter = std::cos(half);
         fl.cosInner = std::cos(half * 0.8f);
         fl.baked = l->baked;
+        fl.bakedFlicker = l->bakedFlicker && l->type != LightType::Directional;
         fl.shadows = l->shadows && l->type == LightType::Spot;
         fl.shadowCullingMask = l->shadowCullingMask;
         fl.view = Mat4::TRS(fl.position, l->transform().rotation(), Vec3::one()).inverse();
@@ -330,6 +348,7 @@ void RenderSystem::buildFrame() const
                                      : -1;
             item.distance = Distance(c, v.position);
             item.sortingOrder = r->sortingOrder;
+            const Color flicker = lightmap >= 0 ? FlickerLight(f.lights, c, radius) : Color::black();
             for (int sm = 0; sm < mesh->subMeshCount(); ++sm) {
                 SubMesh range = mesh->subMesh(sm);
                 if (range.indexCount == 0) continue;
@@ -338,6 +357,7 @@ void RenderSystem::buildFrame() const
                 item.material = &r->drawnMaterial(*mesh, sm);
                 item.lightmap = lightmap;
                 item.lightmapScaleOffset = r->lightmapScaleOffset;
+                item.lightmapFlicker = flicker;
                 const bool lit = item.material->lit;
                 item.lightCount = lit ? SelectLights(f.lights, c, radius, maxLights, item.lights, lightmap >= 0) : 0;
                 const Texture* tex = item.material->texture.get();

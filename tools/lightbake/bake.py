@@ -6,7 +6,11 @@ It reads the written scene: the static renderers of the house with the places in
 lightmap that tools/housegen/lightmaps.py gave them (laid out by layout.py), and the
 lights marked baked. Direct light with soft shadows and diffuse bounces, plus the
 scene's ambient light shaded by ambient occlusion, become assets/lightmaps/House.png:
-8-bit RGB, each texel sqrt(light / lightmapScale).
+8-bit RGBA, each texel's colour sqrt(light / lightmapScale). Its alpha holds, the same
+way, the light of the flickering lamps (bakedFlicker) at intensity 1 and in white: the
+game scales it by the nearest such lamp's live colour and intensity. Beside the picture,
+House.layout.json records the layout it was baked for (layout.signature), which a test
+compares with the committed scenes.
 """
 import json
 import math
@@ -48,13 +52,13 @@ def albedo(renderer):
     return tuple(0.8 * x for x in c[:3])  # the textures darken the colour a little
 
 
-def lights(scene):
+def lights(scene, key="baked"):
     out = []
 
     def walk(o, parent):
         world = layout.mat_mul(parent, layout.trs(o))
         for c in o.get("components", []):
-            if c["type"] == "Light" and c.get("baked"):
+            if c["type"] == "Light" and c.get(key):
                 out.append((o.get("name", "light"), layout.point(world, [0, 0, 0]), c))
         for ch in o.get("children", []):
             walk(ch, world)
@@ -123,18 +127,18 @@ def material(obj, image):
     obj.data.materials.append(mat)
 
 
-def write_png(path, rgb):
-    """8-bit RGB, every row filtered by the row above, deflated at the highest level."""
-    h, w, _ = rgb.shape
-    rows = rgb[::-1].astype(np.int16)  # Blender's first row is the bottom one
+def write_png(path, rgba):
+    """8-bit RGBA, every row filtered by the row above, deflated at the highest level."""
+    h, w, channels = rgba.shape
+    rows = rgba[::-1].astype(np.int16)  # Blender's first row is the bottom one
     up = np.vstack([rows[:1], (rows[1:] - rows[:-1]) % 256]).astype(np.uint8)
-    raw = np.hstack([np.full((h, 1), 2, np.uint8), up.reshape(h, w * 3)])
+    raw = np.hstack([np.full((h, 1), 2, np.uint8), up.reshape(h, w * channels)])
     raw[0, 0] = 0  # the first row has no row above
     raw[0, 1:] = rows[0].astype(np.uint8).ravel()
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6 if channels == 4 else 2, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(raw.tobytes(), 9)) + chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(png)
@@ -187,18 +191,26 @@ def main():
     image = bpy.data.images.new(layout.NAME, layout.SIZE, layout.SIZE, alpha=False, float_buffer=True)
     image.colorspace_settings.name = "Non-Color"
     material(obj, image)
-    for name, pos, c in lights(scene):
-        data = bpy.data.lights.new(name, "POINT")
-        data.energy = WATTS_PER_INTENSITY * c.get("intensity", 1.0)
-        data.color = c.get("color", [1, 1, 1])[:3]
-        data.shadow_soft_size = LAMP_RADIUS
-        lamp = bpy.data.objects.new(name, data)
-        lamp.location = to_blender(pos)
-        sc.collection.objects.link(lamp)
+
+    def add_lamps(found, unit):
+        made = []
+        for name, pos, c in found:
+            data = bpy.data.lights.new(name, "POINT")
+            data.energy = WATTS_PER_INTENSITY * (1.0 if unit else c.get("intensity", 1.0))
+            data.color = (1, 1, 1) if unit else c.get("color", [1, 1, 1])[:3]
+            data.shadow_soft_size = LAMP_RADIUS
+            lamp = bpy.data.objects.new(name, data)
+            lamp.location = to_blender(pos)
+            sc.collection.objects.link(lamp)
+            made.append(lamp)
+        return made
+
+    static_lamps = add_lamps(lights(scene), False)
+    flickering = lights(scene, "bakedFlicker")
     bpy.context.view_layer.objects.active = obj
     obj.select_set(True)
-    print("lightbake: %d renderers, %d triangles, %d lights, %d texels a unit, %d samples" %
-          (len(placed), triangles, len(lights(scene)), round(density), samples))
+    print("lightbake: %d renderers, %d triangles, %d lights, %d flickering, %d texels a unit, %d samples" %
+          (len(placed), triangles, len(static_lamps), len(flickering), round(density), samples))
 
     t = time.time()
     bpy.ops.object.bake(type="DIFFUSE", pass_filter={"DIRECT", "INDIRECT"}, margin=3, use_clear=True)
@@ -210,15 +222,31 @@ def main():
     sc.cycles.samples = max(8, samples // 3)
     bpy.ops.object.bake(type="AO", margin=3, use_clear=True)
     image.pixels.foreach_get(pixels)
-    ao = pixels.reshape(layout.SIZE, layout.SIZE, 4)[:, :, :1]
+    ao = pixels.reshape(layout.SIZE, layout.SIZE, 4)[:, :, :1].copy()
     print("lightbake: ambient occlusion in %.1f s" % (time.time() - t))
 
-    total = light + ao * np.array(ambient, np.float32)
+    # The flickering lamps alone, white at intensity 1: their light's brightness.
+    flicker = np.zeros((layout.SIZE, layout.SIZE, 1), np.float32)
+    if flickering:
+        t = time.time()
+        for lamp in static_lamps:
+            lamp.data.energy = 0
+        add_lamps(flickering, True)
+        sc.cycles.samples = max(8, samples // 2)
+        bpy.ops.object.bake(type="DIFFUSE", pass_filter={"DIRECT", "INDIRECT"}, margin=3, use_clear=True)
+        image.pixels.foreach_get(pixels)
+        flicker = pixels.reshape(layout.SIZE, layout.SIZE, 4)[:, :, :3].mean(axis=2, keepdims=True)
+        print("lightbake: the flickering lamps' light in %.1f s" % (time.time() - t))
+
+    total = np.concatenate([light + ao * np.array(ambient, np.float32), flicker], axis=2)
     encoded = np.sqrt(np.clip(total / scale, 0, 1))
-    rgb = np.round(encoded * 255).astype(np.uint8)
+    rgba = np.round(encoded * 255).astype(np.uint8)
     os.makedirs(layout.LIGHTMAPS, exist_ok=True)
     path = os.path.join(layout.LIGHTMAPS, layout.NAME + ".png")
-    write_png(path, rgb)
+    write_png(path, rgba)
+    with open(os.path.join(layout.LIGHTMAPS, layout.NAME + ".layout.json"), "w") as f:
+        json.dump(layout.signature(scene), f, indent=1)
+        f.write("\n")
     print("lightbake: wrote %s (%d KB) in %.1f s" % (os.path.relpath(path, layout.ROOT), os.path.getsize(path) // 1024,
                                                     time.time() - started))
 

@@ -5,6 +5,7 @@ written scene and lights exactly those surfaces). Plain Python: no Blender here.
 
 Game space throughout: Y up, +Z forward, left-handed, Euler degrees applied Z, X, Y.
 """
+import hashlib
 import json
 import math
 import os
@@ -20,7 +21,8 @@ SCALE = 2.0             # a texel t holds sqrt(light / SCALE)
 PAD = 1                 # texels between a renderer's rectangle and its neighbours', each side
 MIN_SIDE = 4            # the smallest rectangle side
 # Components a static object may carry: anything else (a door, a light, an obstacle) is not lightmapped.
-STATIC = {"MeshFilter", "MeshRenderer", "BoxCollider", "MeshCollider"}
+# StaticBatching only merges what stays put.
+STATIC = {"MeshFilter", "MeshRenderer", "BoxCollider", "MeshCollider", "StaticBatching"}
 INSET = 0.04            # kCubeLightmapInset of engine/render/Mesh.h
 
 
@@ -217,3 +219,51 @@ def layout(scene):
         st = [(w - 2 * PAD) / SIZE, (h - 2 * PAD) / SIZE, (x + PAD) / SIZE, (y + PAD) / SIZE]
         out.append((o, mr, name, world, [round(v, 6) for v in st]))
     return out, density
+
+
+# --- what a bake depends on ---
+
+def _mesh_digest(name):
+    if name == "Cube":
+        return "Cube inset %g" % INSET
+    with open(os.path.join(MODELS, name + ".glb"), "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def _lamps(scene):
+    found = []
+
+    def walk(o, parent):
+        world = mat_mul(parent, trs(o))
+        for c in o.get("components", []):
+            if c["type"] == "Light" and (c.get("baked") or c.get("bakedFlicker")):
+                found.append([o.get("name", ""), [round(v, 4) for v in point(world, [0, 0, 0])],
+                              [round(v, 4) for v in c.get("color", [1, 1, 1])[:3]], round(c.get("intensity", 1.0), 4),
+                              bool(c.get("bakedFlicker"))])
+        for ch in o.get("children", []):
+            walk(ch, world)
+
+    identity = [[1 if i == j else 0 for j in range(4)] for i in range(4)]
+    for o in scene.get("objects", []):
+        walk(o, identity)
+    return found
+
+
+def signature(scene):
+    """The layout a lightmap is baked for: every static renderer (its name, mesh, place in the
+    world and in the lightmap), the baked lamps and the ambient light, as one digest. The bake
+    writes it beside the lightmap; a test recomputes it from the committed scene."""
+    placed, _ = layout(scene)
+    digests = {}
+    renderers = []
+    for o, _, name, world, st in placed:
+        if name not in digests:
+            digests[name] = _mesh_digest(name)
+        renderers.append([o.get("name", ""), name, digests[name], [[round(v, 4) for v in row] for row in world[:3]], st])
+    render = scene.get("settings", {}).get("render", {})
+    lamps = _lamps(scene)
+    what = {"size": SIZE, "scale": render.get("lightmapScale", SCALE), "ambient": render.get("ambientLight"),
+            "renderers": renderers, "lamps": lamps}
+    text = json.dumps(what, sort_keys=True, separators=(",", ":"))
+    return {"signature": hashlib.sha256(text.encode()).hexdigest(), "renderers": len(renderers),
+            "lamps": sum(1 for lamp in lamps if not lamp[4]), "flickeringLamps": sum(1 for lamp in lamps if lamp[4])}

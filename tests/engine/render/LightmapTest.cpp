@@ -209,6 +209,39 @@ TEST(Lightmaps, ALightmappedWallShowsItsBakedLightAndOnlyTheLightsThatMove)
     gh::Platform::Shutdown();
 }
 
+// A flickering lamp's light is baked apart, at intensity 1, into the lightmap's fourth
+// channel: the wall shows it scaled by the lamp's live intensity, and by nothing once it is off.
+TEST(Lightmaps, AFlickeringLampsBakedLightFollowsItsIntensity)
+{
+    if (std::getenv("GRIMHOLD_NO_GL")) GTEST_SKIP() << "GRIMHOLD_NO_GL is set";
+    if (!OpenWindow()) return;
+    {
+        LitFrame f;
+        // Colour 0.5 (0.5 of baked light at the scale 2), fourth channel 0.5 (the lamp's light at 1: 0.5 too).
+        gh::RenderSettings::Get().lightmaps = {gh::Texture::Solid({0.5f, 0.5f, 0.5f, 0.5f}, 4)};
+        gh::RenderSettings::Get().lightmapScale = 2;
+        gh::GameObject* wall = f.Wall({0, 0, 3}, {6, 6, 0.1f});
+        wall->GetComponent<gh::MeshRenderer>()->lightmapIndex = 0;
+        gh::Light* lamp = f.Lamp({0, 0, 1}, 0);
+        lamp->bakedFlicker = true;
+        lamp->range = 5;
+        const gh::Vec3 centre{0, 0, 2.95f};
+        struct Case {
+            float intensity, shows;
+        };
+        for (Case c : {Case{0, 0.5f}, Case{0.3f, 0.65f}, Case{0.6f, 0.8f}}) {
+            lamp->intensity = c.intensity;
+            EXPECT_NEAR(f.At(centre), c.shows, 0.04f) << "at intensity " << c.intensity;
+        }
+        lamp->setEnabled(false);
+        EXPECT_NEAR(f.At(centre), 0.5f, 0.04f) << "switched off";
+        lamp->setEnabled(true);
+        lamp->transform().setPosition({0, 0, -20}); // too far to reach the wall: not its lamp
+        EXPECT_NEAR(f.At(centre), 0.5f, 0.04f) << "out of reach";
+    }
+    gh::Platform::Shutdown();
+}
+
 TEST(Lightmaps, TheTorchsShadowFallsOnTheWallBehindWhatStandsInItsLight)
 {
     if (std::getenv("GRIMHOLD_NO_GL")) GTEST_SKIP() << "GRIMHOLD_NO_GL is set";
