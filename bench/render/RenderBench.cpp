@@ -217,10 +217,15 @@ void BM_GameHouseFrame(benchmark::State& state)
     auto* c = cam->AddComponent<gh::Camera>();
     c->depth = 50; // drawn over the game's own cameras
     cam->transform().setPosition(origin + rooms[state.range(0) % 3]);
-    // Only the bench's camera draws (the game switches its own on and off during the wake-up).
+    // Only the bench's camera draws (the game switches its own on and off during the wake-up):
+    // one the game switches on again within a step sees and clears nothing.
     auto onlyOurs = [&] {
         for (gh::Camera* other : w.engine().FindObjectsOfType<gh::Camera>())
-            if (other != c && other->enabled()) other->setEnabled(false);
+            if (other != c) {
+                other->cullingMask = 0;
+                other->clearFlags = gh::CameraClearFlags::Nothing;
+                if (other->enabled()) other->setEnabled(false);
+            }
     };
     for (int i = 0; i < 30; ++i) { onlyOurs(); w.Step(); } // the scene's first frames: uploads, the wake-up starting
     std::vector<double> frames, draws;

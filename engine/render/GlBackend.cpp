@@ -499,6 +499,7 @@ private:
     // It starts at the far depth everywhere, so a map that cannot be drawn shadows nothing.
     void MakeShadowMap()
     {
+        m_shadowKey.clear();
         m_shadowTex = gl::MakeTexture();
         glBindTexture(GL_TEXTURE_2D, m_shadowTex.get());
         std::vector<uint32_t> far(size_t(kShadowMapSize) * kShadowMapSize, 0xffffffffu);
@@ -544,6 +545,26 @@ private:
         m_shadowMatrix.m[12] = m_shadowMatrix.m[13] = 0.5f;
         m_shadowMatrix.m[15] = 1;
         if (!m_shadowSupported) return false;
+        // Clip space to texture space and depth 0..1.
+        Mat4 bias = Mat4::identity();
+        bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
+        bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
+        // Nothing moved in the light's cone since the map was drawn (the same light view, the
+        // same casters in the same places and poses): the map still holds, and its pass is spared.
+        m_shadowKeyNext.clear();
+        m_shadowKeyNext.insert(m_shadowKeyNext.end(), f.shadow.viewProjection.m, f.shadow.viewProjection.m + 16);
+        for (const DrawItem& it : f.shadow.casters) {
+            m_shadowKeyNext.push_back(float(it.mesh->serial() & 0xffffff));
+            m_shadowKeyNext.push_back(float(it.mesh->version()));
+            m_shadowKeyNext.insert(m_shadowKeyNext.end(), it.model.m, it.model.m + 16);
+            for (int b = 0; it.bones && b < std::min(it.boneCount, kMaxBones); ++b)
+                m_shadowKeyNext.insert(m_shadowKeyNext.end(), it.bones[b].m, it.bones[b].m + 16);
+        }
+        if (m_shadowKeyNext == m_shadowKey) {
+            m_shadowMatrix = bias * f.shadow.viewProjection;
+            return true;
+        }
+        m_shadowKey.swap(m_shadowKeyNext);
         glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo.get());
         glViewport(0, 0, kShadowMapSize, kShadowMapSize);
         glEnable(GL_DEPTH_TEST);
@@ -575,10 +596,6 @@ private:
         glCullFace(GL_BACK);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindVertexArray(0);
-        // Clip space to texture space and depth 0..1.
-        Mat4 bias = Mat4::identity();
-        bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
-        bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
         m_shadowMatrix = bias * f.shadow.viewProjection;
         return true;
     }
@@ -1061,6 +1078,7 @@ private:
         for (auto& s : m_shadowProgram) s = ShadowProgram{};
         m_shadowTex.reset();
         m_shadowFbo.reset();
+        m_shadowKey.clear();
         m_shadowSupported = false;
         m_particle.reset();
         m_upscale.reset();
@@ -1092,6 +1110,7 @@ private:
     gl::Texture m_shadowTex;
     gl::Framebuffer m_shadowFbo;
     bool m_shadowSupported = false, m_shadowReady = false;
+    std::vector<float> m_shadowKey, m_shadowKeyNext; // what the shadow map was drawn from, and this frame's
     Mat4 m_shadowMatrix;
     uint64_t m_viewStamp = 0;
     gl::Program m_particle, m_upscale;

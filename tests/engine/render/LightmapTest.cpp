@@ -258,13 +258,22 @@ TEST(Lightmaps, TheTorchsShadowFallsOnTheWallBehindWhatStandsInItsLight)
         spot->range = 20;
         spot->intensity = 1.5f;
         spot->shadows = true;
-        f.Wall({-1, 0, 2}, {0.5f, 0.5f, 0.5f});
+        gh::GameObject* post = f.Wall({-1, 0, 2}, {0.5f, 0.5f, 0.5f});
         const gh::Vec3 behind{-1, 0, 5.9f}, beside{0.6f, 0, 5.9f};
-        const float shadowed = f.At(behind), lit = f.At(beside);
+        const float shadowed = f.At(behind);
+        const int drawsWithMap = gh::Renderer::stats().drawCalls;
+        const float lit = f.At(beside);
         EXPECT_GT(lit, 0.3f);
         EXPECT_LT(shadowed, lit * 0.3f) << "the post's shadow";
+        // While nothing in the light's cone moves, its shadow map is kept, not drawn again.
+        EXPECT_EQ(gh::Renderer::stats().drawCalls, drawsWithMap - 2) << "the post's and the wall's shadow draws spared";
+        // Once the post moves, it is: the shadow follows it.
+        post->transform().setPosition({-0.4f, 0, 2});
+        EXPECT_GT(f.At(behind), lit * 0.8f) << "the post moved out of the way";
+        EXPECT_LT(f.At(beside), lit * 0.3f) << "its shadow moved with it";
 
-        // Without shadows (a low quality level) the same place is lit.
+        // Without shadows (a low quality level) the place behind the post is lit.
+        post->transform().setPosition({-1, 0, 2});
         spot->shadows = false;
         EXPECT_GT(f.At(behind), lit * 0.8f);
     }
