@@ -220,7 +220,7 @@ void BM_GameHouseFrame(benchmark::State& state)
     // Only the bench's camera draws (the game switches its own on and off during the wake-up):
     // one the game switches on again within a step sees and clears nothing.
     auto onlyOurs = [&] {
-        for (gh::Camera* other : w.engine().FindObjectsOfType<gh::Camera>())
+        for (gh::Camera* other : w.engine().FindObjectsOfType<gh::Camera>(true))
             if (other != c) {
                 other->cullingMask = 0;
                 other->clearFlags = gh::CameraClearFlags::Nothing;
@@ -243,6 +243,7 @@ void BM_GameHouseFrame(benchmark::State& state)
         glFinish();
         frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         draws.push_back(gh::Renderer::stats().drawCalls);
+        if (getenv("GH_DRAWS") && draws.back() > 140) fprintf(stderr, "frame %zu draws %g cams %d visible %d\n", draws.size(), draws.back(), gh::Renderer::stats().cameras, gh::Renderer::stats().renderersVisible);
     }
     state.counters["median_frame_ms"] = Median(frames);
     state.counters["cpu_ms_per_frame"] = (ProcessCpuMilliseconds() - cpu0) / double(std::max<size_t>(frames.size(), 1));

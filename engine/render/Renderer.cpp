@@ -54,6 +54,27 @@ bool SphereVisible(const Plane planes[6], Vec3 c, float r)
     return true;
 }
 
+// Whether a mesh's box, placed by a model matrix, reaches inside all six planes: tighter
+// than the bounding sphere for the house's long walls and flat floors, which a sphere makes
+// "visible" from rooms away.
+bool BoxVisible(const Plane planes[6], const Mat4& model, Vec3 lo, Vec3 hi)
+{
+    const Vec3 c = model.MultiplyPoint((lo + hi) * 0.5f);
+    const Vec3 e = (hi - lo) * 0.5f;
+    // The world box around the placed one: each world axis' half-extent sums the local ones' reach.
+    Vec3 half;
+    for (int r = 0; r < 3; ++r) {
+        const float h = std::abs(model.at(r, 0)) * e.x + std::abs(model.at(r, 1)) * e.y + std::abs(model.at(r, 2)) * e.z;
+        (r == 0 ? half.x : r == 1 ? half.y : half.z) = h;
+    }
+    for (int i = 0; i < 6; ++i) {
+        const Vec3& n = planes[i].n;
+        const float reach = std::abs(n.x) * half.x + std::abs(n.y) * half.y + std::abs(n.z) * half.z;
+        if (Dot(n, c) + planes[i].d < -reach) return false;
+    }
+    return true;
+}
+
 float MaxScale(const Mat4& m)
 {
     auto col = [&](int c) { return Vec3{m.at(0, c), m.at(1, c), m.at(2, c)}.sqrLength(); };
@@ -77,6 +98,10 @@ void PoseOf(MeshRenderer& r, const Mesh& mesh, detail::DrawItem& item)
         item.boneCount = int(bones.size());
     }
 }
+
+// Things smaller than this (bounding radius, world units) are left out wholly inside the fog:
+// what stands behind them is fogged the same (the house's walls, floors and ceilings are larger).
+constexpr float kFogCullRadius = 1.5f;
 
 float Luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
@@ -287,6 +312,7 @@ void RenderSystem::buildFrame() const
             Vec3 c = item.model.MultiplyPoint(mesh->boundsCenter());
             float radius = mesh->boundsRadius() * MaxScale(item.model) * (r->isSkinned() ? 1.5f : 1.0f);
             if (!SphereVisible(planes, c, radius)) continue;
+            if (!r->isSkinned() && !BoxVisible(planes, item.model, mesh->boundsMin(), mesh->boundsMax())) continue;
             PoseOf(*r, *mesh, item);
             item.mesh = mesh;
             item.indexCount = uint32_t(mesh->indices.size());
@@ -338,6 +364,10 @@ void RenderSystem::buildFrame() const
             float radius = mesh->boundsRadius() * MaxScale(item.model);
             if (r->isSkinned()) radius *= 1.5f; // limbs swing past the bind pose's bounds
             if (!SphereVisible(planes, c, radius)) continue;
+            if (!r->isSkinned() && !BoxVisible(planes, item.model, mesh->boundsMin(), mesh->boundsMax())) continue;
+            // Small things wholly past the fog's end would show as nothing but fog, in front of
+            // the fogged walls behind them (which stay): they are left out.
+            if (f.fog && radius < kFogCullRadius && v.view.MultiplyPoint(c).z - radius > f.fogEnd) continue;
             PoseOf(*r, *mesh, item);
             item.mesh = mesh;
             NormalMatrix(item.model, item.normalMatrix);

@@ -6,6 +6,7 @@
 #include "RenderTestWorld.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/scene/Assets.h"
 
 using grimhold::test::RenderTestWorld;
@@ -91,6 +92,34 @@ TEST(MeshRenderer, DisabledRendererAndCulledBoxesAreNotDrawn)
     w.Find("off")->GetComponent<gh::MeshRenderer>()->setEnabled(true);
     w.Step();
     EXPECT_EQ(gh::Renderer::stats().renderersVisible, 2);
+}
+
+// The boxes cull tighter than their spheres (a long wall behind the camera reaches round it by
+// its sphere only), and small things wholly past the fog's end are left out while large ones,
+// which close the view, stay.
+TEST(MeshRenderer, WallsBehindTheViewAndSmallThingsInTheFogAreNotDrawn)
+{
+    RenderTestWorld w;
+    TempAssets assets;
+    ASSERT_TRUE(w.LoadSceneText(R"({"settings": {"render": {"fog": true, "fogStartDistance": 1, "fogEndDistance": 10}}, "objects": [
+      {"name": "cam", "components": [{"type": "Camera"}]},
+      {"name": "front", "position": [0, 0, 5], "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"}]},
+      {"name": "wall behind", "position": [0, 0, -0.6], "scale": [20, 3, 0.1],
+       "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"}]},
+      {"name": "small in the fog", "position": [0, 0, 14], "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"}]},
+      {"name": "wall in the fog", "position": [0, 0, 15], "scale": [10, 10, 0.1],
+       "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"}]}
+    ]})").ok());
+    w.Step();
+    EXPECT_EQ(gh::Renderer::stats().renderersVisible, 2) << "the cube in front and the wall in the fog";
+    gh::RenderSettings::Get().fogEndDistance = 20;
+    w.Step();
+    EXPECT_EQ(gh::Renderer::stats().renderersVisible, 3) << "the small cube is out of the fog now";
+    gh::RenderSettings::Get().fogEndDistance = 10;
+    gh::RenderSettings::Get().fog = false;
+    w.Step();
+    EXPECT_EQ(gh::Renderer::stats().renderersVisible, 3) << "without fog nothing is fogged out";
+    gh::RenderSettings::Reset();
 }
 
 TEST(Mesh, BuiltInShapesFaceOutwards)
