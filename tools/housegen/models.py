@@ -70,9 +70,9 @@ def extra_furniture():
             for name, model, centre, size, yaw in EXTRA]
 
 
-# The house is not statically batched: merged per room, the batches each sum more lamps
-# per pixel than the furniture did alone and the frame gets slower (bench/render), while
-# the models already keep the draws below the boxes' count.
+# The house is not statically batched: merged per cell, each batch takes the torch and its
+# shadow over a whole room and loses the near-to-far order of its parts, and the frame gets
+# slower (bench/render), while culling by boxes and by the fog keeps the draws within budget.
 def attach(scene):
     for o in scene.get("objects", []):
         attach_object(o)
