@@ -52,23 +52,6 @@ def albedo(renderer):
     return tuple(0.8 * x for x in c[:3])  # the textures darken the colour a little
 
 
-def lights(scene, key="baked"):
-    out = []
-
-    def walk(o, parent):
-        world = layout.mat_mul(parent, layout.trs(o))
-        for c in o.get("components", []):
-            if c["type"] == "Light" and c.get(key):
-                out.append((o.get("name", "light"), layout.point(world, [0, 0, 0]), c))
-        for ch in o.get("children", []):
-            walk(ch, world)
-
-    identity = [[1 if i == j else 0 for j in range(4)] for i in range(4)]
-    for o in scene.get("objects", []):
-        walk(o, identity)
-    return out
-
-
 def build_mesh(placed):
     verts, faces, uvs, cols = [], [], [], []
     for o, renderer, name, world, st in placed:
@@ -205,8 +188,8 @@ def main():
             made.append(lamp)
         return made
 
-    static_lamps = add_lamps(lights(scene), False)
-    flickering = lights(scene, "bakedFlicker")
+    static_lamps = add_lamps(layout.lights(scene), False)
+    flickering = layout.lights(scene, "bakedFlicker")
     bpy.context.view_layer.objects.active = obj
     obj.select_set(True)
     print("lightbake: %d renderers, %d triangles, %d lights, %d flickering, %d texels a unit, %d samples" %

@@ -230,16 +230,15 @@ def _mesh_digest(name):
         return hashlib.sha256(f.read()).hexdigest()
 
 
-def _lamps(scene):
+def lights(scene, key="baked"):
+    """Every light of the scene whose component has key set: (object name, world position, component)."""
     found = []
 
     def walk(o, parent):
         world = mat_mul(parent, trs(o))
         for c in o.get("components", []):
-            if c["type"] == "Light" and (c.get("baked") or c.get("bakedFlicker")):
-                found.append([o.get("name", ""), [round(v, 4) for v in point(world, [0, 0, 0])],
-                              [round(v, 4) for v in c.get("color", [1, 1, 1])[:3]], round(c.get("intensity", 1.0), 4),
-                              bool(c.get("bakedFlicker"))])
+            if c["type"] == "Light" and c.get(key):
+                found.append((o.get("name", "light"), point(world, [0, 0, 0]), c))
         for ch in o.get("children", []):
             walk(ch, world)
 
@@ -261,7 +260,9 @@ def signature(scene):
             digests[name] = _mesh_digest(name)
         renderers.append([o.get("name", ""), name, digests[name], [[round(v, 4) for v in row] for row in world[:3]], st])
     render = scene.get("settings", {}).get("render", {})
-    lamps = _lamps(scene)
+    lamps = [[name, [round(v, 4) for v in pos], [round(v, 4) for v in c.get("color", [1, 1, 1])[:3]],
+              round(c.get("intensity", 1.0), 4), key == "bakedFlicker"]
+             for key in ("baked", "bakedFlicker") for name, pos, c in lights(scene, key)]
     what = {"size": SIZE, "scale": render.get("lightmapScale", SCALE), "ambient": render.get("ambientLight"),
             "renderers": renderers, "lamps": lamps}
     text = json.dumps(what, sort_keys=True, separators=(",", ":"))

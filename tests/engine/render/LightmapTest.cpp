@@ -135,6 +135,13 @@ struct LitFrame {
         go->AddComponent<gh::MeshRenderer>()->setSharedMaterial(std::make_shared<gh::Material>());
         return go;
     }
+    // A wall across the view at z 3, in a lightmap (scale 2) that holds the one texel everywhere.
+    void LightmappedWall(gh::Color texel)
+    {
+        gh::RenderSettings::Get().lightmaps = {gh::Texture::Solid(texel, 4)};
+        gh::RenderSettings::Get().lightmapScale = 2;
+        Wall({0, 0, 3}, {6, 6, 0.1f})->GetComponent<gh::MeshRenderer>()->lightmapIndex = 0;
+    }
     gh::Light* Lamp(gh::Vec3 pos, float intensity)
     {
         gh::GameObject* go = w.Create("lamp");
@@ -182,10 +189,7 @@ TEST(Lightmaps, ALightmappedWallShowsItsBakedLightAndOnlyTheLightsThatMove)
     {
         LitFrame f;
         // The whole lightmap holds 0.5: the wall's baked light is 0.5 squared times the scale 2.
-        gh::RenderSettings::Get().lightmaps = {gh::Texture::Solid({0.5f, 0.5f, 0.5f, 1}, 4)};
-        gh::RenderSettings::Get().lightmapScale = 2;
-        gh::GameObject* wall = f.Wall({0, 0, 3}, {6, 6, 0.1f});
-        wall->GetComponent<gh::MeshRenderer>()->lightmapIndex = 0;
+        f.LightmappedWall({0.5f, 0.5f, 0.5f, 1});
         gh::Light* baked = f.Lamp({0, 0, 1}, 3);
         baked->baked = true;
         const gh::Vec3 centre{0, 0, 2.95f};
@@ -218,10 +222,7 @@ TEST(Lightmaps, AFlickeringLampsBakedLightFollowsItsIntensity)
     {
         LitFrame f;
         // Colour 0.5 (0.5 of baked light at the scale 2), fourth channel 0.5 (the lamp's light at 1: 0.5 too).
-        gh::RenderSettings::Get().lightmaps = {gh::Texture::Solid({0.5f, 0.5f, 0.5f, 0.5f}, 4)};
-        gh::RenderSettings::Get().lightmapScale = 2;
-        gh::GameObject* wall = f.Wall({0, 0, 3}, {6, 6, 0.1f});
-        wall->GetComponent<gh::MeshRenderer>()->lightmapIndex = 0;
+        f.LightmappedWall({0.5f, 0.5f, 0.5f, 0.5f});
         gh::Light* lamp = f.Lamp({0, 0, 1}, 0);
         lamp->bakedFlicker = true;
         lamp->range = 5;
