@@ -243,7 +243,6 @@ void BM_GameHouseFrame(benchmark::State& state)
         glFinish();
         frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         draws.push_back(gh::Renderer::stats().drawCalls);
-        if (getenv("GH_DRAWS") && draws.back() > 140) fprintf(stderr, "frame %zu draws %g cams %d visible %d\n", draws.size(), draws.back(), gh::Renderer::stats().cameras, gh::Renderer::stats().renderersVisible);
     }
     state.counters["median_frame_ms"] = Median(frames);
     state.counters["cpu_ms_per_frame"] = (ProcessCpuMilliseconds() - cpu0) / double(std::max<size_t>(frames.size(), 1));
