@@ -2,6 +2,8 @@
 //   bench_bot [--level N] [--seeds K]   K games at level N (default 4 and 5): each game's line, then the
 //                                       escape rate, the median game time and the median captures
 //   bench_bot --table                   the same for every level, 0 to 4
+//   bench_bot --level N --seed S        that one game
+//   bench_bot ... --give-up S           a game not escaped after S seconds of game time is lost (default 1200)
 //   bench_bot --soak [--minutes M]      M minutes of game time (default 60) at level 3, game after game:
 //                                       peak memory at 10 minutes and at the end, and every warning or
 //                                       error of the log (the game's own two lines of an escape apart)
@@ -63,6 +65,8 @@ struct Game {
 };
 
 // Plays from the menu until the bot is done (or, with `soakSeconds`, for that much game time).
+float giveUpSeconds = 1200;
+
 Game Play(int level, uint64_t seed, float soakSeconds, const std::function<void(double gameSeconds)>& tick = {})
 {
     Game out;
@@ -80,6 +84,7 @@ Game Play(int level, uint64_t seed, float soakSeconds, const std::function<void(
     game::bot::BotOptions b;
     b.quitWhenDone = false;
     b.verbose = std::getenv("BENCH_BOT_LOG") != nullptr;
+    b.maxGameSeconds = giveUpSeconds;
     if (soakSeconds > 0) {
         b.replay = true;
         b.maxGameSeconds = soakSeconds * 2;
@@ -107,12 +112,12 @@ template <class T> T Median(std::vector<T> v)
     return v[v.size() / 2];
 }
 
-int Level(int level, int seeds)
+int Level(int level, int seeds, int only = 0)
 {
     int escaped = 0;
     std::vector<float> times;
     std::vector<int> captures;
-    for (int seed = 1; seed <= seeds; ++seed) {
+    for (int seed = only ? only : 1; seed <= (only ? only : seeds); ++seed) {
         Game g = Play(level, uint64_t(seed), 0);
         if (!g.ok || g.results.empty()) return 1;
         const game::bot::BotResult& r = g.results.front();
@@ -121,7 +126,7 @@ int Level(int level, int seeds)
         times.push_back(r.gameSeconds);
         captures.push_back(r.captures);
     }
-    std::printf("level %d: escaped %d of %d, median game time %.1f s, median captures %d\n", level, escaped, seeds,
+    std::printf("level %d: escaped %d of %zu, median game time %.1f s, median captures %d\n", level, escaped, times.size(),
                 double(Median(times)), Median(captures));
     std::fflush(stdout);
     return 0;
@@ -165,7 +170,7 @@ int Soak(float minutes)
 
 int main(int argc, char** argv)
 {
-    int level = 4, seeds = 5;
+    int level = 4, seeds = 5, only = 0;
     bool table = false, soak = false;
     float minutes = 60;
     for (int i = 1; i < argc; ++i) {
@@ -180,18 +185,20 @@ int main(int argc, char** argv)
         if (a == "--level") good = number(level) && level >= 0 && level <= 4;
         else if (a == "--seeds") good = number(seeds) && seeds >= 1 && seeds <= 1000;
         else if (a == "--minutes") good = number(minutes) && minutes > 0 && minutes <= 100000;
+        else if (a == "--seed") good = number(only) && only >= 1;
+        else if (a == "--give-up") good = number(giveUpSeconds) && giveUpSeconds >= 10 && giveUpSeconds <= 100000;
         else if (a == "--table") table = true;
         else if (a == "--soak") soak = true;
         else good = false;
         if (!good) {
-            std::fprintf(stderr, "usage: bench_bot [--level 0..4] [--seeds N] | --table | --soak [--minutes M]\n");
+            std::fprintf(stderr, "usage: bench_bot [--level 0..4] [--seeds N | --seed S] [--give-up S] | --table [--give-up S] | --soak [--minutes M]\n");
             return 2;
         }
     }
     gh::Log::SetStderr(false);
     if (const char* f = std::getenv("BENCH_BOT_LOG")) gh::Log::OpenFile(f);
     if (soak) return Soak(minutes);
-    if (!table) return Level(level, seeds);
+    if (!table) return Level(level, seeds, only);
     for (int l = 0; l <= 4; ++l)
         if (int rc = Level(l, seeds)) return rc;
     return 0;

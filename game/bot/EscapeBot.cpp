@@ -397,6 +397,7 @@ struct EscapeBot::Impl {
         gh::NavBuildInput in = gh::GatherStaticColliders(engine, s);
         mesh = gh::NavMeshData::Bake(in, s);
         if (!mesh || mesh->empty()) gh::Log::Warning("Bot: no walkable mesh for the player in this scene");
+        else FindStairLink();
         // The places to look at: a grid over what was baked.
         boundsMin = {1e9f, 1e9f, 1e9f};
         boundsMax = {-1e9f, -1e9f, -1e9f};
@@ -406,6 +407,84 @@ struct EscapeBot::Impl {
         }
     }
     gh::Vec3 boundsMin, boundsMax;
+
+    // The stair's lowest step stands a hand's breadth from the storage wall: too close for the
+    // capsule to walk onto it from the front, and at the floor the second step's face leaves less
+    // than the capsule's width beside the wall, so the bake (which keeps a capsule's radius off
+    // every wall and ledge on its grid) leaves the stair and the attic an island of their own. A
+    // player steps onto the first step from its side, along the wall, and climbs on from there:
+    // the bot knows that way as a link of its own between the floor's mesh and the stair's.
+    struct StairLink {
+        bool known = false;
+        gh::Vec3 floor, stair; // the link's ends on the mesh
+        std::vector<gh::Vec3> way; // from the floor's end to the stair's, along the wall
+    };
+    StairLink stairLink;
+
+    void FindStairLink()
+    {
+        stairLink = {};
+        struct Step {
+            const gh::GameObject* go;
+            float top;
+        };
+        std::vector<Step> steps;
+        for (gh::GameObject* go : engine.objects()) {
+            if (go->destroyRequested() || !go->activeInHierarchy() || go->name.rfind("Stair Step", 0) != 0) continue;
+            auto* box = go->GetComponent<gh::BoxCollider>();
+            if (!box) continue;
+            float top = go->transform().TransformPoint(box->center + gh::Vec3{0, box->size.y * 0.5f, 0}).y;
+            steps.push_back({go, top});
+        }
+        if (steps.size() < 3 || !mesh) return;
+        std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.top < b.top; });
+        auto centre = [](const gh::GameObject* go) {
+            return go->transform().TransformPoint(go->GetComponent<gh::BoxCollider>()->center);
+        };
+        const gh::Transform& t = steps[0].go->transform();
+        const auto* box = steps[0].go->GetComponent<gh::BoxCollider>();
+        gh::Vec3 scale = t.lossyScale();
+        gh::Vec3 size{box->size.x * std::fabs(scale.x), box->size.y * std::fabs(scale.y), box->size.z * std::fabs(scale.z)};
+        gh::Vec3 c1 = centre(steps[0].go), c2 = centre(steps[1].go);
+        gh::Vec3 up = gh::Vec3{c2.x - c1.x, 0, c2.z - c1.z}.normalized(); // the way the stair climbs
+        gh::Vec3 side{up.z, 0, -up.x};                                      // along the steps
+        float run = std::fabs(size.x * up.x) + std::fabs(size.z * up.z);
+        float width = std::fabs(size.x * side.x) + std::fabs(size.z * side.z);
+        float rise = size.y; // the first step's height over the floor
+        // Along the wall: near the first step's front edge, a capsule's radius from the wall behind it.
+        gh::Vec3 line = c1 - up * (run * 0.5f - 0.1f);
+        line.y = steps[0].top - rise;
+        for (float s : {-1.0f, 1.0f}) {
+            gh::Vec3 end = line + side * (s * width * 0.5f);
+            gh::NavHit floorHit, stairHit;
+            if (!mesh->SamplePosition(end + side * (s * 0.8f) + up * 0.2f, 0.7f, floorHit)) continue;
+            if (std::fabs(floorHit.position.y - line.y) > 0.3f) continue;
+            if (!mesh->SamplePosition(centre(steps[1].go) + side * (s * 0.6f * width * 0.5f) +
+                                          gh::Vec3{0, steps[1].top - centre(steps[1].go).y, 0},
+                                      0.8f, stairHit))
+                continue;
+            gh::NavPath check;
+            if (mesh->CalculatePath(floorHit.position, stairHit.position, check) == gh::NavPathStatus::Complete) return; // joined already
+            stairLink.known = true;
+            stairLink.floor = floorHit.position;
+            stairLink.stair = stairHit.position;
+            stairLink.way = {end + side * (s * 0.45f), end - side * (s * 0.5f) + gh::Vec3{0, rise, 0}};
+            Log(gh::Str("climbs the stair from its side at ", end.x, " ", end.z));
+            return;
+        }
+    }
+
+    // On the link's way between its two ends: the mesh under the bot is no guide there.
+    bool OnStairLink(gh::Vec3 me) const
+    {
+        if (!stairLink.known) return false;
+        gh::Vec3 a = stairLink.way.front(), b = stairLink.way.back();
+        gh::Vec3 ab{b.x - a.x, 0, b.z - a.z};
+        float len2 = ab.x * ab.x + ab.z * ab.z;
+        float k = len2 > 0 ? std::clamp(((me.x - a.x) * ab.x + (me.z - a.z) * ab.z) / len2, 0.0f, 1.0f) : 0;
+        gh::Vec3 near{a.x + ab.x * k, 0, a.z + ab.z * k};
+        return std::hypot(me.x - near.x, me.z - near.z) < 0.45f && k > 0.02f && k < 0.98f;
+    }
 
     void BuildThings()
     {
@@ -813,7 +892,10 @@ struct EscapeBot::Impl {
         gh::NavHit to;
         gh::NavPathStatus s = gh::NavPathStatus::Invalid;
         route = {};
-        if (mesh->SamplePosition(point, 2.5f, to)) s = mesh->CalculatePath(from, to.position, route);
+        if (mesh->SamplePosition(point, 2.5f, to)) {
+            s = mesh->CalculatePath(from, to.position, route);
+            if (s != gh::NavPathStatus::Complete && ViaStairLink(from, to.position, route)) s = gh::NavPathStatus::Complete;
+        }
         if ((s == gh::NavPathStatus::Complete && !route.corners.empty()) || !reachUp) return s;
         gh::NavPath below;
         if (!mesh->SamplePosition(point - gh::Vec3{0, 2, 0}, 1.5f, to)) return s;
@@ -823,6 +905,25 @@ struct EscapeBot::Impl {
             return b;
         }
         return s;
+    }
+
+    // A way between the floor and the stair through the link: up or down, whichever joins them.
+    bool ViaStairLink(gh::Vec3 from, gh::Vec3 to, gh::NavPath& route) const
+    {
+        if (!stairLink.known) return false;
+        for (bool upward : {true, false}) {
+            gh::Vec3 a = upward ? stairLink.floor : stairLink.stair, b = upward ? stairLink.stair : stairLink.floor;
+            gh::NavPath first, second;
+            if (mesh->CalculatePath(from, a, first) != gh::NavPathStatus::Complete || first.corners.empty()) continue;
+            if (mesh->CalculatePath(b, to, second) != gh::NavPathStatus::Complete || second.corners.empty()) continue;
+            route = first;
+            if (upward) route.corners.insert(route.corners.end(), stairLink.way.begin(), stairLink.way.end());
+            else route.corners.insert(route.corners.end(), stairLink.way.rbegin(), stairLink.way.rend());
+            route.corners.insert(route.corners.end(), second.corners.begin(), second.corners.end());
+            route.status = gh::NavPathStatus::Complete;
+            return true;
+        }
+        return false;
     }
 
     bool Reach(gh::Vec3 point, float reach, float& metres)
@@ -1162,7 +1263,7 @@ struct EscapeBot::Impl {
             return;
         }
         // The way there, fresh every so often (doors open, the mesh changes).
-        if (now - pathAt > kReplanInterval || path.corners.empty()) {
+        if ((now - pathAt > kReplanInterval && !OnStairLink(me)) || path.corners.empty()) {
             pathAt = now;
             gh::NavHit from;
             path = {};
