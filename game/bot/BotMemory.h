@@ -27,6 +27,7 @@ struct Thing {
     bool note = false;         // a paper note with writing on it
     bool handle = false;       // an electric handle (it fits a wall panel)
     bool rod = false;          // a metal rod (it stops something that turns)
+    bool pistol = false;       // a pistol (it puts the enemy down for a while)
     bool held = false;
     bool worked = false;       // a key that has opened its lock
     bool gone = false;         // looked for where it lay and not there
@@ -66,11 +67,14 @@ struct Memory {
     // The enemy as last seen or heard.
     bool enemySeen = false;     // in view this frame
     gh::Vec3 enemyPos;
+    gh::Vec3 enemyFacing{0, 0, 1}; // the way he faced when last seen
     float enemySeenAt = -1000;
     float enemyHeardAt = -1000; // footsteps close by
     gh::Vec3 enemyHeardDir;     // world direction of the footsteps
     gh::Vec3 enemyHeardPos;     // where they came from, judged by their loudness
     bool chased = false;        // the chase music plays
+    float enemyDownUntil = -1000; // shot: he lies on the floor until then
+    int ammo = -1, reserve = -1;  // the pistol's display once it has been in hand: in it and spare
     float alarmAt = -1000;      // a security camera's alarm went off (it saw the bot)
     gh::Vec3 alarmPos;          // where the bot stood: the enemy runs there
 

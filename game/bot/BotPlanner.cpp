@@ -9,6 +9,7 @@ namespace {
 
 constexpr float kReachOfHands = 1.2f; // metres from the thing the bot wants to stand within
 constexpr float kDrawerBonus = 4.0f;  // a drawer is worth a few metres' detour over a bare place
+constexpr float kPistolDetour = 8.0f; // metres the bot walks for the pistol with its hands free
 
 bool Usable(const Thing& t, float now) { return t.seen && !t.gone && t.blockedUntil <= now; }
 
@@ -56,11 +57,13 @@ const char* GoalName(GoalKind k)
     case GoalKind::TakeHandle: return "take the handle";
     case GoalKind::TypeCode: return "type the code";
     case GoalKind::TakeNote: return "take the note";
+    case GoalKind::TakePistol: return "take the pistol";
     case GoalKind::SearchDrawer: return "search a drawer";
     case GoalKind::Explore: return "explore";
     case GoalKind::Flee: return "flee";
     case GoalKind::Hide: return "hide";
     case GoalKind::Lure: return "lure the enemy away";
+    case GoalKind::Shoot: return "shoot the enemy";
     }
     return "?";
 }
@@ -74,6 +77,8 @@ bool IsSpare(const Memory& m, int item)
     // A door key is kept until it has opened its door, or until the padlock is found with no
     // locked door left before it: then every door it could be for has let the bot through.
     if (t.doorKey) return (t.worked || m.padlock >= 0) && !DoorKeyWorthTrying(m, item);
+    // The pistol is kept while it has a shot left (or is not known to be empty).
+    if (t.pistol) return m.ammo == 0 && m.reserve == 0;
     // The puzzles' things are kept until they have done their part.
     if (t.note) return !m.code.empty();
     if (t.handle) return m.panelOn;
@@ -93,6 +98,13 @@ Goal PlanNext(const Memory& m, float now, const ReachFn& reach)
     };
     Goal g;
 
+    // Hands free and the pistol near: it goes along, until the next thing to take replaces it.
+    if (held < 0 && !(m.ammo == 0 && m.reserve == 0)) {
+        for (size_t i = 0; i < m.things.size(); ++i)
+            if (m.things[i].pistol && Usable(m.things[i], now) && reachThing(int(i), GoalKind::TakePistol, g) &&
+                g.cost < kPistolDetour)
+                return g;
+    }
     // The last lock first: the padlock with its key in hand.
     if (m.padlock >= 0 && held >= 0 && IsPadlockKey(m, m.things[size_t(held)]) &&
         reachThing(m.padlock, GoalKind::OpenPadlock, g))

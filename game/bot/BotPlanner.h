@@ -24,11 +24,13 @@ enum class GoalKind {
     TakeHandle,    // take the electric handle once its cage has risen
     TypeCode,      // type the note's code on the keypad's digits
     TakeNote,      // take the note and read the code on it
+    TakePistol,    // take the pistol lying near while the hands are free
     SearchDrawer,  // open a drawer not yet looked into
     Explore,       // go and look at a place not yet seen
     Flee,          // away from the enemy, out of his sight
     Hide,          // out of the way of the enemy heard or seen near, until he has passed
     Lure,          // throw the held item away from where the bot is going
+    Shoot,         // turn on the enemy coming and shoot him down
 };
 
 const char* GoalName(GoalKind k);

@@ -29,6 +29,7 @@
 #include "game/player/CrosshairGUI.h"
 #include "game/player/FirstPersonController.h"
 #include "game/player/GrabObject.h"
+#include "game/player/Weapon.h"
 #include "game/props/Door.h"
 #include "game/props/ElectricHandle.h"
 #include "game/props/Fan.h"
@@ -37,6 +38,7 @@
 #include "game/props/PaperPass.h"
 #include "game/props/Rod.h"
 #include "game/ui/AudioManager.h"
+#include "game/ui/FadingText.h"
 
 namespace game::bot {
 
@@ -54,6 +56,9 @@ constexpr float kHearFootsteps = 0.12f;   // gain of footsteps that count as clo
 constexpr float kLoudAtOneMetre = 1.3f;   // a footstep's gain times its distance: how loud tells how far
 constexpr float kHideWhenHeard = 3.0f;    // metres: footsteps this near send the bot into hiding
 constexpr float kHideWhenSeen = 8.0f;     // metres: the enemy seen this near, likewise
+constexpr float kDangerSeen = 6.0f;       // seconds a sighting keeps a place dangerous
+constexpr float kDangerHeard = 3.0f;      // likewise footsteps
+constexpr float kKeepAway = 4.5f;         // metres ways keep from where the enemy was lately
 constexpr float kCaptionAudible = gh::HeardCaption::kAudibleGain;
 
 float Horizontal(gh::Vec3 a, gh::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -94,7 +99,7 @@ gh::KeyCode KeyFor(const char* action, gh::KeyCode fallback)
 bool IsTake(GoalKind k)
 {
     return k == GoalKind::FetchPadKey || k == GoalKind::FetchDoorKey || k == GoalKind::TakeNote ||
-           k == GoalKind::TakeHandle || k == GoalKind::TakeRod;
+           k == GoalKind::TakeHandle || k == GoalKind::TakeRod || k == GoalKind::TakePistol;
 }
 
 // A part of the thing by its name (a keypad's digit button), or null.
@@ -161,6 +166,9 @@ struct EscapeBot::Impl {
     gh::Vec3 lastPos;
     float lastSense = -1;
     float lastLure = -1000;
+    float lastReload = -1000;
+    float turnBackYaw = 0;
+    float lastShootTry = -1000;
 
     // The task in hand.
     Goal goal;
@@ -519,6 +527,7 @@ struct EscapeBot::Impl {
                 t.note = go->GetComponent<game::PaperPass>() != nullptr;
                 t.handle = go->GetComponent<game::ElectricHandle>() != nullptr;
                 t.rod = go->GetComponent<game::Rod>() != nullptr;
+                t.pistol = go->GetComponent<game::Weapon>() != nullptr;
             } else {
                 continue;
             }
@@ -665,6 +674,7 @@ struct EscapeBot::Impl {
                 t.held = g->hasObj;
                 if (t.held) {
                     if (t.note) ReadNote(*go);
+                    if (t.pistol) ReadAmmo(*go);
                     t.seen = true;
                     t.gone = false;
                     continue;
@@ -708,8 +718,22 @@ struct EscapeBot::Impl {
                 if (now - mem.enemySeenAt > 2) Log(gh::Str("sees the enemy ", Horizontal(base, eye), " m away"));
                 mem.enemySeen = true;
                 mem.enemyPos = e->transform().position();
+                mem.enemyFacing = e->transform().forward(); // which way he faces shows on him
                 mem.enemySeenAt = now;
             }
+        }
+    }
+
+    // The pistol in hand shows its rounds: "in it/spare".
+    void ReadAmmo(gh::GameObject& go)
+    {
+        auto* w = go.GetComponent<game::Weapon>();
+        gh::Text* hud = w ? w->hudText.get() : nullptr;
+        if (!hud) return;
+        int a = -1, r = -1;
+        if (std::sscanf(hud->text.c_str(), "%d/%d", &a, &r) == 2) {
+            mem.ammo = a;
+            mem.reserve = r;
         }
     }
 
@@ -824,19 +848,54 @@ struct EscapeBot::Impl {
         gh::Vec3 me = p.transform().position();
         // Right by the last lock with its key in hand: finish rather than run.
         if (goal.kind == GoalKind::OpenPadlock && Horizontal(goal.where, me) < 3) return;
+        // Shot down: he sees and hears nothing until he wakes up.
+        if (now < mem.enemyDownUntil) return;
         gh::Vec3 enemy;
         bool known = EnemyEstimate(enemy);
         float dist = known ? Horizontal(enemy, me) : 1e9f;
-        bool near = known && dist < (now - mem.enemySeenAt < 1.5f ? kHideWhenSeen : kHideWhenHeard);
+        bool seen = now - mem.enemySeenAt < 1.5f;
+        int inHand = mem.held();
+        bool pistolInHand = inHand >= 0 && mem.things[size_t(inHand)].pistol;
+        bool armed = pistolInHand && mem.ammo != 0;
+        if (pistolInHand && mem.ammo == 0 && mem.reserve > 0 && now - lastReload > 3) {
+            Press(KeyFor("Reload", gh::KeyCode::R));
+            lastReload = now;
+        }
+        if (armed && goal.kind != GoalKind::Shoot) {
+            // Coming for the bot, or about to see it: turn on him and shoot.
+            gh::Vec3 toMe = gh::Vec3{me.x - enemy.x, 0, me.z - enemy.z}.normalized();
+            float facing = toMe.x * mem.enemyFacing.x + toMe.z * mem.enemyFacing.z;
+            bool fresh = EnemyEstimate(enemy, 4);
+            bool coming = mem.chased ? (fresh ? Horizontal(enemy, me) < 12 : now - lastShootTry > 4)
+                                     : seen && dist < 9 && facing > 0.3f;
+            if (coming) {
+                lastShootTry = now;
+                Start({GoalKind::Shoot, -1, -1, enemy, 0});
+                return;
+            }
+        }
+        // Seen: a threat when he faces this way (he sees ahead of him only) or is very near;
+        // heard: when his steps are close.
+        bool near = false;
+        if (seen) {
+            gh::Vec3 toMe = gh::Vec3{me.x - mem.enemyPos.x, 0, me.z - mem.enemyPos.z}.normalized();
+            float facing = toMe.x * mem.enemyFacing.x + toMe.z * mem.enemyFacing.z;
+            near = dist < kHideWhenSeen * 0.5f || (dist < kHideWhenSeen && facing > -0.3f) || (dist < 14 && facing > 0.6f);
+        } else if (known) {
+            near = dist < kHideWhenHeard;
+        }
         int held = mem.held();
         if (held >= 0 && IsSpare(mem, held) && now - lastLure > 15 && !mem.chased && known &&
             goal.kind != GoalKind::Lure) {
             Start({GoalKind::Lure, held, -1, me, 0});
             return;
         }
-        bool busy = goal.kind == GoalKind::Flee || goal.kind == GoalKind::Lure;
+        bool busy = goal.kind == GoalKind::Flee || goal.kind == GoalKind::Lure || goal.kind == GoalKind::Shoot;
         if (mem.chased && !busy) {
-            Goal g = AwayFrom(known ? enemy : me, me, GoalKind::Flee, 16);
+            // Behind the bot as it runs he is rarely in view: where he was last seen or heard.
+            gh::Vec3 from = me;
+            if (!EnemyEstimate(from, 6)) from = me;
+            Goal g = AwayFrom(from, me, GoalKind::Flee, 18);
             if (g.kind != GoalKind::None) {
                 fleeUntil = now + 5;
                 Start(g);
@@ -852,28 +911,73 @@ struct EscapeBot::Impl {
             return;
         }
         if (near && !busy && goal.kind != GoalKind::Hide) {
-            Goal g = AwayFrom(enemy, me, GoalKind::Hide, 9);
+            Goal g = AwayFrom(enemy, me, GoalKind::Hide, 12);
             if (g.kind != GoalKind::None) Start(g);
         }
     }
 
-    // A place near the bot out of the enemy's line of sight, the farther from him the better.
+    // How near a way comes to a point, in metres across the floor.
+    static float Clearance(const gh::NavPath& route, gh::Vec3 p)
+    {
+        float clear = 1e9f;
+        for (size_t k = 1; k < route.corners.size(); ++k) {
+            gh::Vec3 a = route.corners[k - 1], b = route.corners[k];
+            gh::Vec3 ab{b.x - a.x, 0, b.z - a.z};
+            float len2 = ab.x * ab.x + ab.z * ab.z;
+            float t = len2 > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.z - a.z) * ab.z) / len2, 0.0f, 1.0f) : 0;
+            clear = std::min(clear, std::hypot(p.x - (a.x + ab.x * t), p.z - (a.z + ab.z * t)));
+        }
+        return clear;
+    }
+
+    // Where the enemy was seen or heard lately, while he is on his feet: a place to keep away from.
+    bool Danger(gh::Vec3& at) const
+    {
+        if (now < mem.enemyDownUntil) return false;
+        if (now - mem.enemySeenAt < kDangerSeen) {
+            at = mem.enemyPos;
+            return true;
+        }
+        if (now - mem.enemyHeardAt < kDangerHeard) {
+            at = mem.enemyHeardPos;
+            return true;
+        }
+        return false;
+    }
+
+    // A way that runs by where the enemy was lately, while the bot is not that near him already.
+    bool RunsByHim(const gh::NavPath& route, gh::Vec3 me) const
+    {
+        gh::Vec3 at;
+        return Danger(at) && Horizontal(me, at) > kKeepAway && Clearance(route, at) < kKeepAway;
+    }
+
+    // A place out of the enemy's line of sight, as far from him as it can be had: the way there
+    // gains on him from the first step and never passes by him.
     Goal AwayFrom(gh::Vec3 enemy, gh::Vec3 me, GoalKind kind, float within)
     {
         gh::Vec3 eyes = enemy + gh::Vec3{0, 1.6f, 0};
+        const float fromMe = Horizontal(me, enemy);
+        const bool unknown = fromMe < 0.01f; // running from nothing in particular: any cover will do
+        gh::NavHit start;
+        if (!mesh || !mesh->SamplePosition(me, 2.0f, start)) return {};
         Goal best;
         float bestScore = -1e9f;
         for (size_t i = 0; i < mem.lookouts.size(); ++i) {
             const Lookout& l = mem.lookouts[i];
             float straight = Horizontal(l.point, me);
-            if (straight < 1.5f || straight > within) continue;
+            if (straight < 2.0f || straight > within) continue;
             float fromHim = Horizontal(l.point, enemy);
-            if (fromHim < Horizontal(me, enemy) * 0.8f) continue; // not towards him
-            float metres = 0;
-            if (!Reach(l.point, 0.5f, metres) || metres > within * 1.5f) continue;
+            if (!unknown && fromHim < fromMe + 1.0f) continue; // not away from him
+            gh::NavPath route;
+            if (WayTo(start.position, l.point, route, false) != gh::NavPathStatus::Complete || route.corners.empty()) continue;
+            float metres = route.length();
+            if (metres > within * 1.6f) continue;
+            float clear = Clearance(route, enemy);
+            if (!unknown && clear < std::min(fromMe, 3.0f) * 0.9f) continue;
             bool hidden = gh::Physics::Linecast(eyes, l.point + gh::Vec3{0, 1.2f, 0}, gh::Physics::DefaultRaycastLayers,
                                                 gh::QueryTriggerInteraction::Ignore);
-            float score = (hidden ? 12.0f : 0.0f) + 0.6f * fromHim - 0.8f * metres;
+            float score = (hidden ? 10.0f : 0.0f) + (unknown ? 0.0f : fromHim + 0.5f * std::min(clear, 6.0f)) - 0.25f * metres;
             if (score > bestScore) {
                 bestScore = score;
                 best = {kind, -1, int(i), l.point, metres};
@@ -936,6 +1040,7 @@ struct EscapeBot::Impl {
         gh::NavPathStatus s = WayTo(from.position, point, route, reach >= 1.0f); // things within hands' reach
         if (s == gh::NavPathStatus::Invalid || route.corners.empty()) return false;
         if (s == gh::NavPathStatus::Partial && gh::Distance(route.corners.back(), point) > reach + 0.6f) return false;
+        if (RunsByHim(route, p->transform().position())) return false; // not now
         metres = route.length();
         return true;
     }
@@ -943,6 +1048,14 @@ struct EscapeBot::Impl {
     void Plan(FirstPersonController&)
     {
         Goal g = PlanNext(mem, now, [this](gh::Vec3 pt, float r, float& m) { return Reach(pt, r, m); });
+        gh::Vec3 danger;
+        if (g.kind == GoalKind::None && Danger(danger)) {
+            // Everything left lies past him: wait and watch.
+            step = Step::Wait;
+            goal = {};
+            stepAt = now;
+            return;
+        }
         if (g.kind == GoalKind::None) {
             // Everything seen and nothing found to do: things move, so look again.
             bool any = false;
@@ -955,6 +1068,11 @@ struct EscapeBot::Impl {
                 t.gone = false;
                 t.blockedUntil = -1;
                 if (t.kind == ThingKind::Drawer) t.searched = false;
+                // A door that stayed shut once without a key tried on it may only have been stuck.
+                if (t.kind == ThingKind::Door && t.locked && t.keysTried.empty() && !t.padlocked) {
+                    t.locked = false;
+                    SyncDoor(t);
+                }
             }
             if (any) Log("nothing left to do: looks round the house again");
             step = Step::LookAround;
@@ -980,7 +1098,7 @@ struct EscapeBot::Impl {
         goal = g;
         usedItem = held;
         codeTries = 0;
-        step = g.kind == GoalKind::Lure ? Step::Aim : Step::Walk;
+        step = g.kind == GoalKind::Lure || g.kind == GoalKind::Shoot ? Step::Aim : Step::Walk;
         stepAt = now;
         presses = 0;
         stucks = 0;
@@ -1272,6 +1390,12 @@ struct EscapeBot::Impl {
                 Fail(30);
                 return;
             }
+            if (goal.kind != GoalKind::Flee && goal.kind != GoalKind::Hide && RunsByHim(path, me)) {
+                Log(gh::Str(GoalName(goal.kind), " waits: the way runs by the enemy"));
+                step = Step::Done;
+                goal = {};
+                return;
+            }
             corner = 0; // where the mesh starts: right here, or the way back onto it
         }
         // The next corner not yet reached.
@@ -1348,6 +1472,10 @@ struct EscapeBot::Impl {
             }
             return;
         }
+        if (goal.kind == GoalKind::Shoot) {
+            AimShot(cam, inStep);
+            return;
+        }
         if (!target) {
             step = Step::Done;
             return;
@@ -1374,6 +1502,36 @@ struct EscapeBot::Impl {
         }
         if (inStep > 0.8f) axisV = 0.4f; // edge nearer
         if (inStep > 2.5f) Fail(30);
+    }
+
+    // The pistol on the enemy: towards where he was heard or seen, and once he is in view, on
+    // his chest, and fire.
+    void AimShot(gh::Camera& cam, float inStep)
+    {
+        gh::Vec3 at;
+        if (inStep > 3 || now < mem.enemyDownUntil) {
+            step = Step::Done;
+            goal = {};
+            return;
+        }
+        if (!EnemyEstimate(at, 4)) {
+            // Chased by someone not in view: he is behind.
+            if (inStep < 0.05f) turnBackYaw = lastYaw + 180;
+            LookToward(turnBackYaw, 0);
+            return;
+        }
+        float err = LookAt(cam, at + gh::Vec3{0, 1.3f, 0});
+        // The crosshair on him: the shot goes where the view points.
+        gh::RaycastHit hit;
+        const gh::Transform& eye = cam.transform();
+        bool onHim = gh::Physics::Raycast(eye.position(), eye.forward(), 30, hit) && hit.collider && Enemy::Instance &&
+                     hit.collider->transform().IsChildOf(&Enemy::Instance->transform());
+        if (mem.enemySeen && err < 4 && onHim) {
+            Press(KeyFor("Fire", gh::KeyCode::Mouse0));
+            ++cur.itemsUsed;
+            Log(gh::Str("shoots at the enemy ", Horizontal(at, cam.transform().position()), " m away"));
+            Next(Step::Settle);
+        }
     }
 
     // The next digit of the code: the crosshair on its button, then a press.
@@ -1454,6 +1612,21 @@ struct EscapeBot::Impl {
             step = Step::Done;
             goal = {};
             return;
+        case GoalKind::Shoot: {
+            if (inStep < 0.6f) return;
+            // Down: the screen says for how long.
+            FadingText* f = FadingText::Instance.get();
+            gh::Text* message = f ? f->GetComponentInChildren<gh::Text>(true) : nullptr;
+            gh::CanvasGroup* shown = f ? f->GetComponentInChildren<gh::CanvasGroup>(true) : nullptr;
+            if (message && message->text.find("wake up") != std::string::npos && (!shown || shown->alpha > 0.05f)) {
+                mem.enemyDownUntil = now + 19;
+                fleeUntil = -1;
+                Log("puts the enemy down");
+            }
+            step = Step::Done;
+            goal = {};
+            return;
+        }
         case GoalKind::Lure:
             if (inStep > 0.3f) {
                 step = Step::Done;
@@ -1481,6 +1654,7 @@ struct EscapeBot::Impl {
         case GoalKind::TakeNote:
         case GoalKind::TakeHandle:
         case GoalKind::TakeRod:
+        case GoalKind::TakePistol:
             if (inStep < 0.3f) return;
             if (auto* g = target ? target->GetComponent<game::GrabObject>() : nullptr; g && g->hasObj) {
                 for (Thing& o : mem.things) o.held = false;
