@@ -59,6 +59,7 @@ constexpr float kHideWhenSeen = 8.0f;     // metres: the enemy seen this near, l
 constexpr float kDangerSeen = 6.0f;       // seconds a sighting keeps a place dangerous
 constexpr float kDangerHeard = 3.0f;      // likewise footsteps
 constexpr float kKeepAway = 4.5f;         // metres ways keep from where the enemy was lately
+constexpr float kListenAtDoors = 7.0f;    // metres: footsteps this near keep a door shut
 constexpr float kCaptionAudible = gh::HeardCaption::kAudibleGain;
 
 float Horizontal(gh::Vec3 a, gh::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -169,6 +170,7 @@ struct EscapeBot::Impl {
     float lastReload = -1000;
     float turnBackYaw = 0;
     float lastShootTry = -1000;
+    float doorWaitLogged = -1000;
 
     // The task in hand.
     Goal goal;
@@ -351,7 +353,8 @@ struct EscapeBot::Impl {
         BuildMesh();
         BuildThings();
         BuildLookouts();
-        Log(gh::Str("in the house: ", mem.things.size(), " things, ", mem.lookouts.size(), " places to look at"));
+        Log(gh::Str("in the house at frame ", engine.time().frameCount, ": ", mem.things.size(), " things, ",
+                    mem.lookouts.size(), " places to look at"));
     }
 
     void LeaveHouse()
@@ -1107,7 +1110,7 @@ struct EscapeBot::Impl {
         progressAt = now;
         if (FirstPersonController* p = Player()) progressPos = p->transform().position();
         std::string about = g.thing >= 0 ? " (" + mem.things[size_t(g.thing)].name + ")" : "";
-        Log(gh::Str(GoalName(g.kind), about, ", ", g.cost, " m away"));
+        Log(gh::Str(GoalName(g.kind), about, ", ", g.cost, " m away, at ", now, " s"));
     }
 
     void Fail(float blockFor)
@@ -1228,13 +1231,20 @@ struct EscapeBot::Impl {
                 axisV = std::clamp(away.z * 2, -1.0f, 1.0f);
                 return;
             }
+            // Footsteps close behind the door: wait for them to pass before opening it.
+            if (!mem.chased && now - mem.enemyHeardAt < 1.5f && now >= mem.enemyDownUntil &&
+                                Horizontal(mem.enemyHeardPos, me) < kListenAtDoors && inStep < 20) {
+                if (now - doorWaitLogged > 5) Log("listens at " + d->gameObject().name + ": footsteps behind it");
+                doorWaitLogged = now;
+                return;
+            }
             if (CrosshairOn(&d->gameObject())) {
                 Press(KeyFor("Interact", gh::KeyCode::F));
                 Next(Step::DoorSettle);
             } else if (err < 3 && inStep > 2.0f) {
                 axisV = 0.5f; // a step nearer
             }
-            if (inStep > 4) Next(Step::Walk);
+            if (inStep > 4 && now - doorWaitLogged > 4) Next(Step::Walk);
             return;
         }
         case Step::DoorSettle: {
