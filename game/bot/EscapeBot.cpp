@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -26,6 +27,7 @@
 #include "game/core/Names.h"
 #include "game/core/SaveManager.h"
 #include "game/enemy/Enemy.h"
+#include "game/enemy/EyeFunction.h"
 #include "game/player/CrosshairGUI.h"
 #include "game/player/FirstPersonController.h"
 #include "game/player/GrabObject.h"
@@ -123,7 +125,7 @@ std::string CodeIn(const std::string& text)
     return digits.size() == 4 ? digits : std::string();
 }
 
-enum class Step { Walk, Aim, Settle, LookAround, Unstick, OpenDoor, DoorSettle, BackOff, Wait, Done };
+enum class Step { Walk, Aim, Settle, LookAround, Unstick, OpenDoor, DoorSettle, ShutDoor, BackOff, Wait, Done };
 
 } // namespace
 
@@ -171,6 +173,7 @@ struct EscapeBot::Impl {
     float turnBackYaw = 0;
     float lastShootTry = -1000;
     float doorWaitLogged = -1000;
+    float eyeAt = -1; // game time to use an eye at, or -1
 
     // The task in hand.
     Goal goal;
@@ -350,6 +353,7 @@ struct EscapeBot::Impl {
         step = Step::Done;
         goal = {};
         haveLook = false;
+        debugProbe = std::getenv("GRIMHOLD_BOT_DEBUG") != nullptr;
         BuildMesh();
         BuildThings();
         BuildLookouts();
@@ -615,6 +619,7 @@ struct EscapeBot::Impl {
         havePos = true;
         if (!inControl) {
             haveLook = false;
+            WatchThroughHisEyes();
             return;
         }
         // Control for a moment: the start's wake-up switches the player off once before that.
@@ -625,6 +630,15 @@ struct EscapeBot::Impl {
             Log("awake again");
             fleeUntil = -1;
             path = {};
+            eyeAt = now + 1; // where is he now? An eye shows it, if there is one left
+        }
+        if (eyeAt >= 0 && now >= eyeAt && !mem.chased) {
+            eyeAt = -1;
+            if (EyesInStock() > 0) {
+                Press(KeyFor("Eye", gh::KeyCode::E));
+                ++cur.itemsUsed;
+                Log("uses an eye to see where the enemy is");
+            }
         }
         LearnLook(*p, *cam);
         if (now - lastSense >= kSenseInterval) {
@@ -638,6 +652,31 @@ struct EscapeBot::Impl {
     }
 
     // ---- seeing and hearing -------------------------------------------------------------------
+
+    // The eye power's count on its button.
+    int EyesInStock() const
+    {
+        for (gh::GameObject* go : engine.objects())
+            if (auto* f = go->GetComponent<game::EyeFunction>(); f && go->activeInHierarchy())
+                if (gh::Text* t = f->textMesh.get()) return std::atoi(t->text.c_str());
+        return 0;
+    }
+
+    // The screen shows what the enemy sees: the room he is in and the way he faces.
+    void WatchThroughHisEyes()
+    {
+        Enemy* e = Enemy::Instance.get();
+        gh::Camera* view = e ? e->enemyCam.get() : nullptr;
+        if (!view || !view->gameObject().activeInHierarchy()) return;
+        const gh::Transform& t = view->transform();
+        gh::Vec3 at = t.position();
+        FirstPersonController* p = Player();
+        at.y = p ? p->transform().position().y : at.y - 1.6f;
+        if (now - mem.enemySeenAt > 2) Log(gh::Str("watches through the enemy's eyes: he is ", p ? Horizontal(at, p->transform().position()) : 0.0f, " m away"));
+        mem.enemyPos = at;
+        mem.enemyFacing = gh::Vec3{t.forward().x, 0, t.forward().z}.normalized();
+        mem.enemySeenAt = now;
+    }
 
     bool InView(const gh::Camera& cam, gh::Vec3 p, float range) const
     {
@@ -1268,6 +1307,30 @@ struct EscapeBot::Impl {
             Next(Step::BackOff);
             return;
         }
+        case Step::ShutDoor: {
+            game::Door* d = doorInWay.get();
+            if (!d || !d->getOpened() || inStep > 3) {
+                for (Thing& t : mem.things)
+                    if (d && t.object.get() == &d->gameObject()) {
+                        t.opened = d->getOpened();
+                        SyncDoor(t);
+                    }
+                if (inStep > 0.8f || !d) {
+                    path = {};
+                    pathAt = -1000;
+                    progressAt = now;
+                    progressPos = me;
+                    Next(Step::Walk);
+                }
+                return;
+            }
+            LookAt(cam, CentreOf(d->gameObject()));
+            if (CrosshairOn(&d->gameObject()) && inStep < 2) {
+                Press(KeyFor("Interact", gh::KeyCode::F));
+                stepAt = now - 2.2f; // then a moment for it to swing
+            }
+            return;
+        }
         case Step::BackOff:
             if (inStep > 0.2f) {
                 path = {};
@@ -1428,6 +1491,14 @@ struct EscapeBot::Impl {
                                   gh::QueryTriggerInteraction::Ignore) &&
             hit.collider) {
             game::Door* d = hit.collider->gameObject().GetComponentInParent<game::Door>();
+            if (d && d->getOpened()) {
+                // A leaf swung open across the way (someone else opened it): the mesh keeps off it.
+                for (Thing& t : mem.things)
+                    if (t.object.get() == &d->gameObject() && !t.opened) {
+                        t.opened = true;
+                        SyncDoor(t);
+                    }
+            }
             if (d && !d->getOpened() && !(target && &d->gameObject() == target)) {
                 Log("opens " + d->gameObject().name + " in the way");
                 doorInWay = d;
@@ -1438,6 +1509,20 @@ struct EscapeBot::Impl {
         // Stuck on something: step back and aside, then on.
         if (now - progressAt > 1.5f) {
             if (Horizontal(me, progressPos) < 0.25f && axisV > 0) {
+                // Wedged by a door's leaf that swung open into the bot (someone else opened it):
+                // swing it shut again to get free.
+                if (stucks >= 1)
+                    for (Thing& t : mem.things) {
+                        auto* d = t.kind == ThingKind::Door && t.object ? t.object->GetComponent<game::Door>() : nullptr;
+                        if (d && d->getOpened() && !gh::Tween::IsTweening(t.object.get()) &&
+                            Horizontal(CentreOf(*t.object.get()), me) < 1.6f) {
+                            Log("is wedged by " + t.name + ": swings it shut");
+                            doorInWay = d;
+                            ++stucks;
+                            Next(Step::ShutDoor);
+                            return;
+                        }
+                    }
                 if (++stucks >= 5) {
                     Fail(30);
                     return;
