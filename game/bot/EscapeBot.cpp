@@ -353,7 +353,6 @@ struct EscapeBot::Impl {
         step = Step::Done;
         goal = {};
         haveLook = false;
-        debugProbe = std::getenv("GRIMHOLD_BOT_DEBUG") != nullptr;
         BuildMesh();
         BuildThings();
         BuildLookouts();
@@ -945,7 +944,8 @@ struct EscapeBot::Impl {
             return;
         }
         if (now - mem.alarmAt < 0.5f && !busy) {
-            Goal g = AwayFrom(mem.alarmPos, me, GoalKind::Flee, 14);
+            // He runs to where the camera saw the bot: out of sight of that spot, the sooner the better.
+            Goal g = AwayFrom(mem.alarmPos, me, GoalKind::Flee, 14, 1.0f);
             if (g.kind != GoalKind::None) {
                 fleeUntil = now + 6;
                 Start(g);
@@ -996,7 +996,7 @@ struct EscapeBot::Impl {
 
     // A place out of the enemy's line of sight, as far from him as it can be had: the way there
     // gains on him from the first step and never passes by him.
-    Goal AwayFrom(gh::Vec3 enemy, gh::Vec3 me, GoalKind kind, float within)
+    Goal AwayFrom(gh::Vec3 enemy, gh::Vec3 me, GoalKind kind, float within, float perMetre = 0.25f)
     {
         gh::Vec3 eyes = enemy + gh::Vec3{0, 1.6f, 0};
         const float fromMe = Horizontal(me, enemy);
@@ -1019,7 +1019,7 @@ struct EscapeBot::Impl {
             if (!unknown && clear < std::min(fromMe, 3.0f) * 0.9f) continue;
             bool hidden = gh::Physics::Linecast(eyes, l.point + gh::Vec3{0, 1.2f, 0}, gh::Physics::DefaultRaycastLayers,
                                                 gh::QueryTriggerInteraction::Ignore);
-            float score = (hidden ? 10.0f : 0.0f) + (unknown ? 0.0f : fromHim + 0.5f * std::min(clear, 6.0f)) - 0.25f * metres;
+            float score = (hidden ? 10.0f : 0.0f) + (unknown ? 0.0f : fromHim + 0.5f * std::min(clear, 6.0f)) - perMetre * metres;
             if (score > bestScore) {
                 bestScore = score;
                 best = {kind, -1, int(i), l.point, metres};
