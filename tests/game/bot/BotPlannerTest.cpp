@@ -214,3 +214,36 @@ TEST(BotPlanner, WhatItCannotReachItLeavesForLater)
 }
 
 } // namespace
+
+// The pistol goes along while the hands are free and it lies near; it is kept while it has a
+// round, and an empty one is something to throw.
+TEST(BotPlanner, ThePistolGoesAlongWithTheHandsFree)
+{
+    auto withPistol = [](gh::Vec3 at) {
+        Memory m = Puzzles();
+        Thing pistol = Seen(ThingKind::Item, at);
+        pistol.pistol = true;
+        m.things.push_back(pistol); // 8
+        return m;
+    };
+    const PlanRow rows[] = {
+        {"near, the hands free", [](Memory&) {}, GoalKind::TakePistol, 8},
+        {"near, the note in hand", [](Memory& m) { m.things[0].held = true; }, GoalKind::TypeCode, 1},
+        {"near and empty", [](Memory& m) { m.ammo = m.reserve = 0; }, GoalKind::TakeNote, 0},
+    };
+    for (const PlanRow& r : rows) {
+        Memory m = withPistol({2, 0, 2});
+        r.set(m);
+        if (m.things[0].held) m.code = "4821";
+        Goal g = PlanNext(m, 0, Anywhere);
+        EXPECT_EQ(g.kind, r.expected) << r.what << ": " << GoalName(g.kind);
+        EXPECT_EQ(g.thing, r.thing) << r.what;
+    }
+    Memory far = withPistol({30, 0, 0});
+    EXPECT_EQ(PlanNext(far, 0, Anywhere).kind, GoalKind::TakeNote); // not worth the walk
+    EXPECT_FALSE(IsSpare(far, 8)); // rounds not known yet: kept
+    far.ammo = 3;
+    EXPECT_FALSE(IsSpare(far, 8));
+    far.ammo = far.reserve = 0;
+    EXPECT_TRUE(IsSpare(far, 8));
+}
