@@ -85,10 +85,7 @@ Game Play(int level, uint64_t seed, float soakSeconds, const std::function<void(
     b.quitWhenDone = false;
     b.verbose = std::getenv("BENCH_BOT_LOG") != nullptr;
     b.maxGameSeconds = giveUpSeconds;
-    if (soakSeconds > 0) {
-        b.replay = true;
-        b.maxGameSeconds = soakSeconds * 2;
-    }
+    if (soakSeconds > 0) b.replay = true; // game after game, each given up after giveUpSeconds
     game::bot::EscapeBot* bot = game::bot::InstallEscapeBot(engine, b);
     if (gh::Status l = gh::SceneManager::LoadSceneNow(0); !l) {
         std::fprintf(stderr, "bench_bot: %s\n", l.error().c_str());
@@ -155,8 +152,11 @@ int Soak(float minutes)
     gh::Log::RemoveSink(sink);
     int escapes = 0;
     for (auto& r : g.results) escapes += r.escaped ? 1 : 0;
-    std::printf("soak: %.0f minutes of game time at level 3, %zu games, %d escapes\n", double(minutes), g.results.size(),
-                escapes);
+    int captures = 0;
+    for (auto& r : g.results) captures += r.captures;
+    std::printf("soak: %.0f minutes of game time at level 3, %zu games played out (each given up after %.0f s), %d escapes, "
+                "%d captures in them\n",
+                double(minutes), g.results.size(), double(giveUpSeconds), escapes, captures);
     std::printf("soak: peak memory %.1f MB at 10 minutes (resident %.1f MB), %.1f MB at %.0f minutes (resident %.1f MB)\n",
                 double(at10.second) / 1024, double(at10.first) / 1024, double(atEnd.second) / 1024, double(minutes),
                 double(atEnd.first) / 1024);

@@ -10,7 +10,7 @@
 
 namespace game::bot {
 
-enum class ThingKind { Door, Drawer, Item, Padlock, Keypad, Panel, Fan };
+enum class ThingKind { Door, Drawer, Item, Padlock, Keypad, Panel, Fan, Dispenser };
 
 // One usable thing of the house, remembered from the moment it was first seen.
 struct Thing {
@@ -28,6 +28,8 @@ struct Thing {
     bool handle = false;       // an electric handle (it fits a wall panel)
     bool rod = false;          // a metal rod (it stops something that turns)
     bool pistol = false;       // a pistol (it puts the enemy down for a while)
+    bool coin = false;         // a coin (something sells for it)
+    bool drink = false;        // a can of drink (a run for a while)
     bool held = false;
     bool worked = false;       // a key that has opened its lock
     bool gone = false;         // looked for where it lay and not there
@@ -61,6 +63,7 @@ struct Memory {
     // The puzzles on the way to the hall key, as far as the bot has worked them.
     std::string code;           // the keypad's code, read off the note in hand
     int keypad = -1, panel = -1, fan = -1; // indices in things, once seen
+    int dispenser = -1;         // the drink dispenser, once seen
     bool keypadOpen = false;    // the right code typed: the display showed it and the cage rose
     bool panelOn = false;       // the handle mounted on the wall panel: the shocks are off
     bool fanJammed = false;     // the rod stuck in the fan's blades: they stopped

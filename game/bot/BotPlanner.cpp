@@ -58,12 +58,16 @@ const char* GoalName(GoalKind k)
     case GoalKind::TypeCode: return "type the code";
     case GoalKind::TakeNote: return "take the note";
     case GoalKind::TakePistol: return "take the pistol";
+    case GoalKind::TakeDrink: return "take the drink";
+    case GoalKind::BuyDrink: return "buy a drink";
+    case GoalKind::TakeCoin: return "take the coin";
     case GoalKind::SearchDrawer: return "search a drawer";
     case GoalKind::Explore: return "explore";
     case GoalKind::Flee: return "flee";
     case GoalKind::Hide: return "hide";
     case GoalKind::Lure: return "lure the enemy away";
     case GoalKind::Shoot: return "shoot the enemy";
+    case GoalKind::Drink: return "drink";
     }
     return "?";
 }
@@ -79,6 +83,9 @@ bool IsSpare(const Memory& m, int item)
     if (t.doorKey) return (t.worked || m.padlock >= 0) && !DoorKeyWorthTrying(m, item);
     // The pistol is kept while it has a shot left (or is not known to be empty).
     if (t.pistol) return m.ammo == 0 && m.reserve == 0;
+    // A drink is for drinking, a coin for a drink once the dispenser is found.
+    if (t.drink) return false;
+    if (t.coin) return m.dispenser < 0;
     // The puzzles' things are kept until they have done their part.
     if (t.note) return !m.code.empty();
     if (t.handle) return m.panelOn;
@@ -104,6 +111,23 @@ Goal PlanNext(const Memory& m, float now, const ReachFn& reach)
             if (m.things[i].pistol && Usable(m.things[i], now) && reachThing(int(i), GoalKind::TakePistol, g) &&
                 g.cost < kPistolDetour)
                 return g;
+    }
+    // A drink for the run: the can in the tray, the coin on the dispenser, the coin lying near.
+    if (held >= 0 && m.things[size_t(held)].coin && m.dispenser >= 0 && Usable(m.things[size_t(m.dispenser)], now) &&
+        reachThing(m.dispenser, GoalKind::BuyDrink, g))
+        return g;
+    if (held < 0) {
+        bool drinkSeen = false;
+        for (size_t i = 0; i < m.things.size(); ++i)
+            if (m.things[i].drink && Usable(m.things[i], now)) {
+                drinkSeen = true;
+                if (reachThing(int(i), GoalKind::TakeDrink, g) && g.cost < kPistolDetour) return g;
+            }
+        if (!drinkSeen && m.dispenser >= 0)
+            for (size_t i = 0; i < m.things.size(); ++i)
+                if (m.things[i].coin && Usable(m.things[i], now) && reachThing(int(i), GoalKind::TakeCoin, g) &&
+                    g.cost < kPistolDetour)
+                    return g;
     }
     // The last lock first: the padlock with its key in hand.
     if (m.padlock >= 0 && held >= 0 && IsPadlockKey(m, m.things[size_t(held)]) &&

@@ -25,12 +25,16 @@ enum class GoalKind {
     TypeCode,      // type the note's code on the keypad's digits
     TakeNote,      // take the note and read the code on it
     TakePistol,    // take the pistol lying near while the hands are free
+    TakeDrink,     // take a can from the dispenser's tray while the hands are free
+    BuyDrink,      // use the held coin on the drink dispenser
+    TakeCoin,      // take the coin lying near while the hands are free, for a drink
     SearchDrawer,  // open a drawer not yet looked into
     Explore,       // go and look at a place not yet seen
     Flee,          // away from the enemy, out of his sight
     Hide,          // out of the way of the enemy heard or seen near, until he has passed
     Lure,          // throw the held item away from where the bot is going
     Shoot,         // turn on the enemy coming and shoot him down
+    Drink,         // drink the held can: a run for a while
 };
 
 const char* GoalName(GoalKind k);

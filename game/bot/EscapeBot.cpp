@@ -33,12 +33,15 @@
 #include "game/player/GrabObject.h"
 #include "game/player/Weapon.h"
 #include "game/props/Door.h"
+#include "game/props/Coin.h"
 #include "game/props/ElectricHandle.h"
 #include "game/props/Fan.h"
 #include "game/props/KeyPad.h"
 #include "game/props/PadLock.h"
 #include "game/props/PaperPass.h"
 #include "game/props/Rod.h"
+#include "game/props/Soda.h"
+#include "game/props/SodaMachine.h"
 #include "game/ui/AudioManager.h"
 #include "game/ui/FadingText.h"
 
@@ -102,7 +105,8 @@ gh::KeyCode KeyFor(const char* action, gh::KeyCode fallback)
 bool IsTake(GoalKind k)
 {
     return k == GoalKind::FetchPadKey || k == GoalKind::FetchDoorKey || k == GoalKind::TakeNote ||
-           k == GoalKind::TakeHandle || k == GoalKind::TakeRod || k == GoalKind::TakePistol;
+           k == GoalKind::TakeHandle || k == GoalKind::TakeRod || k == GoalKind::TakePistol || k == GoalKind::TakeDrink ||
+           k == GoalKind::TakeCoin;
 }
 
 // A part of the thing by its name (a keypad's digit button), or null.
@@ -520,6 +524,7 @@ struct EscapeBot::Impl {
             if (auto* h = go->GetComponent<game::ElectricHandle>(); h && h->panelCollider)
                 add(&h->panelCollider->gameObject(), ThingKind::Panel);
             if (auto* f = go->GetComponent<game::Fan>()) add(f->fanToRotate.get(), ThingKind::Fan);
+            if (go->GetComponent<game::SodaMachine>()) add(go, ThingKind::Dispenser);
             Thing t;
             t.object = go;
             t.name = go->name;
@@ -534,9 +539,30 @@ struct EscapeBot::Impl {
                 t.handle = go->GetComponent<game::ElectricHandle>() != nullptr;
                 t.rod = go->GetComponent<game::Rod>() != nullptr;
                 t.pistol = go->GetComponent<game::Weapon>() != nullptr;
+                t.coin = go->GetComponent<game::Coin>() != nullptr;
+                t.drink = go->GetComponent<game::Soda>() != nullptr;
             } else {
                 continue;
             }
+            t.lastPos = CentreOf(*go);
+            mem.things.push_back(std::move(t));
+        }
+    }
+
+    // Things that appeared since (a can in the dispenser's tray): known once seen, like the rest.
+    void AddNewItems()
+    {
+        for (gh::GameObject* go : engine.objects()) {
+            if (go->destroyRequested() || !go->activeInHierarchy() || !go->GetComponent<game::GrabObject>()) continue;
+            bool known = false;
+            for (const Thing& t : mem.things) known = known || t.object.get() == go;
+            if (known) continue;
+            Thing t;
+            t.object = go;
+            t.name = go->name;
+            t.kind = ThingKind::Item;
+            t.drink = go->GetComponent<game::Soda>() != nullptr;
+            t.coin = go->GetComponent<game::Coin>() != nullptr;
             t.lastPos = CentreOf(*go);
             mem.things.push_back(std::move(t));
         }
@@ -810,6 +836,10 @@ struct EscapeBot::Impl {
             }
             return;
         }
+        if (t.kind == ThingKind::Dispenser) {
+            mem.dispenser = index;
+            return;
+        }
         if (t.kind == ThingKind::Fan) {
             mem.fan = index;
             auto* f = go.GetComponentInParent<game::Fan>();
@@ -896,6 +926,11 @@ struct EscapeBot::Impl {
         float dist = known ? Horizontal(enemy, me) : 1e9f;
         bool seen = now - mem.enemySeenAt < 1.5f;
         int inHand = mem.held();
+        if (inHand >= 0 && mem.things[size_t(inHand)].drink && goal.kind != GoalKind::Drink &&
+            (mem.chased || (seen && dist < kHideWhenSeen))) {
+            Start({GoalKind::Drink, inHand, -1, me, 0});
+            return;
+        }
         bool pistolInHand = inHand >= 0 && mem.things[size_t(inHand)].pistol;
         bool armed = pistolInHand && mem.ammo != 0;
         if (pistolInHand && mem.ammo == 0 && mem.reserve > 0 && now - lastReload > 3) {
@@ -931,7 +966,8 @@ struct EscapeBot::Impl {
             Start({GoalKind::Lure, held, -1, me, 0});
             return;
         }
-        bool busy = goal.kind == GoalKind::Flee || goal.kind == GoalKind::Lure || goal.kind == GoalKind::Shoot;
+        bool busy = goal.kind == GoalKind::Flee || goal.kind == GoalKind::Lure || goal.kind == GoalKind::Shoot ||
+                    goal.kind == GoalKind::Drink;
         if (mem.chased && !busy) {
             // Behind the bot as it runs he is rarely in view: where he was last seen or heard.
             gh::Vec3 from = me;
@@ -1131,6 +1167,12 @@ struct EscapeBot::Impl {
         // Taking a thing with another in hand throws that one where the bot stands, and its
         // noise brings the enemy to the very place: throw it away first, here, well before.
         int held = mem.held();
+        if (IsTake(g.kind) && held >= 0 && mem.things[size_t(held)].drink) {
+            // A can in hand and something else to take: drink it now rather than drop it.
+            pendingAfterLure = g;
+            Start({GoalKind::Drink, held, -1, g.where, 0});
+            return;
+        }
         if (IsTake(g.kind) && held >= 0 && IsSpare(mem, held) &&
             g.cost > 4) {
             pendingAfterLure = g;
@@ -1140,7 +1182,7 @@ struct EscapeBot::Impl {
         goal = g;
         usedItem = held;
         codeTries = 0;
-        step = g.kind == GoalKind::Lure || g.kind == GoalKind::Shoot ? Step::Aim : Step::Walk;
+        step = g.kind == GoalKind::Lure || g.kind == GoalKind::Shoot || g.kind == GoalKind::Drink ? Step::Aim : Step::Walk;
         stepAt = now;
         presses = 0;
         stucks = 0;
@@ -1571,6 +1613,19 @@ struct EscapeBot::Impl {
             AimShot(cam, inStep);
             return;
         }
+        if (goal.kind == GoalKind::Drink) {
+            // Pointing at nothing usable (up at the ceiling), the use key drinks.
+            float err = LookToward(lastYaw, -70);
+            CrosshairGUI* c = CrosshairGUI::Instance.get();
+            if (err < 6 && c && !c->hitCollider) {
+                Press(KeyFor("Interact", gh::KeyCode::F));
+                Next(Step::Settle);
+            } else if (inStep > 2) {
+                step = Step::Done;
+                goal = {};
+            }
+            return;
+        }
         if (!target) {
             step = Step::Done;
             return;
@@ -1707,6 +1762,44 @@ struct EscapeBot::Impl {
             step = Step::Done;
             goal = {};
             return;
+        case GoalKind::Drink: {
+            if (inStep < 0.4f) return;
+            gh::GameObject* can = t ? t->object.get() : nullptr;
+            if (!can || can->destroyRequested()) {
+                t->held = false;
+                t->gone = true;
+                ++cur.itemsUsed;
+                Log("drinks the can: a run for a while");
+            }
+            step = Step::Done;
+            goal = {};
+            if (pendingAfterLure.kind != GoalKind::None) {
+                Goal next = pendingAfterLure;
+                pendingAfterLure = {};
+                Start(next);
+            }
+            return;
+        }
+        case GoalKind::BuyDrink: {
+            if (inStep < 1.0f) return;
+            gh::GameObject* coin = usedItem >= 0 ? mem.things[size_t(usedItem)].object.get() : nullptr;
+            if (!coin || coin->destroyRequested()) {
+                if (usedItem >= 0) {
+                    mem.things[size_t(usedItem)].held = false;
+                    mem.things[size_t(usedItem)].gone = true;
+                }
+                ++cur.itemsUsed;
+                Log("buys a drink: a can drops into the tray");
+                AddNewItems();
+                step = Step::Done;
+                goal = {};
+            } else if (presses < 3) {
+                Next(Step::Aim);
+            } else {
+                Fail(20);
+            }
+            return;
+        }
         case GoalKind::Shoot: {
             if (inStep < 0.6f) return;
             // Down: the screen says for how long.
@@ -1750,6 +1843,8 @@ struct EscapeBot::Impl {
         case GoalKind::TakeHandle:
         case GoalKind::TakeRod:
         case GoalKind::TakePistol:
+        case GoalKind::TakeDrink:
+        case GoalKind::TakeCoin:
             if (inStep < 0.3f) return;
             if (auto* g = target ? target->GetComponent<game::GrabObject>() : nullptr; g && g->hasObj) {
                 for (Thing& o : mem.things) o.held = false;

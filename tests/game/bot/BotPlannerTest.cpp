@@ -247,3 +247,44 @@ TEST(BotPlanner, ThePistolGoesAlongWithTheHandsFree)
     far.ammo = far.reserve = 0;
     EXPECT_TRUE(IsSpare(far, 8));
 }
+
+// A drink for the run: the coin lying near once the dispenser is found, the coin on the
+// dispenser, then the can from its tray; the can is kept for drinking.
+TEST(BotPlanner, TheCoinBuysADrinkThatIsKept)
+{
+    auto withShop = [] {
+        Memory m = Puzzles();
+        Thing coin = Seen(ThingKind::Item, {2, 0, 2});
+        coin.coin = true;
+        m.things.push_back(coin); // 8
+        m.things.push_back(Seen(ThingKind::Dispenser, {4, 0.8f, 2})); // 9
+        m.dispenser = 9;
+        return m;
+    };
+    const PlanRow rows[] = {
+        {"the hands free: the coin", [](Memory&) {}, GoalKind::TakeCoin, 8},
+        {"the coin in hand: the dispenser", [](Memory& m) { m.things[8].held = true; }, GoalKind::BuyDrink, 9},
+        {"a can in the tray: the can",
+         [](Memory& m) {
+             m.things[8].gone = true;
+             Thing can = Seen(ThingKind::Item, {4, 0.6f, 2});
+             can.drink = true;
+             m.things.push_back(can); // 10
+         },
+         GoalKind::TakeDrink, 10},
+        {"no dispenser found: the chain", [](Memory& m) { m.dispenser = -1; }, GoalKind::TakeNote, 0},
+    };
+    for (const PlanRow& r : rows) {
+        Memory m = withShop();
+        r.set(m);
+        Goal g = PlanNext(m, 0, Anywhere);
+        EXPECT_EQ(g.kind, r.expected) << r.what << ": " << GoalName(g.kind);
+        EXPECT_EQ(g.thing, r.thing) << r.what;
+    }
+    Memory m = withShop();
+    EXPECT_FALSE(IsSpare(m, 8)); // the coin, with the dispenser found
+    Thing can;
+    can.drink = true;
+    m.things.push_back(can);
+    EXPECT_FALSE(IsSpare(m, 10));
+}
