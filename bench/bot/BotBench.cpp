@@ -137,7 +137,9 @@ int Soak(float minutes)
     std::map<std::string, int> problems, escapeLines;
     int sink = gh::Log::AddSink([&](const gh::LogRecord& r) {
         if (r.level == gh::LogLevel::Info) return;
-        bool own = std::find(std::begin(ofAnEscape), std::end(ofAnEscape), r.message) != std::end(ofAnEscape);
+        // So is the bot's own line for a game it gives up.
+        bool own = std::find(std::begin(ofAnEscape), std::end(ofAnEscape), r.message) != std::end(ofAnEscape) ||
+                   r.message.rfind("Bot: no escape after", 0) == 0;
         ++(own ? escapeLines : problems)[r.message];
     });
     std::pair<long, long> at10{}, atEnd{};
@@ -160,7 +162,8 @@ int Soak(float minutes)
     std::printf("soak: peak memory %.1f MB at 10 minutes (resident %.1f MB), %.1f MB at %.0f minutes (resident %.1f MB)\n",
                 double(at10.second) / 1024, double(at10.first) / 1024, double(atEnd.second) / 1024, double(minutes),
                 double(atEnd.first) / 1024);
-    for (auto& [message, count] : escapeLines) std::printf("soak: the escapes' own %dx \"%s\"\n", count, message.c_str());
+    for (auto& [message, count] : escapeLines)
+        std::printf("soak: the game's own (escapes, games given up) %dx \"%s\"\n", count, message.c_str());
     std::printf("soak: %zu kinds of other warning or error in the log\n", problems.size());
     for (auto& [message, count] : problems) std::printf("  %dx %s\n", count, message.c_str());
     return g.ok && problems.empty() ? 0 : 1;
