@@ -901,13 +901,14 @@ struct EscapeBot::Impl {
     // ---- the enemy: run, hide, lure -----------------------------------------------------------
 
     // Where the enemy is thought to be: seen a moment ago, else heard; false when neither.
-    bool EnemyEstimate(gh::Vec3& at, float within = 1.5f) const
+    bool EnemyEstimate(gh::Vec3& at, float within = 1.5f) const { return EnemyEstimate(at, within, within); }
+    bool EnemyEstimate(gh::Vec3& at, float seenWithin, float heardWithin) const
     {
-        if (now - mem.enemySeenAt < within) {
+        if (now - mem.enemySeenAt < seenWithin) {
             at = mem.enemyPos;
             return true;
         }
-        if (now - mem.enemyHeardAt < within) {
+        if (now - mem.enemyHeardAt < heardWithin) {
             at = mem.enemyHeardPos;
             return true;
         }
@@ -1011,16 +1012,7 @@ struct EscapeBot::Impl {
     // Where the enemy was seen or heard lately, while he is on his feet: a place to keep away from.
     bool Danger(gh::Vec3& at) const
     {
-        if (now < mem.enemyDownUntil) return false;
-        if (now - mem.enemySeenAt < kDangerSeen) {
-            at = mem.enemyPos;
-            return true;
-        }
-        if (now - mem.enemyHeardAt < kDangerHeard) {
-            at = mem.enemyHeardPos;
-            return true;
-        }
-        return false;
+        return now >= mem.enemyDownUntil && EnemyEstimate(at, kDangerSeen, kDangerHeard);
     }
 
     // A way that runs by where the enemy was lately, while the bot is not that near him already.
@@ -1275,6 +1267,16 @@ struct EscapeBot::Impl {
         stepAt = now;
     }
 
+    // On along the way from here, with a fresh path.
+    void WalkAfresh(gh::Vec3 me)
+    {
+        path = {};
+        pathAt = -1000;
+        progressAt = now;
+        progressPos = me;
+        Next(Step::Walk);
+    }
+
     void Act(FirstPersonController& p, gh::Camera& cam)
     {
         gh::Vec3 me = p.transform().position();
@@ -1286,13 +1288,7 @@ struct EscapeBot::Impl {
         case Step::Unstick:
             axisV = -1;
             axisH = unstickSide;
-            if (inStep > 0.6f) {
-                path = {};
-                pathAt = -1000;
-                progressAt = now;
-                progressPos = me;
-                Next(Step::Walk);
-            }
+            if (inStep > 0.6f) WalkAfresh(me);
             return;
         case Step::OpenDoor: {
             game::Door* d = doorInWay.get();
@@ -1357,13 +1353,7 @@ struct EscapeBot::Impl {
                         t.opened = d->getOpened();
                         SyncDoor(t);
                     }
-                if (inStep > 0.8f || !d) {
-                    path = {};
-                    pathAt = -1000;
-                    progressAt = now;
-                    progressPos = me;
-                    Next(Step::Walk);
-                }
+                if (inStep > 0.8f || !d) WalkAfresh(me);
                 return;
             }
             LookAt(cam, CentreOf(d->gameObject()));
@@ -1707,6 +1697,17 @@ struct EscapeBot::Impl {
         if (inStep > 4) Fail(30);
     }
 
+    // A throw or a drink done: on with what it was for.
+    void GoOnAfterward()
+    {
+        step = Step::Done;
+        goal = {};
+        if (pendingAfterLure.kind == GoalKind::None) return;
+        Goal next = pendingAfterLure;
+        pendingAfterLure = {};
+        Start(next);
+    }
+
     void Settle(FirstPersonController&, gh::Camera& cam, gh::GameObject* target, float inStep)
     {
         if (target && goal.kind != GoalKind::TypeCode) LookAt(cam, CentreOf(*target));
@@ -1771,13 +1772,7 @@ struct EscapeBot::Impl {
                 ++cur.itemsUsed;
                 Log("drinks the can: a run for a while");
             }
-            step = Step::Done;
-            goal = {};
-            if (pendingAfterLure.kind != GoalKind::None) {
-                Goal next = pendingAfterLure;
-                pendingAfterLure = {};
-                Start(next);
-            }
+            GoOnAfterward();
             return;
         }
         case GoalKind::BuyDrink: {
@@ -1816,15 +1811,7 @@ struct EscapeBot::Impl {
             return;
         }
         case GoalKind::Lure:
-            if (inStep > 0.3f) {
-                step = Step::Done;
-                goal = {};
-                if (pendingAfterLure.kind != GoalKind::None) {
-                    Goal next = pendingAfterLure;
-                    pendingAfterLure = {};
-                    Start(next);
-                }
-            }
+            if (inStep > 0.3f) GoOnAfterward();
             return;
         case GoalKind::SearchDrawer:
             if (inStep < 1.0f) return; // slid out; what lies inside comes into view

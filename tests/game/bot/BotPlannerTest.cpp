@@ -42,6 +42,18 @@ struct PlanRow {
     int thing;
 };
 
+// Each row's memory from `make`, changed by the row: the planner takes up the row's goal.
+template <size_t N, class Make> void ExpectRows(const PlanRow (&rows)[N], Make make)
+{
+    for (const PlanRow& r : rows) {
+        Memory m = make();
+        r.set(m);
+        Goal g = PlanNext(m, 0, Anywhere);
+        EXPECT_EQ(g.kind, r.expected) << r.what << ": " << GoalName(g.kind);
+        EXPECT_EQ(g.thing, r.thing) << r.what;
+    }
+}
+
 Memory House()
 {
     Memory m;
@@ -168,13 +180,7 @@ TEST(BotPlanner, ThePuzzlesBeforeTheHallKeyComeInTheirOrder)
          },
          GoalKind::Explore, -1},
     };
-    for (const PlanRow& r : rows) {
-        Memory m = Puzzles();
-        r.set(m);
-        Goal g = PlanNext(m, 0, Anywhere);
-        EXPECT_EQ(g.kind, r.expected) << r.what << ": " << GoalName(g.kind);
-        EXPECT_EQ(g.thing, r.thing) << r.what;
-    }
+    ExpectRows(rows, Puzzles);
 }
 
 TEST(BotPlanner, ThePuzzlesThingsAreKeptUntilTheyHaveDoneTheirPart)
@@ -228,17 +234,15 @@ TEST(BotPlanner, ThePistolGoesAlongWithTheHandsFree)
     };
     const PlanRow rows[] = {
         {"near, the hands free", [](Memory&) {}, GoalKind::TakePistol, 8},
-        {"near, the note in hand", [](Memory& m) { m.things[0].held = true; }, GoalKind::TypeCode, 1},
+        {"near, the note in hand",
+         [](Memory& m) {
+             m.things[0].held = true;
+             m.code = "4821";
+         },
+         GoalKind::TypeCode, 1},
         {"near and empty", [](Memory& m) { m.ammo = m.reserve = 0; }, GoalKind::TakeNote, 0},
     };
-    for (const PlanRow& r : rows) {
-        Memory m = withPistol({2, 0, 2});
-        r.set(m);
-        if (m.things[0].held) m.code = "4821";
-        Goal g = PlanNext(m, 0, Anywhere);
-        EXPECT_EQ(g.kind, r.expected) << r.what << ": " << GoalName(g.kind);
-        EXPECT_EQ(g.thing, r.thing) << r.what;
-    }
+    ExpectRows(rows, [&] { return withPistol({2, 0, 2}); });
     Memory far = withPistol({30, 0, 0});
     EXPECT_EQ(PlanNext(far, 0, Anywhere).kind, GoalKind::TakeNote); // not worth the walk
     EXPECT_FALSE(IsSpare(far, 8)); // rounds not known yet: kept
@@ -274,13 +278,7 @@ TEST(BotPlanner, TheCoinBuysADrinkThatIsKept)
          GoalKind::TakeDrink, 10},
         {"no dispenser found: the chain", [](Memory& m) { m.dispenser = -1; }, GoalKind::TakeNote, 0},
     };
-    for (const PlanRow& r : rows) {
-        Memory m = withShop();
-        r.set(m);
-        Goal g = PlanNext(m, 0, Anywhere);
-        EXPECT_EQ(g.kind, r.expected) << r.what << ": " << GoalName(g.kind);
-        EXPECT_EQ(g.thing, r.thing) << r.what;
-    }
+    ExpectRows(rows, withShop);
     Memory m = withShop();
     EXPECT_FALSE(IsSpare(m, 8)); // the coin, with the dispenser found
     Thing can;
