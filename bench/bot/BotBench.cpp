@@ -74,6 +74,7 @@ Game Play(int level, uint64_t seed, float soakSeconds, const std::function<void(
     grimhold::RuntimeOptions o;
     o.seed = seed;
     o.seeded = true;
+    o.lockstep = true; // as `grimhold --bot` plays, headless or in a window
     gh::Status s = grimhold::SetUpRuntime(engine, o);
     if (!s) {
         std::fprintf(stderr, "bench_bot: %s\n", s.error().c_str());
