@@ -252,7 +252,9 @@ TEST(Monetization, ASecondNetworkBannerAskedBeforeItsStartShowsOnceItHasStarted)
     w.ads()->ShowBanner();
     w.world.StepFrames(10);
     EXPECT_FALSE(gh::ads::OstrelSdk::Current()->bannerVisible());
-    ASSERT_TRUE(w.StepUntil([] { return gh::ads::OstrelSdk::Current()->isInitialized(); }, 900));
+    // The SDK's start-up takes a second of the wall clock; frames of a fast machine step that
+    // second in about a thousand (each waits a millisecond), so the wait is given plenty more.
+    ASSERT_TRUE(w.StepUntil([] { return gh::ads::OstrelSdk::Current()->isInitialized(); }, 6000));
     int framesAfter = 0;
     ASSERT_TRUE(w.StepUntil([&] { ++framesAfter; return gh::ads::OstrelSdk::Current()->bannerWanted(); }, 120));
     EXPECT_LE(framesAfter, 31); // asked for within 0.5 s of game time
