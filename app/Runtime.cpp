@@ -1,11 +1,12 @@
 // Engine set-up shared by the executable, tests and benchmarks.
 #include "Runtime.h"
 
-#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/ads/AdScreen.h"
 #include "engine/ads/Ads.h"
@@ -138,6 +139,17 @@ static std::string AddAssetFolders(const RuntimeOptions& o)
     return assets;
 }
 
+std::optional<int> SceneArgumentBuildIndex(const std::string& scene)
+{
+    if (scene.empty()) return 0;
+    uint64_t index = 0;
+    auto r = std::from_chars(scene.data(), scene.data() + scene.size(), index);
+    if (r.ec == std::errc() && r.ptr == scene.data() + scene.size())
+        return index <= uint64_t(std::numeric_limits<int>::max()) ? std::optional<int>(int(index)) : std::optional<int>(-1);
+    if (int byName = gh::SceneManager::BuildIndexByName(scene); byName >= 0) return byName;
+    return std::nullopt;
+}
+
 void PrefetchScene(const RuntimeOptions& o, const std::string& scene)
 {
     if (!gh::LoadJobs::batchOpen()) return;
@@ -147,15 +159,9 @@ void PrefetchScene(const RuntimeOptions& o, const std::string& scene)
     if (assets.empty() || !gh::ProjectSettings::Load((fs::path(assets) / "project.json").string())) return;
     RegisterAllComponents(); // the settings' prefetches come with their modules
     const std::vector<std::string>& list = gh::SceneManager::buildList();
-    std::string path;
-    char* end = nullptr;
-    unsigned long index = scene.empty() ? 0 : std::strtoul(scene.c_str(), &end, 10);
-    if (scene.empty() || (end && *end == '\0' && std::isdigit(static_cast<unsigned char>(scene[0]))))
-        path = index < list.size() ? list[index] : "";
-    else if (int byName = gh::SceneManager::BuildIndexByName(scene); byName >= 0)
-        path = list[size_t(byName)];
-    else
-        path = scene;
+    std::string path = scene;
+    if (std::optional<int> index = SceneArgumentBuildIndex(scene))
+        path = *index >= 0 && size_t(*index) < list.size() ? list[size_t(*index)] : "";
     if (path.empty()) return;
     auto doc = gh::SceneBuilder::ReadFile(path);
     if (doc) gh::SceneBuilder::PrefetchSettings(doc.value());

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -43,6 +44,11 @@ gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& options);
 // fingerprint of the random source. Two runs of the same seed and input give the same
 // line frame for frame, headless or in a window (--trace-state, the replay tests).
 std::string DescribeState(gh::Engine& engine);
+
+// The build scene that --scene names, by the project's build list: empty is index 0, digits
+// are an index (in range or not: the load says), a build scene's name its index; none when
+// it names no build scene, and so is a file.
+std::optional<int> SceneArgumentBuildIndex(const std::string& scene);
 
 // Starts loading what the scene about to be loaded names in its settings (its lightmaps)
 // before the engine is set up, so that it decodes on workers while the window opens. The

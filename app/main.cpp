@@ -317,16 +317,8 @@ int main(int argc, char** argv)
         if (gh::ads::AdScreen* ads = gh::ads::AdScreen::Current()) ads->autoCloseSeconds = 1;
     }
 
-    gh::Status loaded = gh::Ok{};
-    if (scene.empty()) {
-        loaded = gh::SceneManager::LoadSceneNow(0);
-    } else {
-        uint64_t index = 0;
-        int byName = gh::SceneManager::BuildIndexByName(scene);
-        if (ParseU64(scene.c_str(), index)) loaded = gh::SceneManager::LoadSceneNow(int(index));
-        else if (byName >= 0) loaded = gh::SceneManager::LoadSceneNow(byName);
-        else loaded = gh::SceneManager::LoadSceneFileNow(scene);
-    }
+    std::optional<int> buildIndex = grimhold::SceneArgumentBuildIndex(scene);
+    gh::Status loaded = buildIndex ? gh::SceneManager::LoadSceneNow(*buildIndex) : gh::SceneManager::LoadSceneFileNow(scene);
     firstLoad.reset();
     if (!loaded) {
         gh::Log::Error("Scene load failed: " + loaded.error());

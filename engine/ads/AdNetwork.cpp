@@ -44,15 +44,15 @@ AdNetworkSettings AdNetworkSettings::FromProject(const std::string& network)
     return s;
 }
 
+static bool Lockstep() { return Engine::Current() && Engine::Current()->lockstep; }
+
 double ClockSeconds()
 {
     // A lockstep engine runs its workers' jobs on the main thread, so reading it here is safe.
-    if (Engine* e = Engine::Current(); e && e->lockstep) return e->time().realtime;
+    if (Lockstep()) return Engine::Current()->time().realtime;
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
-
-static bool Lockstep() { return Engine::Current() && Engine::Current()->lockstep; }
 
 AdNetwork::AdNetwork(std::string network, std::string displayName)
     : settings(AdNetworkSettings::FromProject(network)), m_network(std::move(network)),

@@ -1697,6 +1697,26 @@ struct EscapeBot::Impl {
         if (inStep > 4) Fail(30);
     }
 
+    // An item used up where it was meant for (mounted, jammed in, paid in, drunk): out of the
+    // hand and out of the house for good.
+    void UsedUp(int thing, const char* line)
+    {
+        if (thing >= 0) {
+            mem.things[size_t(thing)].held = false;
+            mem.things[size_t(thing)].gone = true;
+        }
+        ++cur.itemsUsed;
+        Log(line);
+    }
+
+    // A press that did not take: aim and press again, three times at most, then leave the goal
+    // blocked for a while.
+    void PressAgainOrGiveUp(float blockFor = 20)
+    {
+        if (presses < 3) Next(Step::Aim);
+        else Fail(blockFor);
+    }
+
     // A throw or a drink done: on with what it was for.
     void GoOnAfterward()
     {
@@ -1744,18 +1764,11 @@ struct EscapeBot::Impl {
                 // It left the hand for its place: the handle on the panel, the rod in the blades.
                 if (goal.kind == GoalKind::MountHandle) mem.panelOn = true;
                 else mem.fanJammed = true;
-                if (usedItem >= 0) {
-                    mem.things[size_t(usedItem)].held = false;
-                    mem.things[size_t(usedItem)].gone = true;
-                }
-                ++cur.itemsUsed;
-                Log(goal.kind == GoalKind::MountHandle ? "mounts the handle: the shocks are off" : "jams the fan");
+                UsedUp(usedItem, goal.kind == GoalKind::MountHandle ? "mounts the handle: the shocks are off" : "jams the fan");
                 step = Step::Done;
                 goal = {};
-            } else if (presses < 3) {
-                Next(Step::Aim);
             } else {
-                Fail(20);
+                PressAgainOrGiveUp();
             }
             return;
         }
@@ -1766,12 +1779,7 @@ struct EscapeBot::Impl {
         case GoalKind::Drink: {
             if (inStep < 0.4f) return;
             gh::GameObject* can = t ? t->object.get() : nullptr;
-            if (!can || can->destroyRequested()) {
-                t->held = false;
-                t->gone = true;
-                ++cur.itemsUsed;
-                Log("drinks the can: a run for a while");
-            }
+            if (!can || can->destroyRequested()) UsedUp(goal.thing, "drinks the can: a run for a while");
             GoOnAfterward();
             return;
         }
@@ -1779,19 +1787,12 @@ struct EscapeBot::Impl {
             if (inStep < 1.0f) return;
             gh::GameObject* coin = usedItem >= 0 ? mem.things[size_t(usedItem)].object.get() : nullptr;
             if (!coin || coin->destroyRequested()) {
-                if (usedItem >= 0) {
-                    mem.things[size_t(usedItem)].held = false;
-                    mem.things[size_t(usedItem)].gone = true;
-                }
-                ++cur.itemsUsed;
-                Log("buys a drink: a can drops into the tray");
+                UsedUp(usedItem, "buys a drink: a can drops into the tray");
                 AddNewItems();
                 step = Step::Done;
                 goal = {};
-            } else if (presses < 3) {
-                Next(Step::Aim);
             } else {
-                Fail(20);
+                PressAgainOrGiveUp();
             }
             return;
         }
@@ -1816,8 +1817,7 @@ struct EscapeBot::Impl {
         case GoalKind::SearchDrawer:
             if (inStep < 1.0f) return; // slid out; what lies inside comes into view
             if (auto* d = target ? target->GetComponent<game::Drawer>() : nullptr; d && !d->open) {
-                if (presses < 3) Next(Step::Aim); // closed it instead: once more
-                else Fail(60);
+                PressAgainOrGiveUp(60); // closed it instead: once more
                 return;
             }
             t->searched = true;
@@ -1866,11 +1866,7 @@ struct EscapeBot::Impl {
         }
         case GoalKind::OpenPadlock:
             if (inStep < 0.5f) return;
-            if (presses < 3) {
-                Next(Step::Aim);
-            } else {
-                Fail(10);
-            }
+            PressAgainOrGiveUp(10);
             return;
         default: step = Step::Done; goal = {}; return;
         }
