@@ -34,6 +34,9 @@ struct RenderSettings {
     float lightmapScale = 1.0f;
     // Off: every surface is lit by the lights themselves, as if nothing were baked (benchmarks compare).
     bool useLightmaps = true;
+    // Off: cameras inside the house's rooms are culled by their frustum alone, not by rooms and
+    // doorways too (benchmarks and tests compare).
+    bool portalCulling = true;
     static constexpr float kMinBrightness = 0.5f, kMaxBrightness = 2.0f;
 
     // A brightness within the limits (1 for a value that is not a number).

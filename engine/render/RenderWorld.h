@@ -12,12 +12,16 @@ class Camera;
 class Light;
 class MeshRenderer;
 class ParticleSystem;
+class RoomPortal;
+class RoomVolume;
 
 struct RenderWorld {
     std::vector<Camera*> cameras;
     std::vector<Light*> lights;
     std::vector<MeshRenderer*> renderers;
     std::vector<ParticleSystem*> particles;
+    std::vector<RoomVolume*> rooms;     // for culling by rooms and doorways (Portals.h)
+    std::vector<RoomPortal*> portals;
 
     static RenderWorld& Get();
 

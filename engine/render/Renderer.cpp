@@ -9,6 +9,7 @@
 #include "Light.h"
 #include "MeshFilter.h"
 #include "MeshRenderer.h"
+#include "Portals.h"
 #include "RenderFrame.h"
 #include "RenderSettings.h"
 #include "RenderWorld.h"
@@ -25,10 +26,7 @@ namespace gh {
 
 namespace {
 
-struct Plane {
-    Vec3 n;
-    float d;
-};
+using detail::Plane;
 
 // The six planes of a view-projection matrix (Gribb and Hartmann), normals inward.
 void FrustumPlanes(const Mat4& m, Plane out[6])
@@ -79,6 +77,17 @@ float MaxScale(const Mat4& m)
 {
     auto col = [&](int c) { return Vec3{m.at(0, c), m.at(1, c), m.at(2, c)}.sqrLength(); };
     return std::sqrt(std::max({col(0), col(1), col(2)}));
+}
+
+// The world box a renderer is culled by: its mesh's box placed, or for a skinned mesh the box
+// around its widened sphere (limbs swing past the bind pose's bounds).
+detail::Aabb CullingBox(const MeshRenderer& r, const Mesh& mesh, const Mat4& model)
+{
+    if (!r.isSkinned()) return detail::WorldBox(model, mesh.boundsMin(), mesh.boundsMax());
+    const Vec3 c = model.MultiplyPoint(mesh.boundsCenter());
+    const float radius = mesh.boundsRadius() * MaxScale(model) * 1.5f;
+    const Vec3 half{radius, radius, radius};
+    return {c - half, c + half};
 }
 
 void NormalMatrix(const Mat4& model, float out[9])
@@ -180,7 +189,8 @@ namespace detail {
 std::unique_ptr<RenderBackend> MakeNullBackend() { return std::make_unique<NullBackend>(); }
 } // namespace detail
 
-RenderSystem::RenderSystem(bool headless) : m_headless(true), m_frame(std::make_unique<detail::RenderFrame>())
+RenderSystem::RenderSystem(bool headless)
+    : m_headless(true), m_frame(std::make_unique<detail::RenderFrame>()), m_portals(std::make_unique<detail::PortalCuller>())
 {
     if (!headless) AttachWindow();
     if (!m_backend) m_backend = detail::MakeNullBackend();
@@ -320,6 +330,19 @@ void RenderSystem::buildFrame() const
         }
     }
 
+    // Rooms and doorways: which rooms each renderer reaches, once for every view of the frame.
+    detail::PortalCuller& portals = *m_portals;
+    if (RenderSettings::Get().portalCulling && !world.rooms.empty()) portals.Gather(world.rooms, world.portals);
+    else portals.Clear();
+    m_rendererRooms.assign(world.renderers.size(), 0);
+    if (!portals.empty())
+        for (size_t i = 0; i < world.renderers.size(); ++i) {
+            MeshRenderer* r = world.renderers[i];
+            const Mesh* mesh = r->drawnMesh();
+            if (!mesh || mesh->indices.empty()) continue;
+            m_rendererRooms[i] = portals.RoomsOf(CullingBox(*r, *mesh, r->gameObject().transform().localToWorldMatrix()));
+        }
+
     m_stats.cameras = int(cameras.size());
     m_stats.cameraOrder.clear();
     m_stats.renderersVisible = 0;
@@ -353,7 +376,10 @@ void RenderSystem::buildFrame() const
 
         Plane planes[6];
         FrustumPlanes(v.viewProjection, planes);
-        for (MeshRenderer* r : world.renderers) {
+        // A camera in a room sees only what the doorways in its view let it see.
+        const bool byRooms = !portals.empty() && portals.Begin(v.position, planes);
+        for (size_t ri = 0; ri < world.renderers.size(); ++ri) {
+            MeshRenderer* r = world.renderers[ri];
             GameObject& go = r->gameObject();
             if (!(cam->cullingMask & (1 << (go.layer & 31)))) continue;
             const Mesh* mesh = r->drawnMesh();
@@ -365,6 +391,7 @@ void RenderSystem::buildFrame() const
             if (r->isSkinned()) radius *= 1.5f; // limbs swing past the bind pose's bounds
             if (!SphereVisible(planes, c, radius)) continue;
             if (!r->isSkinned() && !BoxVisible(planes, item.model, mesh->boundsMin(), mesh->boundsMax())) continue;
+            if (byRooms && m_rendererRooms[ri] && !portals.Visible(m_rendererRooms[ri], CullingBox(*r, *mesh, item.model))) continue;
             // Small things wholly past the fog's end would show as nothing but fog, in front of
             // the fogged walls behind them (which stay): they are left out.
             if (f.fog && radius < kFogCullRadius && v.view.MultiplyPoint(c).z - radius > f.fogEnd) continue;
@@ -489,6 +516,8 @@ void RegisterRenderComponents()
     RegisterComponent<Camera>("Camera");
     RegisterComponent<ParticleSystem>("ParticleSystem");
     RegisterComponent<TextMesh>("TextMesh");
+    RegisterComponent<RoomVolume>("RoomVolume");
+    RegisterComponent<RoomPortal>("RoomPortal");
     RegisterMeshLoader();
     RegisterModelLoader();
     RegisterTextureLoader();

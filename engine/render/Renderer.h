@@ -18,6 +18,7 @@
 // stats() works the frame's figures out when asked.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ struct RenderStats {
 };
 
 namespace detail {
+class PortalCuller;
 class RenderBackend;
 struct RenderFrame;
 }
@@ -76,6 +78,8 @@ private:
     bool m_headless;
     std::unique_ptr<detail::RenderBackend> m_backend;
     std::unique_ptr<detail::RenderFrame> m_frame;
+    std::unique_ptr<detail::PortalCuller> m_portals;
+    mutable std::vector<uint64_t> m_rendererRooms; // the frame's rooms of each renderer (RenderWorld order)
     mutable RenderStats m_stats;
     mutable bool m_statsStale = false;  // headless: a frame passed since m_stats was worked out
     std::string m_screenshotPath;
@@ -90,7 +94,7 @@ public:
     static const RenderStats& stats();
 };
 
-// Registers MeshFilter, MeshRenderer, Light, Camera, ParticleSystem, the mesh,
+// Registers MeshFilter, MeshRenderer, Light, Camera, ParticleSystem, RoomVolume, RoomPortal, the mesh,
 // texture and material loaders and the "render" scene settings. Once per process.
 void RegisterRenderComponents();
 // Adds the render system (order 100). A GL back end needs Platform::Init first;

@@ -120,6 +120,37 @@ ROOMS = [("Bedroom", 0, 10, 0, 8), ("Kitchen", 0, 10, 8, 16), ("Corridor", 10, 1
          ("Living room", 13, 24, 0, 9), ("Entrance hall", HALL[0], HALL[1], HALL[2], HALL[3]),
          ("Storage", 13, 24, 9, 16), ("Attic (up the stair)", ATTIC[0], ATTIC[1], ATTIC[2], ATTIC[3])]
 
+# Rooms and doorways for the renderer's culling (engine/render/Portals.h): a camera in a room draws
+# only what it can see through the doorways in view. Each room is one or more boxes, from the wall
+# centres around it and from under the floor to over the ceiling, so a wall between two rooms is in
+# both; the living room is three boxes around the entrance hall; the stair and the attic platform are
+# part of the storage room (one ceiling over both, no hatch); the porch outside the main doors is a room
+# too. No window opens in the house's walls.
+ROOM_Y0, ROOM_Y1 = -0.3, WALL_H + 0.2
+CULLING_ROOMS = [("Bedroom", 0, 10, 0, 8), ("Kitchen", 0, 10, 8, 16), ("Corridor", 10, 13, 0, 16),
+                 ("Living room", 13, HALL[0], 0, 9), ("Living room", HALL[1], 24, 0, 9),
+                 ("Living room", HALL[0], HALL[1], HALL[3], 9), ("Entrance hall", HALL[0], HALL[1], HALL[2], HALL[3]),
+                 ("Storage", 13, 24, 9, 16), ("Porch", 16.0, 21.0, -4.3, 0)]
+# Doorways: rooms joined, the wall ("x" at x = a, "z" at z = a), the opening (start along the wall, width, height).
+DOORWAYS = [("Bedroom", "Corridor", "x", 10, BEDROOM_DOOR), ("Kitchen", "Corridor", "x", 10, KITCHEN_DOOR),
+            ("Living room", "Corridor", "x", 13, LIVING_DOOR), ("Storage", "Corridor", "x", 13, STORAGE_DOOR),
+            ("Storage", "Living room", "z", 9, BACK_DOOR), ("Living room", "Entrance hall", "z", HALL[3], HALL_DOOR),
+            ("Entrance hall", "Porch", "z", 0, MAIN_DOORS)]
+
+
+def culling_rooms():
+    rooms = [{"name": "Room " + name, "position": vec((x0 + x1) / 2, (ROOM_Y0 + ROOM_Y1) / 2, (z0 + z1) / 2),
+              "components": [{"type": "RoomVolume", "room": name, "size": vec(x1 - x0, ROOM_Y1 - ROOM_Y0, z1 - z0)}]}
+             for name, x0, x1, z0, z1 in CULLING_ROOMS]
+    doorways = []
+    for a, b, axis, at_, (start, w, h) in DOORWAYS:
+        # A doorway's rectangle lies in its object's X/Y plane: turned a quarter about Y in a wall along Z.
+        centre = (at_, h / 2, start + w / 2) if axis == "x" else (start + w / 2, h / 2, at_)
+        doorways.append({"name": "Doorway %s - %s" % (a, b), "position": vec(*centre), "rotation": [0, 90 if axis == "x" else 0, 0],
+                         "components": [{"type": "RoomPortal", "roomA": a, "roomB": b, "size": vec(w, h)}]})
+    return [{"name": "Rooms", "children": rooms + doorways}]
+
+
 # Furniture: name, centre, size, material. Solid, and part of the enemy's navigation mesh.
 FURNITURE = [
     ("Bed", (3.0, 0.3, 7.2), (2.0, 0.6, 1.4), "Fabric"),
@@ -208,6 +239,7 @@ def house():
     objs.append(point_light("Hall Light", (18.5, 2.6, 1.2), color=(0.85, 0.75, 0.6), intensity=0.7, rng=4))
     objs.append(flicker(point_light("Storage Light", (18.5, 2.7, 12.5), color=(0.8, 0.75, 0.9), intensity=0.8, rng=8), 0.3, 0.9))
     objs.append(point_light("Porch Light", (18.5, 2.6, -1.5), color=(0.6, 0.7, 1.0), intensity=0.8, rng=6))
+    objs += culling_rooms()
     return [{"name": "House", "position": vec(*ORIGIN), "children": objs}]
 
 
