@@ -294,6 +294,19 @@ void RenderSystem::buildFrame() const
         for (const auto& t : RenderSettings::Get().lightmaps) f.lightmaps.push_back(t && !t->pixels.empty() ? t.get() : nullptr);
     f.lightmapScale = RenderSettings::Get().lightmapScale;
 
+    // Rooms and doorways: which rooms each renderer reaches, once for every view of the frame.
+    detail::PortalCuller& portals = *m_portals;
+    if (RenderSettings::Get().portalCulling && !world.rooms.empty()) portals.Gather(world.rooms, world.portals);
+    else portals.Clear();
+    m_rendererRooms.assign(world.renderers.size(), 0);
+    if (!portals.empty())
+        for (size_t i = 0; i < world.renderers.size(); ++i) {
+            MeshRenderer* r = world.renderers[i];
+            const Mesh* mesh = r->drawnMesh();
+            if (!mesh || mesh->indices.empty()) continue;
+            m_rendererRooms[i] = portals.RoomsOf(CullingBox(*r, *mesh, r->gameObject().transform().localToWorldMatrix()));
+        }
+
     // The torch's shadow: of the shadow-casting spot lights the one nearest the view, seen
     // from itself, with everything opaque in its cone as casters (whole meshes: depth needs
     // no materials).
@@ -312,7 +325,11 @@ void RenderSystem::buildFrame() const
         f.shadow.active = true;
         Plane planes[6];
         FrustumPlanes(f.shadow.viewProjection, planes);
-        for (MeshRenderer* r : world.renderers) {
+        // What the light cannot see through the doorways from where it is stands behind walls
+        // that are nearer to it in the map: only what it sees casts (in view of a camera or not).
+        const bool byRooms = !portals.empty() && portals.Begin(l.position, planes);
+        for (size_t ri = 0; ri < world.renderers.size(); ++ri) {
+            MeshRenderer* r = world.renderers[ri];
             GameObject& go = r->gameObject();
             if (!(l.shadowCullingMask & (1 << (go.layer & 31)))) continue;
             const Mesh* mesh = r->drawnMesh();
@@ -323,6 +340,7 @@ void RenderSystem::buildFrame() const
             float radius = mesh->boundsRadius() * MaxScale(item.model) * (r->isSkinned() ? 1.5f : 1.0f);
             if (!SphereVisible(planes, c, radius)) continue;
             if (!r->isSkinned() && !BoxVisible(planes, item.model, mesh->boundsMin(), mesh->boundsMax())) continue;
+            if (byRooms && m_rendererRooms[ri] && !portals.Visible(m_rendererRooms[ri], CullingBox(*r, *mesh, item.model))) continue;
             PoseOf(*r, *mesh, item);
             item.mesh = mesh;
             item.indexCount = uint32_t(mesh->indices.size());
@@ -330,24 +348,12 @@ void RenderSystem::buildFrame() const
         }
     }
 
-    // Rooms and doorways: which rooms each renderer reaches, once for every view of the frame.
-    detail::PortalCuller& portals = *m_portals;
-    if (RenderSettings::Get().portalCulling && !world.rooms.empty()) portals.Gather(world.rooms, world.portals);
-    else portals.Clear();
-    m_rendererRooms.assign(world.renderers.size(), 0);
-    if (!portals.empty())
-        for (size_t i = 0; i < world.renderers.size(); ++i) {
-            MeshRenderer* r = world.renderers[i];
-            const Mesh* mesh = r->drawnMesh();
-            if (!mesh || mesh->indices.empty()) continue;
-            m_rendererRooms[i] = portals.RoomsOf(CullingBox(*r, *mesh, r->gameObject().transform().localToWorldMatrix()));
-        }
-
     m_stats.cameras = int(cameras.size());
     m_stats.cameraOrder.clear();
     m_stats.renderersVisible = 0;
     m_stats.lights = int(f.lights.size());
     m_stats.particles = 0;
+    m_stats.shadowCasters = int(f.shadow.casters.size());
     m_stats.fog = f.fog;
     m_stats.fogStart = f.fogStart;
     m_stats.fogEnd = f.fogEnd;

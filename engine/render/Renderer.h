@@ -42,6 +42,7 @@ struct RenderStats {
     int lights = 0;             // live lights of the frame
     int drawCalls = 0;          // GL draws issued (0 in headless)
     int particles = 0;
+    int shadowCasters = 0;      // renderers drawn into the torch's shadow map (when it is drawn)
     double cpuMilliseconds = 0;   // CPU time of the renderer's OnRender on its thread, GL calls included
     double buildMilliseconds = 0; // of that, culling, light choice, sorting and particle quads
     double wallMilliseconds = 0;  // OnRender from start to end, waits for the driver included

@@ -13,6 +13,8 @@
 
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/QualitySettings.h"
+#include "engine/render/Light.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -128,6 +130,36 @@ TEST(RoomCulling, WhatMovesIsFoundWhereItIsAndStraddlesBothRooms)
     // Half through the wall's line, out of the doorway's view on the far side but in the camera's room.
     mover->transform().setPosition({0, 1, 2.5f});
     EXPECT_TRUE(h.Drawn(mover, eye)) << "in both rooms";
+}
+
+TEST(RoomCulling, TheTorchsShadowIsCastByWhatItsLightSeesWhereverTheCameraLooks)
+{
+    TwoRooms h;
+    gh::GameObject* torch = h.w.Create("torch");
+    torch->transform().setPosition({-3, 1, 0});
+    torch->transform().setEulerAngles({0, 90, 0});
+    auto* spot = torch->AddComponent<gh::Light>();
+    spot->type = gh::LightType::Spot;
+    spot->spotAngle = 60;
+    spot->range = 20;
+    spot->shadows = true;
+    gh::QualitySettings::SetQualityLevel(gh::QualitySettings::GetQualityLevel(), true);
+    ASSERT_TRUE(gh::QualitySettings::current().shadows) << "the default level casts the torch's shadow";
+    gh::GameObject* through = h.Thing("through the doorway", {3, 1, 0});
+    gh::GameObject* behind = h.Thing("behind the wall", {3, 1, 2.5f});
+    struct Case {
+        gh::GameObject* thing;
+        int casters;
+    };
+    // The camera looks the other way: the torch's casters are its own to find.
+    for (Case c : {Case{through, 1}, Case{behind, 0}}) {
+        h.Drawn(c.thing, {-3, 1, 0}, 270);
+        EXPECT_EQ(gh::Renderer::stats().shadowCasters, c.casters) << c.thing->name;
+    }
+    gh::RenderSettings::Get().portalCulling = false;
+    h.Drawn(behind, {-3, 1, 0}, 270);
+    EXPECT_EQ(gh::Renderer::stats().shadowCasters, 1) << "by the light's frustum alone";
+    gh::RenderSettings::Get().portalCulling = true;
 }
 
 TEST(RoomCulling, TheWalkNarrowsThroughEveryDoorwayOnTheWay)
