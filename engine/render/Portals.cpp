@@ -2,6 +2,7 @@
 #include "Portals.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "RenderWorld.h"
@@ -52,6 +53,23 @@ void ClipPolygon(std::vector<Vec3>& poly, const Plane& p, std::vector<Vec3>& scr
     poly.swap(scratch);
 }
 } // namespace
+
+// The six planes of a view-projection matrix (Gribb and Hartmann), normals inward.
+void FrustumPlanes(const Mat4& m, Plane out[6])
+{
+    auto row = [&](int r) { return std::array<float, 4>{m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)}; };
+    auto r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    const std::array<float, 4>* rows[3] = {&r0, &r1, &r2};
+    for (int i = 0; i < 3; ++i)
+        for (int s = 0; s < 2; ++s) {
+            float sign = s ? -1.0f : 1.0f;
+            const auto& r = *rows[i];
+            Plane p{{r3[0] + sign * r[0], r3[1] + sign * r[1], r3[2] + sign * r[2]}, r3[3] + sign * r[3]};
+            float len = p.n.length();
+            if (len > 1e-9f) { p.n = p.n / len; p.d /= len; }
+            out[i * 2 + s] = p;
+        }
+}
 
 Aabb WorldBox(const Mat4& model, Vec3 lo, Vec3 hi)
 {

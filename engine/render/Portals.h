@@ -63,6 +63,8 @@ struct Aabb {
     Vec3 lo, hi;
 };
 
+// The six planes of a view-projection matrix, normals inward: left, right, bottom, top, near, far.
+void FrustumPlanes(const Mat4& viewProjection, Plane out[6]);
 // The world box around a local box placed by a model matrix.
 Aabb WorldBox(const Mat4& model, Vec3 lo, Vec3 hi);
 // Whether a box reaches inside every plane.

@@ -26,24 +26,8 @@ namespace gh {
 
 namespace {
 
+using detail::FrustumPlanes;
 using detail::Plane;
-
-// The six planes of a view-projection matrix (Gribb and Hartmann), normals inward.
-void FrustumPlanes(const Mat4& m, Plane out[6])
-{
-    auto row = [&](int r) { return std::array<float, 4>{m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)}; };
-    auto r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-    const std::array<float, 4>* rows[3] = {&r0, &r1, &r2};
-    for (int i = 0; i < 3; ++i)
-        for (int s = 0; s < 2; ++s) {
-            float sign = s ? -1.0f : 1.0f;
-            const auto& r = *rows[i];
-            Plane p{{r3[0] + sign * r[0], r3[1] + sign * r[1], r3[2] + sign * r[2]}, r3[3] + sign * r[3]};
-            float len = p.n.length();
-            if (len > 1e-9f) { p.n = p.n / len; p.d /= len; }
-            out[i * 2 + s] = p;
-        }
-}
 
 bool SphereVisible(const Plane planes[6], Vec3 c, float r)
 {
@@ -57,20 +41,7 @@ bool SphereVisible(const Plane planes[6], Vec3 c, float r)
 // "visible" from rooms away.
 bool BoxVisible(const Plane planes[6], const Mat4& model, Vec3 lo, Vec3 hi)
 {
-    const Vec3 c = model.MultiplyPoint((lo + hi) * 0.5f);
-    const Vec3 e = (hi - lo) * 0.5f;
-    // The world box around the placed one: each world axis' half-extent sums the local ones' reach.
-    Vec3 half;
-    for (int r = 0; r < 3; ++r) {
-        const float h = std::abs(model.at(r, 0)) * e.x + std::abs(model.at(r, 1)) * e.y + std::abs(model.at(r, 2)) * e.z;
-        (r == 0 ? half.x : r == 1 ? half.y : half.z) = h;
-    }
-    for (int i = 0; i < 6; ++i) {
-        const Vec3& n = planes[i].n;
-        const float reach = std::abs(n.x) * half.x + std::abs(n.y) * half.y + std::abs(n.z) * half.z;
-        if (Dot(n, c) + planes[i].d < -reach) return false;
-    }
-    return true;
+    return detail::BoxInside(planes, 6, detail::WorldBox(model, lo, hi));
 }
 
 float MaxScale(const Mat4& m)

@@ -177,15 +177,7 @@ TEST(RoomCulling, TheWalkNarrowsThroughEveryDoorwayOnTheWay)
     gh::Mat4 view = gh::Mat4::TRS({1, 1, 0}, gh::Quat::Euler({0, 90, 0}), gh::Vec3::one()).inverse();
     gh::Mat4 vp = gh::Mat4::Perspective(60, 16.0f / 9, 0.1f, 100) * view;
     gh::detail::Plane planes[6];
-    // The frustum's planes as the renderer takes them (rows of the view-projection).
-    for (int i = 0; i < 3; ++i)
-        for (int s = 0; s < 2; ++s) {
-            const float sign = s ? -1.0f : 1.0f;
-            gh::Vec3 n{vp.at(3, 0) + sign * vp.at(i, 0), vp.at(3, 1) + sign * vp.at(i, 1), vp.at(3, 2) + sign * vp.at(i, 2)};
-            float d = vp.at(3, 3) + sign * vp.at(i, 3);
-            const float len = n.length();
-            planes[i * 2 + s] = {n / len, d / len};
-        }
+    gh::detail::FrustumPlanes(vp, planes);
     ASSERT_TRUE(c.Begin({1, 1, 0}, planes));
     EXPECT_EQ(c.reachedRooms(), 7u) << "all three rooms";
     auto box = [](gh::Vec3 p) { return gh::detail::Aabb{p - gh::Vec3{0.2f, 0.2f, 0.2f}, p + gh::Vec3{0.2f, 0.2f, 0.2f}}; };
