@@ -186,12 +186,13 @@ void BM_HouseFrame(benchmark::State& state)
 
 // How the game's house is lit in a run: as the default level does it now, or as it was
 // before the light bake (the old default's half resolution, or full resolution, with every
-// lamp summed per pixel and no shadow), so the gain reads as a ratio from one run.
-enum class HouseLighting { Default, OldDefault, NativeUnbaked };
+// lamp summed per pixel and no shadow), so the gain reads as a ratio from one run; or as the
+// default level draws it, but culled by the frustum alone, not by the rooms and doorways too.
+enum class HouseLighting { Default, OldDefault, NativeUnbaked, DefaultWithoutRooms };
 
 // The game's own house (the scene the game plays, with its models): a camera in the middle
 // of a room (the bedroom, 0; the corridor, 1; the living room, 2) turning on the spot as a
-// player looks around, with the lighting of the second argument.
+// player looks around, with the lighting (and culling) of the second argument.
 void BM_GameHouseFrame(benchmark::State& state)
 {
     if (!HaveWindow(state)) return;
@@ -204,7 +205,8 @@ void BM_GameHouseFrame(benchmark::State& state)
     if (lighting == HouseLighting::NativeUnbaked)
         gh::QualitySettings::Configure(
             nlohmann::json::parse(R"({"levels": [{"name": "Native, unbaked", "renderScale": 1.0, "maxLights": 6}], "default": 0})"));
-    gh::RenderSettings::Get().useLightmaps = lighting == HouseLighting::Default;
+    gh::RenderSettings::Get().useLightmaps = lighting == HouseLighting::Default || lighting == HouseLighting::DefaultWithoutRooms;
+    gh::RenderSettings::Get().portalCulling = lighting != HouseLighting::DefaultWithoutRooms;
     gh::QualitySettings::SetQualityLevel(gh::QualitySettings::GetQualityLevel(), true);
     if (gh::Status s = w.LoadBuildScene(1); !s) {
         state.SkipWithError(s.error().c_str());
@@ -249,9 +251,10 @@ void BM_GameHouseFrame(benchmark::State& state)
     state.counters["draw_calls"] = *std::max_element(draws.begin(), draws.end());
     state.counters["median_draw_calls"] = Median(draws);
     const gh::QualityLevel& q = gh::QualitySettings::current();
-    state.SetLabel(gh::Str(q.name, lighting == HouseLighting::Default ? " (default)" : "", ", scale ", q.renderScale,
+    state.SetLabel(gh::Str(q.name, lighting == HouseLighting::Default || lighting == HouseLighting::DefaultWithoutRooms ? " (default)" : "", ", scale ", q.renderScale,
                            gh::RenderSettings::Get().useLightmaps ? ", lightmaps" : ", no lightmaps",
-                           q.shadows ? ", torch shadow" : ""));
+                           q.shadows ? ", torch shadow" : "",
+                           gh::RenderSettings::Get().portalCulling ? "" : ", culled by the frustum alone"));
 }
 
 // The floor figures are taken at the window's own resolution, whatever the project's levels scale.
@@ -310,4 +313,4 @@ BENCHMARK(BM_EmptyFrame)->Iterations(Frames(100))->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_FullScreenOfPixels)->Iterations(Frames(100))->Unit(benchmark::kMillisecond);
 // One run per quality level of the project (six today; an index past the last is skipped).
 BENCHMARK(BM_HouseFrame)->DenseRange(0, 5)->Iterations(Frames(600))->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GameHouseFrame)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Iterations(Frames(600))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameHouseFrame)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})->Iterations(Frames(600))->Unit(benchmark::kMillisecond);

@@ -27,9 +27,8 @@ constexpr float kPortalMargin = 0.05f;
 constexpr float kDoorwaySlab = 0.3f;
 // A box reaches a room when it overlaps it by more than this.
 constexpr float kRoomSlack = 0.01f;
-// Walks stop this deep, and a view that would need more frustums than this is culled by the
-// frustum alone (the house needs a few dozen at most).
-constexpr int kMaxDepth = 16;
+// A view that would need more frustums than this is culled by the frustum alone (the house needs
+// a few dozen at most; a walk never takes a doorway twice, so it ends).
 constexpr size_t kMaxViews = 256;
 
 bool Contains(const Aabb& b, Vec3 p, float slack)
@@ -188,19 +187,14 @@ bool PortalCuller::Begin(Vec3 eye, const Plane frustum[6])
         if (Contains(b.box, eye, 1e-3f)) start |= uint64_t(1) << b.room;
     if (!start)
         // Standing in a doorway's opening, between the rooms' boxes.
-        for (const Portal& p : m_portals) {
-            const Vec3 rel = eye - p.centre;
-            const float u = p.axisU.length(), v = p.axisV.length();
-            if (std::abs(Dot(rel, p.plane.n)) <= kDoorwaySlab && std::abs(Dot(rel, p.axisU)) <= u * (u + kDoorwaySlab) &&
-                std::abs(Dot(rel, p.axisV)) <= v * (v + kDoorwaySlab))
-                start |= (uint64_t(1) << p.a) | (uint64_t(1) << p.b);
-        }
+        for (const Portal& p : m_portals)
+            if (InDoorway(p, eye)) start |= (uint64_t(1) << p.a) | (uint64_t(1) << p.b);
     if (!start) return false;
     const std::vector<Plane> full(frustum, frustum + 6);
     for (int room = 0; room < kMaxRooms; ++room)
         if (start & (uint64_t(1) << room)) {
             m_path.clear();
-            walk(room, full, 0);
+            walk(room, full);
         }
     if (m_views.size() >= kMaxViews) {
         Log::Warning("Room culling: too many doorways in view; this view is culled by its frustum alone");
@@ -210,23 +204,19 @@ bool PortalCuller::Begin(Vec3 eye, const Plane frustum[6])
     return true;
 }
 
-void PortalCuller::walk(int room, const std::vector<Plane>& planes, int depth)
+void PortalCuller::walk(int room, const std::vector<Plane>& planes)
 {
     if (m_views.size() >= kMaxViews) return;
     m_views.push_back({room, planes});
     m_reached |= uint64_t(1) << room;
-    if (depth >= kMaxDepth) return;
     std::vector<Vec3> poly, scratch;
     for (size_t i = 0; i < m_portals.size(); ++i) {
         const Portal& p = m_portals[i];
         const int other = p.a == room ? p.b : p.b == room ? p.a : -1;
         if (other < 0 || other == room || std::find(m_path.begin(), m_path.end(), int(i)) != m_path.end()) continue;
-        const Vec3 rel = m_eye - p.centre;
-        const float side = Dot(rel, p.plane.n);
-        const float u = p.axisU.length(), v = p.axisV.length();
+        const float side = Dot(m_eye - p.centre, p.plane.n);
         std::vector<Plane> next;
-        if (std::abs(side) <= kDoorwaySlab && std::abs(Dot(rel, p.axisU)) <= u * (u + kDoorwaySlab) &&
-            std::abs(Dot(rel, p.axisV)) <= v * (v + kDoorwaySlab)) {
+        if (InDoorway(p, m_eye)) {
             next = planes; // in the doorway itself: both sides are seen as the frustum is
         } else {
             // The part of the doorway inside the frustum so far...
@@ -255,9 +245,17 @@ void PortalCuller::walk(int room, const std::vector<Plane>& planes, int depth)
             next.push_back(m_far);
         }
         m_path.push_back(int(i));
-        walk(other, next, depth + 1);
+        walk(other, next);
         m_path.pop_back();
     }
+}
+
+bool PortalCuller::InDoorway(const Portal& p, Vec3 eye)
+{
+    const Vec3 rel = eye - p.centre;
+    const float u = p.axisU.length(), v = p.axisV.length();
+    return std::abs(Dot(rel, p.plane.n)) <= kDoorwaySlab && std::abs(Dot(rel, p.axisU)) <= u * (u + kDoorwaySlab) &&
+           std::abs(Dot(rel, p.axisV)) <= v * (v + kDoorwaySlab);
 }
 
 bool PortalCuller::Visible(uint64_t rooms, const Aabb& box) const

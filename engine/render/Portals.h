@@ -111,7 +111,9 @@ private:
         std::vector<Plane> planes;
     };
     int roomIndex(const std::string& room, bool add);
-    void walk(int room, const std::vector<Plane>& planes, int depth);
+    // Whether an eye stands in a doorway's opening (within the wall's depth of its plane).
+    static bool InDoorway(const Portal& p, Vec3 eye);
+    void walk(int room, const std::vector<Plane>& planes);
 
     std::vector<std::string> m_names;
     std::vector<Box> m_boxes;
