@@ -251,7 +251,8 @@ void BM_GameHouseFrame(benchmark::State& state)
     state.counters["draw_calls"] = *std::max_element(draws.begin(), draws.end());
     state.counters["median_draw_calls"] = Median(draws);
     const gh::QualityLevel& q = gh::QualitySettings::current();
-    state.SetLabel(gh::Str(q.name, lighting == HouseLighting::Default || lighting == HouseLighting::DefaultWithoutRooms ? " (default)" : "", ", scale ", q.renderScale,
+    const bool isDefault = lighting == HouseLighting::Default || lighting == HouseLighting::DefaultWithoutRooms;
+    state.SetLabel(gh::Str(q.name, isDefault ? " (default)" : "", ", scale ", q.renderScale,
                            gh::RenderSettings::Get().useLightmaps ? ", lightmaps" : ", no lightmaps",
                            q.shadows ? ", torch shadow" : "",
                            gh::RenderSettings::Get().portalCulling ? "" : ", culled by the frustum alone"));
