@@ -120,34 +120,49 @@ void PortalCuller::AddRoomBox(const std::string& room, const Aabb& box)
     const int i = roomIndex(room, true);
     if (i < 0) {
         // Past the last room a frame's masks hold: the rooms are left to the frustum alone.
-        Log::Warning(Str("Room culling: more than ", kMaxRooms, " rooms; room \"", room, "\" and the rest are not culled by doorways"));
+        if (std::find(m_warned.begin(), m_warned.end(), room) == m_warned.end()) {
+            m_warned.push_back(room);
+            Log::Warning(Str("Room culling: more than ", kMaxRooms, " rooms (\"", room, "\"); the views are culled by their frustums alone"));
+        }
         Clear();
         return;
     }
     m_boxes.push_back({i, box});
 }
 
-void PortalCuller::AddPortal(const std::string& roomA, const std::string& roomB, const Vec3 corners[4])
+bool PortalCuller::AddPortal(const std::string& roomA, const std::string& roomB, const Vec3 corners[4])
 {
     Portal p;
     p.a = RoomIndex(roomA);
     p.b = RoomIndex(roomB);
-    if (p.a < 0 || p.b < 0) return; // a doorway into a room that has no box leads nowhere the walk can go
+    if (p.a < 0 || p.b < 0) {
+        // A misspelt room would leave what lies behind the doorway undrawn: the rooms are not
+        // used at all (the frustum alone culls), and that is said once.
+        const std::string missing = p.a < 0 ? roomA : roomB;
+        if (std::find(m_warned.begin(), m_warned.end(), missing) == m_warned.end()) {
+            m_warned.push_back(missing);
+            Log::Warning(Str("Room culling: a doorway joins \"", roomA, "\" and \"", roomB, "\", but no room is named \"", missing,
+                             "\"; the views are culled by their frustums alone"));
+        }
+        Clear();
+        return false;
+    }
     for (int k = 0; k < 4; ++k) p.corners[k] = corners[k];
     p.centre = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
     p.axisU = (corners[1] - corners[0]) * 0.5f;
     p.axisV = (corners[3] - corners[0]) * 0.5f;
     const Vec3 n = Cross(p.axisU, p.axisV).normalized();
-    if (n.sqrLength() < 0.5f) return; // no area
+    if (n.sqrLength() < 0.5f) return true; // no area: nothing is seen through it
     p.plane = {n, -Dot(n, p.centre)};
     m_portals.push_back(p);
+    return true;
 }
 
 void PortalCuller::Gather(const std::vector<RoomVolume*>& rooms, const std::vector<RoomPortal*>& portals)
 {
     Clear();
     for (RoomVolume* r : rooms) {
-        const Vec3 half = r->size * 0.5f;
+        const Vec3 half{std::abs(r->size.x) * 0.5f, std::abs(r->size.y) * 0.5f, std::abs(r->size.z) * 0.5f};
         AddRoomBox(r->room, WorldBox(r->transform().localToWorldMatrix(), -half, half));
         if (m_boxes.empty()) return;
     }
@@ -159,7 +174,7 @@ void PortalCuller::Gather(const std::vector<RoomVolume*>& rooms, const std::vect
         const float mw = sx > 1e-6f ? kPortalMargin / sx : 0, mh = sy > 1e-6f ? kPortalMargin / sy : 0;
         const Vec3 corners[4] = {m.MultiplyPoint({-w - mw, -h - mh, 0}), m.MultiplyPoint({w + mw, -h - mh, 0}),
                                  m.MultiplyPoint({w + mw, h + mh, 0}), m.MultiplyPoint({-w - mw, h + mh, 0})};
-        AddPortal(p->roomA, p->roomB, corners);
+        if (!AddPortal(p->roomA, p->roomB, corners)) return;
     }
 }
 

@@ -79,7 +79,8 @@ public:
     void Clear();
     // Built by hand (tests): a box of a room, and a doorway's four corners in order around it.
     void AddRoomBox(const std::string& room, const Aabb& box);
-    void AddPortal(const std::string& roomA, const std::string& roomB, const Vec3 corners[4]);
+    // False (and a warning, once) when a room it names has no box: the culler is cleared.
+    bool AddPortal(const std::string& roomA, const std::string& roomB, const Vec3 corners[4]);
     bool empty() const { return m_boxes.empty(); }
 
     // The rooms a world box reaches, a bit per room (0: none).
@@ -120,6 +121,7 @@ private:
     std::vector<Portal> m_portals;
     std::vector<View> m_views;
     std::vector<int> m_path; // doorways on the way to the room being walked
+    std::vector<std::string> m_warned; // rooms missing or past the last, said once
     Vec3 m_eye;
     Plane m_far;
     uint64_t m_reached = 0;

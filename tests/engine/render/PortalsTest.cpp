@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/QualitySettings.h"
@@ -117,6 +118,17 @@ TEST(RoomCulling, WhatTheDoorwayShowsIsDrawnAndWhatTheWallHidesIsNot)
     // room out of the doorway's line is hidden.
     EXPECT_TRUE(h.Drawn(behind, {4, 1, 0}, 0));
     EXPECT_FALSE(h.Drawn(h.Thing("west, out of the doorway's line", {-2, 1, 3.5f}), {4, 1, 0}, 270));
+}
+
+TEST(RoomCulling, ADoorwayIntoARoomThatIsNotThereLeavesTheFrustumAlone)
+{
+    TwoRooms h;
+    h.w.Find("doorway")->GetComponent<gh::RoomPortal>()->roomB = "Eest";
+    gh::LogCapture log;
+    gh::GameObject* behind = h.Thing("behind the wall", {3, 1, 2.5f});
+    EXPECT_TRUE(h.Drawn(behind, {-3, 1, 0})) << "nothing is lost to the misspelt room";
+    EXPECT_TRUE(h.Drawn(behind, {-3, 1, 0}));
+    EXPECT_EQ(log.countContaining("no room is named \"Eest\""), 1) << "said once";
 }
 
 TEST(RoomCulling, WhatMovesIsFoundWhereItIsAndStraddlesBothRooms)
