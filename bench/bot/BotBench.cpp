@@ -7,7 +7,7 @@
 //   bench_bot --soak [--minutes M]      M minutes of game time (default 60) at level 3, game after game:
 //                                       peak memory at 10 minutes and at the end, and every warning or
 //                                       error of the log (the game's own two lines of an escape apart)
-// BENCH_BOT_LOG=FILE writes the whole log to FILE.
+// BENCH_BOT_LOG=FILE writes the whole log to FILE, each line after the game time of its frame.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -200,7 +200,14 @@ int main(int argc, char** argv)
         }
     }
     gh::Log::SetStderr(false);
-    if (const char* f = std::getenv("BENCH_BOT_LOG")) gh::Log::OpenFile(f);
+    std::FILE* logFile = nullptr;
+    if (const char* f = std::getenv("BENCH_BOT_LOG")) logFile = std::fopen(f, "w");
+    if (logFile)
+        gh::Log::AddSink([logFile](const gh::LogRecord& r) {
+            gh::Engine* e = gh::Engine::Current();
+            const char* level = r.level == gh::LogLevel::Info ? "info" : r.level == gh::LogLevel::Warning ? "warning" : "error";
+            std::fprintf(logFile, "%9.3f [%s] %s\n", e ? e->time().time : 0.0, level, r.message.c_str());
+        });
     if (soak) return Soak(minutes);
     if (!table) return Level(level, seeds, only);
     for (int l = 0; l <= 4; ++l)

@@ -80,6 +80,18 @@ struct Memory {
     int ammo = -1, reserve = -1;  // the pistol's display once it has been in hand: in it and spare
     float alarmAt = -1000;      // a security camera's alarm went off (it saw the bot)
     gh::Vec3 alarmPos;          // where the bot stood: the enemy runs there
+    // The house as a player comes to know it: the enemy hears what lands (the difficulty says so),
+    // and wherever he is put down or wins, he comes back to his home in the storage room.
+    bool enemyHears = false;
+    bool enemyVeryFast = false; // faster than the drink's run
+    gh::Vec3 enemyHome;
+    gh::Vec3 enemyHomeFacing{0, 0, 1};
+    bool homeKnown = false;
+    float enemyBackAt = -1000;  // when he last came back home (a wake-up, his own after a shot)
+    // A noise the bot made (an item let go, the dispenser, the jammed fan): he runs to it.
+    float noiseAt = -1000;
+    gh::Vec3 noisePos;
+    bool noiseToFlee = false;   // not yet run from
 
     int held() const
     {

@@ -93,7 +93,34 @@ bool IsSpare(const Memory& m, int item)
     return true;
 }
 
+namespace {
+
+// Nothing of the chain in view to take next: the bot searches.
+bool Searching(GoalKind k) { return k == GoalKind::Explore || k == GoalKind::SearchDrawer || k == GoalKind::None; }
+
+Goal PlanChain(const Memory& m, float now, const ReachFn& reach);
+
+} // namespace
+
 Goal PlanNext(const Memory& m, float now, const ReachFn& reach)
+{
+    Goal next = PlanChain(m, now, reach);
+    // Hands free and the pistol near: it goes along, until the next thing to take replaces it. When
+    // he hears, only while the bot searches: let go for the next thing, it lands with a noise that
+    // calls him to the very spot, and soon after a step of the chain there is mostly a next one.
+    if (m.held() >= 0 || (m.ammo == 0 && m.reserve == 0) || (m.enemyHears && !Searching(next.kind))) return next;
+    for (size_t i = 0; i < m.things.size(); ++i) {
+        const Thing& t = m.things[i];
+        float metres = 0;
+        if (t.pistol && Usable(t, now) && reach(t.lastPos, kReachOfHands, metres) && metres < kPistolDetour)
+            return {GoalKind::TakePistol, int(i), -1, t.lastPos, metres};
+    }
+    return next;
+}
+
+namespace {
+
+Goal PlanChain(const Memory& m, float now, const ReachFn& reach)
 {
     const int held = m.held();
     auto reachThing = [&](int i, GoalKind kind, Goal& out) {
@@ -104,14 +131,6 @@ Goal PlanNext(const Memory& m, float now, const ReachFn& reach)
         return true;
     };
     Goal g;
-
-    // Hands free and the pistol near: it goes along, until the next thing to take replaces it.
-    if (held < 0 && !(m.ammo == 0 && m.reserve == 0)) {
-        for (size_t i = 0; i < m.things.size(); ++i)
-            if (m.things[i].pistol && Usable(m.things[i], now) && reachThing(int(i), GoalKind::TakePistol, g) &&
-                g.cost < kPistolDetour)
-                return g;
-    }
     // A drink for the run: the can in the tray, the coin on the dispenser, the coin lying near.
     if (held >= 0 && m.things[size_t(held)].coin && m.dispenser >= 0 && Usable(m.things[size_t(m.dispenser)], now) &&
         reachThing(m.dispenser, GoalKind::BuyDrink, g))
@@ -215,5 +234,7 @@ Goal PlanNext(const Memory& m, float now, const ReachFn& reach)
     }
     return best;
 }
+
+} // namespace
 
 } // namespace game::bot

@@ -27,6 +27,7 @@
 #include "game/core/Names.h"
 #include "game/core/SaveManager.h"
 #include "game/enemy/Enemy.h"
+#include "game/enemy/EnemySenses.h"
 #include "game/enemy/EyeFunction.h"
 #include "game/player/CrosshairGUI.h"
 #include "game/player/FirstPersonController.h"
@@ -65,6 +66,8 @@ constexpr float kDangerSeen = 6.0f;       // seconds a sighting keeps a place da
 constexpr float kDangerHeard = 3.0f;      // likewise footsteps
 constexpr float kKeepAway = 4.5f;         // metres ways keep from where the enemy was lately
 constexpr float kListenAtDoors = 7.0f;    // metres: footsteps this near keep a door shut
+constexpr float kLureFrom = 10.0f;        // metres: a throw to lure him only while he is farther off
+constexpr float kHandsReach = 1.72f;      // metres from the eye the crosshair takes things at
 constexpr float kCaptionAudible = gh::HeardCaption::kAudibleGain;
 
 float Horizontal(gh::Vec3 a, gh::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -352,12 +355,27 @@ struct EscapeBot::Impl {
         lastSense = -1;
         lastLure = -1000;
         cur = {};
-        if (SaveManager* s = SaveManager::Instance(); s && s->playerData) cur.difficulty = s->playerData->difficultyIndex;
         mem = {};
+        if (SaveManager* s = SaveManager::Instance(); s && s->playerData) {
+            cur.difficulty = s->playerData->difficultyIndex;
+            // The difficulty's own words: "He hears everything.", "He runs really fast."
+            mem.enemyHears = s->playerData->enemyCanHear;
+            mem.enemyVeryFast = s->playerData->enemySpeedModifier >= 1.5f;
+        }
+        // His home is part of the house (the storage room's corner he is sent back to, every time).
+        if (Enemy* e = Enemy::Instance.get()) {
+            const gh::Transform* parent = e->transform().parent();
+            mem.enemyHome = parent ? parent->TransformPoint(e->enemyPos) : e->enemyPos;
+            gh::Vec3 f = gh::Quat::Euler(e->enemyRot) * gh::Vec3{0, 0, 1};
+            if (parent) f = parent->TransformDirection(f);
+            mem.enemyHomeFacing = gh::Vec3{f.x, 0, f.z}.normalized();
+            mem.homeKnown = true;
+        }
         step = Step::Done;
         goal = {};
         haveLook = false;
         BuildMesh();
+        KeepOffCameras();
         BuildThings();
         BuildLookouts();
         Log(gh::Str("in the house at frame ", engine.time().frameCount, ": ", mem.things.size(), " things, ",
@@ -653,6 +671,8 @@ struct EscapeBot::Impl {
         if (captured) {
             captured = false;
             Log("awake again");
+            mem.enemyBackAt = now; // the wake-up sends him home too
+            mem.noiseToFlee = false;
             fleeUntil = -1;
             path = {};
             eyeAt = now + 1; // where is he now? An eye shows it, if there is one left
@@ -746,7 +766,13 @@ struct EscapeBot::Impl {
                     t.gone = false;
                     continue;
                 }
-                if (wasHeld) t.lastSeenAt = -1; // thrown: where it landed is to be seen again
+                if (wasHeld) {
+                    t.lastSeenAt = -1; // thrown: where it landed is to be seen again
+                    // Let go (thrown, or dropped for another): it lands with a noise he runs to.
+                    if (goal.kind != GoalKind::MountHandle && goal.kind != GoalKind::JamFan &&
+                        goal.kind != GoalKind::BuyDrink && goal.kind != GoalKind::Drink)
+                        MadeNoise(p.transform().position());
+                }
             }
             gh::Vec3 c = CentreOf(*go);
             bool visible = go->activeInHierarchy() && InView(cam, c, kThingSightRange) && Clear(eye, c, go);
@@ -789,6 +815,18 @@ struct EscapeBot::Impl {
                 mem.enemySeenAt = now;
             }
         }
+    }
+
+    // A noise of the bot's own: where it stood, he comes running (when he hears at all).
+    void MadeNoise(gh::Vec3 at)
+    {
+        if (!mem.enemyHears) return;
+        mem.noiseAt = now;
+        mem.noisePos = at;
+        // Against one who runs really fast there is no getting out of sight before he is there:
+        // better to stay out of his way where the bot is (measured: 14 escapes of 24 so at
+        // difficulty 4, 8 when running).
+        mem.noiseToFlee = !mem.enemyVeryFast;
     }
 
     // The pistol in hand shows its rounds: "in it/spare".
@@ -920,6 +958,17 @@ struct EscapeBot::Impl {
         gh::Vec3 me = p.transform().position();
         // Right by the last lock with its key in hand: finish rather than run.
         if (goal.kind == GoalKind::OpenPadlock && Horizontal(goal.where, me) < 3) return;
+        // Back home any moment (the end of the shot's 20 seconds, a wake-up): not in view of it.
+        if (HomeDanger() && !mem.chased && now - mem.enemySeenAt > 1 && goal.kind != GoalKind::Flee &&
+            goal.kind != GoalKind::Shoot && InViewFromHome(me)) {
+            Goal g = AwayFrom(mem.enemyHome, me, GoalKind::Flee, 14, 1.0f);
+            if (g.kind != GoalKind::None) {
+                Log("keeps out of view of his home: he is back there any moment");
+                fleeUntil = now + 4;
+                Start(g);
+                return;
+            }
+        }
         // Shot down: he sees and hears nothing until he wakes up.
         if (now < mem.enemyDownUntil) return;
         gh::Vec3 enemy;
@@ -962,7 +1011,9 @@ struct EscapeBot::Impl {
             near = dist < kHideWhenHeard;
         }
         int held = mem.held();
-        if (held >= 0 && IsSpare(mem, held) && now - lastLure > 15 && !mem.chased && known &&
+        // He hears: a throw with him near would only call him here.
+        bool lureFar = !mem.enemyHears || dist > kLureFrom;
+        if (held >= 0 && IsSpare(mem, held) && now - lastLure > 15 && !mem.chased && known && lureFar &&
             goal.kind != GoalKind::Lure) {
             Start({GoalKind::Lure, held, -1, me, 0});
             return;
@@ -989,10 +1040,37 @@ struct EscapeBot::Impl {
             }
             return;
         }
+        if (mem.noiseToFlee && !busy && !mem.chased) {
+            // He runs to the noise the bot just made: out of sight of that spot before he is there,
+            // once what is to be done right there is done (the can from the tray, the key off the blade).
+            if (now - mem.noiseAt > 8) mem.noiseToFlee = false;
+            else if (!FinishingAt(mem.noisePos)) {
+                mem.noiseToFlee = false;
+                Goal g = AwayFrom(mem.noisePos, me, GoalKind::Flee, 14, 1.0f);
+                if (g.kind != GoalKind::None) {
+                    Log("leaves the place of its noise");
+                    fleeUntil = now + 5;
+                    Start(g);
+                }
+                return;
+            }
+        }
         if (near && !busy && goal.kind != GoalKind::Hide) {
             Goal g = AwayFrom(enemy, me, GoalKind::Hide, 12);
             if (g.kind != GoalKind::None) Start(g);
         }
+    }
+
+    // Something to take right by the spot: it goes first (started here when nothing else is).
+    bool FinishingAt(gh::Vec3 spot)
+    {
+        auto takesHere = [&](const Goal& g) { return IsTake(g.kind) && Horizontal(g.where, spot) < 2.5f; };
+        if (goal.kind != GoalKind::None) return takesHere(goal);
+        if (step != Step::Done) return false;
+        Goal g = PlanNext(mem, now, [this](gh::Vec3 pt, float r, float& m) { return Reach(pt, r, m); });
+        if (!takesHere(g)) return false;
+        Start(g);
+        return true;
     }
 
     // How near a way comes to a point, in metres across the floor.
@@ -1009,17 +1087,77 @@ struct EscapeBot::Impl {
         return clear;
     }
 
-    // Where the enemy was seen or heard lately, while he is on his feet: a place to keep away from.
+    // Doors the way passes through that are shut (or never seen open).
+    int ShutDoorsOn(const gh::NavPath& route) const
+    {
+        int n = 0;
+        for (const Thing& t : mem.things)
+            if (t.kind == ThingKind::Door && !t.opened && !t.locked && t.object && Clearance(route, CentreOf(*t.object.get())) < 0.7f)
+                ++n;
+        return n;
+    }
+
+    // Whether a way crosses the field of view of the enemy seen lately, as he faced then: ahead of
+    // him, within his sight's reach and breadth, and in a clear line from his eyes.
+    bool CrossesHisView(const gh::NavPath& route) const
+    {
+        if (now - mem.enemySeenAt > kDangerSeen || now < mem.enemyDownUntil) return false;
+        gh::Vec3 eyes = mem.enemyPos + gh::Vec3{0, 1.7f, 0};
+        gh::Vec3 f = mem.enemyFacing;
+        const gh::GameObject* him = Enemy::Instance ? &Enemy::Instance->gameObject() : nullptr;
+        float walked = 0;
+        for (size_t k = 1; k < route.corners.size(); ++k) {
+            gh::Vec3 a = route.corners[k - 1], b = route.corners[k];
+            float len = Horizontal(a, b);
+            for (float u = 0; u < len; u += 1.0f) {
+                walked += std::min(1.0f, len - u);
+                if (walked < 1.5f) continue; // where the bot stands already
+                gh::Vec3 p = a + (b - a) * (u / std::max(len, 1e-3f));
+                gh::Vec3 d = p - mem.enemyPos;
+                float ahead = d.x * f.x + d.z * f.z, aside = std::fabs(d.x * f.z - d.z * f.x);
+                if (ahead < 0.2f || ahead > 12.0f || aside > 4.5f) continue;
+                if (Clear(eyes, p + gh::Vec3{0, 1.0f, 0}, him)) return true;
+            }
+        }
+        return false;
+    }
+
+    // Where the enemy was seen or heard lately, while he is on his feet, else his home while he
+    // is due back there: a place to keep away from.
     bool Danger(gh::Vec3& at) const
     {
-        return now >= mem.enemyDownUntil && EnemyEstimate(at, kDangerSeen, kDangerHeard);
+        if (now >= mem.enemyDownUntil && EnemyEstimate(at, kDangerSeen, kDangerHeard)) return true;
+        if (!HomeDanger()) return false;
+        at = mem.enemyHome;
+        return true;
+    }
+
+    // Shot down and about to wake up at home, or sent home by a wake-up a moment ago.
+    bool HomeDanger() const
+    {
+        if (!mem.homeKnown) return false;
+        bool wakingUp = now >= mem.enemyDownUntil - 3 && now < mem.enemyDownUntil + 6;
+        bool sentBack = now - mem.enemyBackAt < 6 && now >= mem.enemyDownUntil;
+        return wakingUp || sentBack;
+    }
+
+    // In the field of view he has standing at home, facing the way he faces there, and in a clear line.
+    bool InViewFromHome(gh::Vec3 me) const
+    {
+        gh::Vec3 d = me - mem.enemyHome;
+        float ahead = d.x * mem.enemyHomeFacing.x + d.z * mem.enemyHomeFacing.z;
+        float aside = std::fabs(d.x * mem.enemyHomeFacing.z - d.z * mem.enemyHomeFacing.x);
+        if (ahead < -0.5f || ahead > 12.5f || aside > 4.3f) return false;
+        FirstPersonController* p = Player();
+        return Clear(mem.enemyHome + gh::Vec3{0, 1.7f, 0}, me, p ? &p->gameObject() : nullptr);
     }
 
     // A way that runs by where the enemy was lately, while the bot is not that near him already.
     bool RunsByHim(const gh::NavPath& route, gh::Vec3 me) const
     {
         gh::Vec3 at;
-        return Danger(at) && Horizontal(me, at) > kKeepAway && Clearance(route, at) < kKeepAway;
+        if (!Danger(at) || Horizontal(me, at) <= kKeepAway) return false;
+        return Clearance(route, at) < kKeepAway || CrossesHisView(route);
     }
 
     // A place out of the enemy's line of sight, as far from him as it can be had: the way there
@@ -1047,7 +1185,11 @@ struct EscapeBot::Impl {
             if (!unknown && clear < std::min(fromMe, 3.0f) * 0.9f) continue;
             bool hidden = gh::Physics::Linecast(eyes, l.point + gh::Vec3{0, 1.2f, 0}, gh::Physics::DefaultRaycastLayers,
                                                 gh::QueryTriggerInteraction::Ignore);
-            float score = (hidden ? 10.0f : 0.0f) + (unknown ? 0.0f : fromHim + 0.5f * std::min(clear, 6.0f)) - perMetre * metres;
+            // A shut door on the way costs the moments of opening it with him behind: a flight
+            // keeps to open ways, a hiding place is worth the door less often.
+            float doors = float(ShutDoorsOn(route)) * (kind == GoalKind::Flee ? 12.0f : 4.0f);
+            float score = (hidden ? 10.0f : 0.0f) + (unknown ? 0.0f : fromHim + 0.5f * std::min(clear, 6.0f)) -
+                          perMetre * metres - doors;
             if (score > bestScore) {
                 bestScore = score;
                 best = {kind, -1, int(i), l.point, metres};
@@ -1412,6 +1554,40 @@ struct EscapeBot::Impl {
         SyncDoor(door);
     }
 
+    // The corners of a box collider, as a box along the world's axes.
+    static void WorldBox(const gh::BoxCollider& box, gh::Vec3& lo, gh::Vec3& hi)
+    {
+        const gh::Transform& tr = box.transform();
+        lo = {1e9f, 1e9f, 1e9f};
+        hi = {-1e9f, -1e9f, -1e9f};
+        for (int i = 0; i < 8; ++i) {
+            gh::Vec3 h = box.size * 0.5f;
+            gh::Vec3 c = tr.TransformPoint(box.center + gh::Vec3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
+            lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
+            hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
+        }
+    }
+
+    // Where the cameras work (the difficulty says so), the stretch of floor each camera on its wall
+    // looks down at is kept off: the way round does not call him.
+    void KeepOffCameras()
+    {
+        SaveManager* s = SaveManager::Instance();
+        if (!mesh || mesh->empty() || !s || !s->playerData || !s->playerData->cameraWillWork) return;
+        int n = 0;
+        for (gh::GameObject* go : engine.objects())
+            if (go->GetComponent<game::CCTV_Trigger>() && !go->destroyRequested())
+                if (auto* box = go->GetComponent<gh::BoxCollider>()) {
+                    gh::Vec3 lo, hi;
+                    WorldBox(*box, lo, hi);
+                    mesh->AddBoxObstacle(lo, hi);
+                    ++n;
+                }
+        if (n == 0) return;
+        mesh->UpdateObstacles();
+        Log(gh::Str("keeps its ways out of the view of ", n, " security camera", n == 1 ? "" : "s"));
+    }
+
     // The bot's mesh keeps off a door that is locked (shut in its frame) or open (its leaf
     // swung into the room); a door shut but not locked is walked through by opening it.
     void SyncDoor(Thing& t)
@@ -1421,16 +1597,7 @@ struct EscapeBot::Impl {
         if (!mesh || !box || gh::Tween::IsTweening(go)) return;
         bool block = t.locked || t.opened;
         gh::Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
-        if (block) {
-            const gh::Transform& tr = go->transform();
-            for (int i = 0; i < 8; ++i) {
-                gh::Vec3 h = box->size * 0.5f;
-                gh::Vec3 c = tr.TransformPoint(box->center + gh::Vec3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y,
-                                                                       (i & 4) ? h.z : -h.z});
-                lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
-                hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
-            }
-        }
+        if (block) WorldBox(*box, lo, hi);
         // The carve marks only the box itself: widen it by the capsule's radius.
         gh::Vec3 pad{mesh->settings().agentRadius + 0.05f, 0, mesh->settings().agentRadius + 0.05f};
         if (block) {
@@ -1541,6 +1708,12 @@ struct EscapeBot::Impl {
         // Stuck on something: step back and aside, then on.
         if (now - progressAt > 1.5f) {
             if (Horizontal(me, progressPos) < 0.25f && axisV > 0) {
+                // Held off by a ledge or a low ceiling with the thing within the hands' reach
+                // (a key rolled under the attic's edge): reach for it from here.
+                if (thingGoal && gh::Distance(eye, dest) < kHandsReach) {
+                    Next(Step::Aim);
+                    return;
+                }
                 // Wedged by a door's leaf that swung open into the bot (someone else opened it):
                 // swing it shut again to get free.
                 if (stucks >= 1)
@@ -1560,6 +1733,7 @@ struct EscapeBot::Impl {
                     return;
                 }
                 unstickSide = -unstickSide;
+                if (debugProbe) Log(gh::Str("  stuck at ", me.x, ",", me.y, ",", me.z, " on the way to ", dest.x, ",", dest.y, ",", dest.z));
                 Next(Step::Unstick);
             }
             progressAt = now;
@@ -1641,6 +1815,15 @@ struct EscapeBot::Impl {
             return;
         }
         if (inStep > 0.8f) axisV = 0.4f; // edge nearer
+        if (debugProbe && inStep > 2.4f) {
+            CrosshairGUI* c = CrosshairGUI::Instance.get();
+            gh::RaycastHit hit;
+            const gh::Transform& e = cam.transform();
+            bool any = gh::Physics::Raycast(e.position(), e.forward(), 5, hit);
+            Log(gh::Str("  aims at ", target->name, " from ", gh::Distance(e.position(), CentreOf(*target)), " m: crosshair on ",
+                        c && c->hitCollider ? c->hitCollider->gameObject().name : "nothing", ", ray hits ",
+                        any && hit.collider ? hit.collider->gameObject().name : "nothing", " at ", any ? hit.distance : 0.0f));
+        }
         if (inStep > 2.5f) Fail(30);
     }
 
@@ -1744,7 +1927,13 @@ struct EscapeBot::Impl {
             if (display && CodeIn(display->text) == mem.code) {
                 if (!mem.keypadOpen) Log("the keypad takes the code: the cage rises");
                 mem.keypadOpen = true;
-                if (inStep < 3) return; // the cage rises out of the way
+                // The cage rises out of the way: a look into where it stood, at what it held.
+                if (gh::GameObject* cage = pad->jail.get(); cage && inStep > 1.5f) {
+                    gh::Vec3 in = CentreOf(*cage);
+                    in.y = CentreOf(*target).y - 0.3f;
+                    LookAt(cam, in);
+                }
+                if (inStep < 3.5f) return;
                 ++cur.itemsUsed;
                 step = Step::Done;
                 goal = {};
@@ -1763,7 +1952,10 @@ struct EscapeBot::Impl {
             if (!item || item->destroyRequested()) {
                 // It left the hand for its place: the handle on the panel, the rod in the blades.
                 if (goal.kind == GoalKind::MountHandle) mem.panelOn = true;
-                else mem.fanJammed = true;
+                else {
+                    mem.fanJammed = true;
+                    MadeNoise(target ? CentreOf(*target) : gh::Vec3{}); // the bang brings him
+                }
                 UsedUp(usedItem, goal.kind == GoalKind::MountHandle ? "mounts the handle: the shocks are off" : "jams the fan");
                 step = Step::Done;
                 goal = {};
@@ -1788,6 +1980,7 @@ struct EscapeBot::Impl {
             gh::GameObject* coin = usedItem >= 0 ? mem.things[size_t(usedItem)].object.get() : nullptr;
             if (!coin || coin->destroyRequested()) {
                 UsedUp(usedItem, "buys a drink: a can drops into the tray");
+                if (target) MadeNoise(CentreOf(*target)); // and its clatter brings him
                 AddNewItems();
                 step = Step::Done;
                 goal = {};

@@ -222,10 +222,19 @@ def house():
         z = STAIR_Z0 + run * i
         objs.append(box("Stair Step %d" % (i + 1), ((STAIR_X0 + STAIR_X1) / 2, top / 2, z + run / 2),
                         (STAIR_X1 - STAIR_X0, top, run), "Furniture"))
+    # The first step stands a hand's breadth from the wall behind it: too narrow a slot to step into,
+    # wide enough for a dropped item to fall down out of reach. It is filled to the step's height.
+    objs.append({"name": "Stair Wall Filler", "position": vec((STAIR_X0 + STAIR_X1) / 2, rise / 2, (STAIR_Z0 + 9 + WALL_T / 2) / 2),
+                 "scale": vec(STAIR_X1 - STAIR_X0, rise, STAIR_Z0 - 9 - WALL_T / 2), "components": [{"type": "BoxCollider"}]})
     x0, x1, z0, z1 = ATTIC
     objs.append(box("Attic Floor", ((x0 + x1) / 2, ATTIC_Y - 0.1, (z0 + z1) / 2), (x1 - x0, 0.2, z1 - z0), "WoodFloor"))
     objs.append(box("Attic Railing", (x0, ATTIC_Y + 0.5, (z0 + z1) / 2), (0.1, 1.0, z1 - z0), "Furniture"))
     objs.append(box("Attic Post", (x0 + 0.05, ATTIC_Y / 2, z0 + 0.1), (0.2, ATTIC_Y, 0.2), "Furniture"))
+    # Under the platform the headroom is a little less than the player's height, so nobody walks in there;
+    # an item that rolled in would lie out of reach for good (the handle or the rod, and the game with it).
+    # The space is closed off: what falls by the platform stays at its edge, within reach.
+    objs.append({"name": "Under The Attic", "position": vec((x0 + x1) / 2, (ATTIC_Y - 0.2) / 2, (z0 + z1) / 2),
+                 "scale": vec(x1 - x0, ATTIC_Y - 0.2, z1 - z0), "components": [{"type": "BoxCollider"}]})
     lo, hi = NO_ENEMY
     objs.append({"name": "Attic Barrier", "position": vec(*[(a + b) / 2 for a, b in zip(lo, hi)]),
                  "components": [{"type": "NavMeshObstacle", "size": vec(*[b - a for a, b in zip(lo, hi)]), "carving": True}]})

@@ -221,8 +221,8 @@ TEST(BotPlanner, WhatItCannotReachItLeavesForLater)
 
 } // namespace
 
-// The pistol goes along while the hands are free and it lies near; it is kept while it has a
-// round, and an empty one is something to throw.
+// The pistol goes along while the hands are free and it lies near (when the enemy hears, only
+// while the bot searches); it is kept while it has a round, and an empty one is something to throw.
 TEST(BotPlanner, ThePistolGoesAlongWithTheHandsFree)
 {
     auto withPistol = [](gh::Vec3 at) {
@@ -241,6 +241,15 @@ TEST(BotPlanner, ThePistolGoesAlongWithTheHandsFree)
          },
          GoalKind::TypeCode, 1},
         {"near and empty", [](Memory& m) { m.ammo = m.reserve = 0; }, GoalKind::TakeNote, 0},
+        // He hears: let go for the next thing, the pistol lands with a noise that calls him.
+        {"he hears and the note is next to take", [](Memory& m) { m.enemyHears = true; }, GoalKind::TakeNote, 0},
+        {"he hears and nothing is found to take: it goes along",
+         [](Memory& m) {
+             m.enemyHears = true;
+             m.things[0].gone = true;
+             m.lookouts.push_back({{4, 0, 4}});
+         },
+         GoalKind::TakePistol, 8},
     };
     ExpectRows(rows, [&] { return withPistol({2, 0, 2}); });
     Memory far = withPistol({30, 0, 0});

@@ -2,13 +2,13 @@
 // works the whole chain (the note's code on the keypad, the handle on the panel, the rod in
 // the fan, the hall key, the padlock's key, up the stair to the attic for the green one) and
 // escapes within a bound of game time set from its runs: at difficulty 0 (no enemy) seeds 1, 2
-// and 3 took 136, 123 and 138 s (bound 200); at difficulty 2 (the enemy hears, cameras off)
-// seeds 14, 31 and 12 took 190, 218 and 317 s with 4, 4 and 5 captures (bound 400), keeping
-// away from where it saw or heard him, listening at doors, looking through his eyes on waking,
-// drinking for a run and shooting him down with the pistol. Most seeds do not escape at
-// difficulty 2 yet (6 of the first 33 did within 420 s; bench_bot --level 2 --seed S plays one),
-// so these three stand for "a game at difficulty 2 can be won from the menu". And it plays the
-// same game twice.
+// and 3 took 122, 124 and 104 s (bound 200); at difficulty 2 (the enemy hears, cameras off) the
+// first three seeds, not picked ones, took 963, 354 and 478 s with 14, 5 and 11 captures (bound
+// 1100: seed 1 loses the handle's way again and again before it gets through). Meanwhile it
+// keeps out of where it saw or heard him and of the view it saw him facing, listens at doors,
+// leaves the place of a noise of its own before he comes to it, looks through his eyes on waking,
+// drinks for a run and shoots him down with the pistol. Seeds 1 to 24 at difficulty 2 escape 14
+// times in 600 s (bench_bot --level 2 --seeds 24 --give-up 600). And it plays the same game twice.
 #include <gtest/gtest.h>
 
 #include "engine/scene/SceneManager.h"
@@ -82,13 +82,13 @@ std::string CaseName(const testing::TestParamInfo<Case>& i)
 
 INSTANTIATE_TEST_SUITE_P(Levels, EscapeBotRun, testing::Values(Case{0, 1, 200}, Case{0, 2, 200}, Case{0, 3, 200}),
                          CaseName);
-INSTANTIATE_TEST_SUITE_P(Hearing, EscapeBotRun, testing::Values(Case{2, 14, 400}, Case{2, 31, 400}, Case{2, 12, 400}),
+INSTANTIATE_TEST_SUITE_P(Hearing, EscapeBotRun, testing::Values(Case{2, 1, 1100}, Case{2, 2, 1100}, Case{2, 3, 1100}),
                          CaseName);
 
 TEST(EscapeBot, TheSameSeedAndDifficultyPlayTheSameGame)
 {
     // A whole game with the enemy about, an escape after a capture.
-    game::bot::BotResult a = Play({2, 14, 400}), b = Play({2, 14, 400});
+    game::bot::BotResult a = Play({2, 2, 600}), b = Play({2, 2, 600});
     EXPECT_EQ(a.escaped, b.escaped);
     EXPECT_EQ(a.gameSeconds, b.gameSeconds);
     EXPECT_EQ(a.captures, b.captures);

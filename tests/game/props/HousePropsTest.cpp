@@ -105,3 +105,27 @@ TEST_F(HouseProps, AHeldItemPushesNothingAndAThrownOneLandsOnTheFloor)
     EXPECT_GT(y, floorTop);
     EXPECT_LT(y, floorTop + 1.5f);
 }
+
+// Nothing dropped about the stair can come to rest where the player cannot reach it: the slot
+// between the first step and the wall behind it is filled to the step's height, and the space
+// under the attic's platform (lower than the player, so nobody walks in) is closed off.
+TEST_F(HouseProps, ThingsDroppedByTheStairStayWithinReach)
+{
+    const gh::Vec3 house{-58.5f, -10.2f, 18.5f}; // the house's own (0, 0, 0)
+    GrabObject* book = w.Find("Book")->GetComponent<GrabObject>();
+    w.StepSeconds(1);
+    book->OnInteract();
+    ASSERT_TRUE(book->hasObj);
+    gh::GameObject* holder = w.engine().FindWithTag("Holder");
+    holder->transform().setPosition(house + gh::Vec3(22.0f, 0.7f, 9.25f)); // over the slot
+    w.Step();
+    book->Throw(false);
+    w.StepSeconds(3);
+    gh::Vec3 at = book->transform().position() - house;
+    EXPECT_GT(at.y, 0.25f) << "the book fell into the slot behind the first step";
+    for (float z : {12.7f, 14.0f, 15.5f}) {
+        gh::RaycastHit hit;
+        ASSERT_TRUE(gh::Physics::Raycast(house + gh::Vec3(19.0f, 0.3f, z), gh::Vec3(1, 0, 0), 3, hit)) << z;
+        EXPECT_LT(hit.distance, 0.6f) << "open under the attic at z " << z;
+    }
+}
