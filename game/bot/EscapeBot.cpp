@@ -961,13 +961,8 @@ struct EscapeBot::Impl {
         // Back home any moment (the end of the shot's 20 seconds, a wake-up): not in view of it.
         if (HomeDanger() && !mem.chased && now - mem.enemySeenAt > 1 && goal.kind != GoalKind::Flee &&
             goal.kind != GoalKind::Shoot && InViewFromHome(me)) {
-            Goal g = AwayFrom(mem.enemyHome, me, GoalKind::Flee, 14, 1.0f);
-            if (g.kind != GoalKind::None) {
-                Log("keeps out of view of his home: he is back there any moment");
-                fleeUntil = now + 4;
-                Start(g);
+            if (FleeFrom(mem.enemyHome, me, 14, 1.0f, 4, "keeps out of view of his home: he is back there any moment"))
                 return;
-            }
         }
         // Shot down: he sees and hears nothing until he wakes up.
         if (now < mem.enemyDownUntil) return;
@@ -1024,20 +1019,12 @@ struct EscapeBot::Impl {
             // Behind the bot as it runs he is rarely in view: where he was last seen or heard.
             gh::Vec3 from = me;
             if (!EnemyEstimate(from, 6)) from = me;
-            Goal g = AwayFrom(from, me, GoalKind::Flee, 18);
-            if (g.kind != GoalKind::None) {
-                fleeUntil = now + 5;
-                Start(g);
-            }
+            FleeFrom(from, me, 18, 0.25f, 5);
             return;
         }
         if (now - mem.alarmAt < 0.5f && !busy) {
             // He runs to where the camera saw the bot: out of sight of that spot, the sooner the better.
-            Goal g = AwayFrom(mem.alarmPos, me, GoalKind::Flee, 14, 1.0f);
-            if (g.kind != GoalKind::None) {
-                fleeUntil = now + 6;
-                Start(g);
-            }
+            FleeFrom(mem.alarmPos, me, 14, 1.0f, 6);
             return;
         }
         if (mem.noiseToFlee && !busy && !mem.chased) {
@@ -1046,12 +1033,7 @@ struct EscapeBot::Impl {
             if (now - mem.noiseAt > 8) mem.noiseToFlee = false;
             else if (!FinishingAt(mem.noisePos)) {
                 mem.noiseToFlee = false;
-                Goal g = AwayFrom(mem.noisePos, me, GoalKind::Flee, 14, 1.0f);
-                if (g.kind != GoalKind::None) {
-                    Log("leaves the place of its noise");
-                    fleeUntil = now + 5;
-                    Start(g);
-                }
+                FleeFrom(mem.noisePos, me, 14, 1.0f, 5, "leaves the place of its noise");
                 return;
             }
         }
@@ -1059,6 +1041,17 @@ struct EscapeBot::Impl {
             Goal g = AwayFrom(enemy, me, GoalKind::Hide, 12);
             if (g.kind != GoalKind::None) Start(g);
         }
+    }
+
+    // A flight from a spot (AwayFrom) for at least `seconds`; false when there is nowhere to go.
+    bool FleeFrom(gh::Vec3 spot, gh::Vec3 me, float within, float perMetre, float seconds, const char* why = nullptr)
+    {
+        Goal g = AwayFrom(spot, me, GoalKind::Flee, within, perMetre);
+        if (g.kind == GoalKind::None) return false;
+        if (why) Log(why);
+        fleeUntil = now + seconds;
+        Start(g);
+        return true;
     }
 
     // Something to take right by the spot: it goes first (started here when nothing else is).
