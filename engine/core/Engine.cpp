@@ -2,6 +2,7 @@
 #include "Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <unordered_set>
 
@@ -30,8 +31,8 @@ Engine::~Engine()
     // destroyed. A system that is gone (or going) is no longer found by GetSystem.
     while (!m_systems.empty()) {
         EngineSystem* going = m_systems.back().system.get();
-        for (auto it = m_systemsByType.begin(); it != m_systemsByType.end();)
-            it = it->second == going ? m_systemsByType.erase(it) : std::next(it);
+        for (EngineSystem*& found : m_systemsBySlot)
+            if (found == going) found = nullptr;
         m_systems.pop_back();
     }
     g_current = nullptr;
@@ -159,9 +160,18 @@ void Engine::DropScenesExcept(SceneInfo* keep)
 
 // ---- systems ---------------------------------------------------------------
 
-void Engine::addSystem(std::unique_ptr<EngineSystem> s, int order, std::type_index type)
+namespace engine_detail {
+int NextTypeSlot()
 {
-    m_systemsByType[type] = s.get();
+    static std::atomic<int> next{0};
+    return next++;
+}
+} // namespace engine_detail
+
+void Engine::addSystem(std::unique_ptr<EngineSystem> s, int order, size_t typeSlot)
+{
+    if (typeSlot >= m_systemsBySlot.size()) m_systemsBySlot.resize(typeSlot + 1, nullptr);
+    m_systemsBySlot[typeSlot] = s.get();
     auto at = std::upper_bound(m_systems.begin(), m_systems.end(), order,
                                [](int o, const SystemEntry& e) { return o < e.order; });
     m_systems.insert(at, SystemEntry{order, std::move(s)});

@@ -35,6 +35,17 @@ struct SceneInfo {
     bool persistent = false;
 };
 
+namespace engine_detail {
+// A small number for each type, given on first use: the engine finds a type's state and
+// system by it in a plain array instead of hashing the type's name on every call.
+int NextTypeSlot();
+template <class T> size_t TypeSlot()
+{
+    static const int slot = NextTypeSlot();
+    return size_t(slot);
+}
+} // namespace engine_detail
+
 class Engine {
 public:
     Engine();
@@ -118,8 +129,12 @@ public:
     // first use and gone with the engine, so the next engine starts from nothing.
     template <class T> T& state()
     {
+        const size_t i = engine_detail::TypeSlot<T>();
+        if (i < m_stateBySlot.size() && m_stateBySlot[i]) return *static_cast<T*>(m_stateBySlot[i]);
         std::shared_ptr<void>& slot = m_state[typeid(T)];
         if (!slot) slot = std::make_shared<T>();
+        if (i >= m_stateBySlot.size()) m_stateBySlot.resize(i + 1, nullptr);
+        m_stateBySlot[i] = slot.get();
         return *static_cast<T*>(slot.get());
     }
 
@@ -127,13 +142,13 @@ public:
     template <class T> T* AddSystem(std::unique_ptr<T> s, int order)
     {
         T* raw = s.get();
-        addSystem(std::move(s), order, typeid(T));
+        addSystem(std::move(s), order, engine_detail::TypeSlot<T>());
         return raw;
     }
     template <class T> T* GetSystem() const
     {
-        auto it = m_systemsByType.find(typeid(T));
-        return it == m_systemsByType.end() ? nullptr : static_cast<T*>(it->second);
+        const size_t i = engine_detail::TypeSlot<T>();
+        return i < m_systemsBySlot.size() ? static_cast<T*>(m_systemsBySlot[i]) : nullptr;
     }
 
     // The frame.
@@ -157,7 +172,7 @@ public:
     void refreshComponent(Component* c);
 
 private:
-    void addSystem(std::unique_ptr<EngineSystem> s, int order, std::type_index type);
+    void addSystem(std::unique_ptr<EngineSystem> s, int order, size_t typeSlot);
     void runStarts();
     void runMoment(std::vector<Component*>& list, void (*ComponentMoments::*fn)(Component*));
     void sweep();
@@ -166,6 +181,7 @@ private:
     void compactLists();
 
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_state; // first: outlives everything below
+    std::vector<void*> m_stateBySlot;   // m_state's entries by type slot, filled as they are asked for
     TimeState m_time;
     Preferences m_prefs;
     RoutineScheduler m_routines;
@@ -190,7 +206,7 @@ private:
         std::unique_ptr<EngineSystem> system;
     };
     std::vector<SystemEntry> m_systems;
-    std::unordered_map<std::type_index, EngineSystem*> m_systemsByType;
+    std::vector<EngineSystem*> m_systemsBySlot;   // by the type slot each was added as
     std::vector<std::function<void()>> m_endOfFrame;
     bool m_quitRequested = false;
     bool m_shutDown = false;

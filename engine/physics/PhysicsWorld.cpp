@@ -82,15 +82,6 @@ ShapeParams ParamsOf(const Collider& c)
     return p;
 }
 
-// ParamsOf(c) == p without building the record: the sync asks it of every collider every step.
-bool SameParams(const Collider& c, const ShapeParams& p)
-{
-    if (c.isController() || c.shape() != ColliderShape::Box) return ParamsOf(c) == p;
-    auto& b = static_cast<const BoxCollider&>(c);
-    return p.shape == ColliderShape::Box && c.isTrigger == p.trigger && c.friction == p.friction && c.bounciness == p.bounciness &&
-           b.center == p.center && b.size == p.size && p.meshVertices == 0 && p.meshIndices == 0;
-}
-
 float Positive(float v, float fallback, const Collider& c, const char* field)
 {
     if (std::isfinite(v) && v > 0) return v;
@@ -290,6 +281,7 @@ PhysicsUnit* PhysicsWorld::newUnit(PhysicsUnit::Kind kind)
         index = int(m_units.size());
         m_units.emplace_back();
     }
+    m_unitsIndexed = false;
     auto u = std::make_unique<PhysicsUnit>();
     u->kind = kind;
     u->index = index;
@@ -309,6 +301,7 @@ void PhysicsWorld::destroyUnit(PhysicsUnit* u)
         u->body->m_body = nullptr;
     }
     int index = u->index;
+    m_unitsIndexed = false;
     m_units[size_t(index)].reset();   // the object leaves the world, then the shapes go
     m_freeUnits.push_back(index);
 }
@@ -469,6 +462,7 @@ void PhysicsWorld::rebuildUnit(PhysicsUnit& u)
 {
     using Kind = PhysicsUnit::Kind;
     u.rebuild = false;
+    m_unitsIndexed = false;
     u.object.Remove();
     std::vector<std::unique_ptr<btCollisionShape>> oldShapes = std::move(u.shapes);
     std::vector<std::unique_ptr<btTriangleMesh>> oldMeshes = std::move(u.meshes);
@@ -709,9 +703,99 @@ void PhysicsWorld::refilterAll()
         }
 }
 
-void PhysicsWorld::syncPoses()
+void PhysicsWorld::indexUnits()
 {
     using Kind = PhysicsUnit::Kind;
+    m_unitsIndexed = true;
+    m_quietBoxes.clear();
+    m_otherUnits.clear();
+    m_bodyUnits.clear();
+    for (auto& up : m_units) {
+        PhysicsUnit* u = up.get();
+        if (!u) continue;
+        if (u->kind == Kind::Body) m_bodyUnits.push_back(u);
+        const Collider* c = u->colliders.size() == 1 ? u->colliders[0] : nullptr;
+        if (u->kind == Kind::Static && !u->rebuild && c && u->params.size() == 1 && !c->isController() &&
+            c->shape() == ColliderShape::Box && u->params[0].shape == ColliderShape::Box) {
+            const ShapeParams& p = u->params[0];
+            m_quietBoxes.push_back({static_cast<const BoxCollider*>(c), &c->gameObject(), u, p.center, p.size, p.friction,
+                                    p.bounciness, u->layer, p.trigger});
+        } else {
+            m_otherUnits.push_back(u);
+        }
+    }
+}
+
+// One unit's closer look: changed values rebuild it, a moved transform places it again.
+void PhysicsWorld::lookAt(PhysicsUnit& unit, std::vector<Collider*>& replace)
+{
+    using Kind = PhysicsUnit::Kind;
+    PhysicsUnit* u = &unit;
+    bool rebuild = u->rebuild;
+    bool moved = false;
+    for (size_t k = 0; k < u->colliders.size(); ++k) {
+        Collider* c = u->colliders[k];
+        if (!c) {
+            rebuild = true;
+            continue;
+        }
+        ShapeParams p = ParamsOf(*c);
+        if (k < u->params.size() && !(p == u->params[k])) {
+            if (p.trigger != u->params[k].trigger) replace.push_back(c);
+            rebuild = true;
+        }
+        Transform& tr = c->transform();
+        if (tr.hasChanged) {
+            moved = true;
+            if (k < u->scales.size() && !(tr.lossyScale() == u->scales[k])) rebuild = true;
+            // A body's child that moved relative to the body changes the compound.
+            if (u->kind == Kind::Body && !u->compound && &tr != &u->body->transform()) rebuild = true;
+            if (u->kind == Kind::Body && u->compound && &tr != &u->body->transform() && !rebuild && k < u->childRel.size()) {
+                Transform& bt = u->body->transform();
+                Quat inv = bt.rotation().inverse();
+                Quat rot = tr.rotation();
+                Vec3 pos = tr.position() + rot * Scale(c->localCenter(), u->scales[k]);
+                btTransform rel = Bt(inv * (pos - bt.position()), inv * rot);
+                const btTransform& old = u->childRel[k];
+                if ((rel.getOrigin() - old.getOrigin()).length2() > 1e-10f ||
+                    std::fabs(std::fabs(rel.getRotation().dot(old.getRotation())) - 1.0f) > 1e-7f) {
+                    u->childRel[k] = rel;
+                    static_cast<btCompoundShape*>(u->rootShape)->updateChildTransform(int(k), rel, true);
+                }
+            }
+        }
+    }
+    int layer = u->kind == Kind::Body ? u->body->gameObject().layer : (u->colliders.empty() || !u->colliders[0] ? u->layer : u->colliders[0]->gameObject().layer);
+    if (layer != u->layer) {
+        u->layer = layer;
+        if (u->object.inWorld()) {
+            u->object.Remove();
+            u->object.AddTo(m_world.get());
+        }
+    }
+    if (u->kind == Kind::Body) {
+        Transform& bt = u->body->transform();
+        if (bt.hasChanged) moved = true;
+        if (rebuild) {
+            rebuildUnit(*u);
+            moved = true;
+        } else {
+            applyBodyState(*u, false);
+        }
+        if (moved) {
+            bool kinematic = u->body->isKinematic;
+            setUnitPose(*u, !kinematic);
+            if (!kinematic) u->object.get()->activate(true);
+        }
+    } else if (rebuild) {
+        rebuildUnit(*u);
+    } else if (moved) {
+        setUnitPose(*u, u->kind == Kind::Static);
+    }
+}
+
+void PhysicsWorld::syncPoses()
+{
     const auto& settings = GetSettings();
     if (settings.version != m_matrixVersion || !(settings.gravity == m_gravity)) {
         m_matrixVersion = settings.version;
@@ -719,79 +803,36 @@ void PhysicsWorld::syncPoses()
         m_world->setGravity(Bt(m_gravity));
         refilterAll();
     }
+    if (!m_unitsIndexed) indexUnits();
     std::vector<Collider*> replace;
     std::vector<PhysicsUnit*>& looked = m_syncLooked; // kept from step to step: no allocation
     looked.clear();
-    for (size_t i = 0; i < m_units.size(); ++i) {
-        PhysicsUnit* u = m_units[i].get();
-        if (!u) continue;
-        // Most units are walls, floors and furniture that neither moved nor changed: one look each.
-        if (u->kind == Kind::Static && !u->rebuild && u->colliders.size() == 1 && u->params.size() == 1) {
-            const Collider* c = u->colliders[0];
-            if (c && !c->transform().hasChanged && c->gameObject().layer == u->layer && SameParams(*c, u->params[0])) continue;
+    m_quietLooked.clear();
+    for (size_t i = 0; i < m_quietBoxes.size(); ++i) {
+        const QuietBox& q = m_quietBoxes[i];
+        const BoxCollider& c = *q.collider;
+        if (!q.object->transform().hasChanged && q.object->layer == q.layer && c.center == q.center && c.size == q.size &&
+            c.friction == q.friction && c.bounciness == q.bounciness && c.isTrigger == q.trigger)
+            continue;
+        m_quietLooked.push_back(i);
+        looked.push_back(q.unit);
+    }
+    for (PhysicsUnit* u : m_otherUnits) looked.push_back(u);
+    for (PhysicsUnit* u : looked) lookAt(*u, replace);
+    // A quiet box looked at is built from its collider's values now (a rebuild redoes the index anyway).
+    for (size_t i : m_quietLooked) {
+        QuietBox& q = m_quietBoxes[i];
+        if (q.unit->params.size() != 1) {
+            m_unitsIndexed = false;
+            continue;
         }
-        looked.push_back(u);
-        bool rebuild = u->rebuild;
-        bool moved = false;
-        for (size_t k = 0; k < u->colliders.size(); ++k) {
-            Collider* c = u->colliders[k];
-            if (!c) {
-                rebuild = true;
-                continue;
-            }
-            ShapeParams p = ParamsOf(*c);
-            if (k < u->params.size() && !(p == u->params[k])) {
-                if (p.trigger != u->params[k].trigger) replace.push_back(c);
-                rebuild = true;
-            }
-            Transform& tr = c->transform();
-            if (tr.hasChanged) {
-                moved = true;
-                if (k < u->scales.size() && !(tr.lossyScale() == u->scales[k])) rebuild = true;
-                // A body's child that moved relative to the body changes the compound.
-                if (u->kind == Kind::Body && !u->compound && &tr != &u->body->transform()) rebuild = true;
-                if (u->kind == Kind::Body && u->compound && &tr != &u->body->transform() && !rebuild && k < u->childRel.size()) {
-                    Transform& bt = u->body->transform();
-                    Quat inv = bt.rotation().inverse();
-                    Quat rot = tr.rotation();
-                    Vec3 pos = tr.position() + rot * Scale(c->localCenter(), u->scales[k]);
-                    btTransform rel = Bt(inv * (pos - bt.position()), inv * rot);
-                    const btTransform& old = u->childRel[k];
-                    if ((rel.getOrigin() - old.getOrigin()).length2() > 1e-10f ||
-                        std::fabs(std::fabs(rel.getRotation().dot(old.getRotation())) - 1.0f) > 1e-7f) {
-                        u->childRel[k] = rel;
-                        static_cast<btCompoundShape*>(u->rootShape)->updateChildTransform(int(k), rel, true);
-                    }
-                }
-            }
-        }
-        int layer = u->kind == Kind::Body ? u->body->gameObject().layer : (u->colliders.empty() || !u->colliders[0] ? u->layer : u->colliders[0]->gameObject().layer);
-        if (layer != u->layer) {
-            u->layer = layer;
-            if (u->object.inWorld()) {
-                u->object.Remove();
-                u->object.AddTo(m_world.get());
-            }
-        }
-        if (u->kind == Kind::Body) {
-            Transform& bt = u->body->transform();
-            if (bt.hasChanged) moved = true;
-            if (rebuild) {
-                rebuildUnit(*u);
-                moved = true;
-            } else {
-                applyBodyState(*u, false);
-            }
-            if (moved) {
-                bool kinematic = u->body->isKinematic;
-                setUnitPose(*u, !kinematic);
-                if (!kinematic) u->object.get()->activate(true);
-            }
-        } else if (rebuild) {
-            rebuildUnit(*u);
-        } else if (moved) {
-            setUnitPose(*u, u->kind == Kind::Static);
-        }
+        const ShapeParams& p = q.unit->params[0];
+        q.center = p.center;
+        q.size = p.size;
+        q.friction = p.friction;
+        q.bounciness = p.bounciness;
+        q.trigger = p.trigger;
+        q.layer = q.unit->layer;
     }
     // The units passed over above had nothing changed to clear. The flags go only now that every
     // unit has been looked at: two units can share a transform.
@@ -820,8 +861,8 @@ void PhysicsWorld::Step(float dt)
 {
     if (dt <= 0) return;
     SyncTransforms();
-    for (auto& u : m_units) {
-        if (!u || u->kind != PhysicsUnit::Kind::Body) continue;
+    if (!m_unitsIndexed) indexUnits();
+    for (PhysicsUnit* u : m_bodyUnits) {
         Rigidbody& rb = *u->body;
         btRigidBody* b = u->object.rigid();
         if (!rb.isKinematic) {
@@ -848,8 +889,8 @@ void PhysicsWorld::Step(float dt)
 
 void PhysicsWorld::writeBack()
 {
-    for (auto& u : m_units) {
-        if (!u || u->kind != PhysicsUnit::Kind::Body) continue;
+    if (!m_unitsIndexed) indexUnits();
+    for (PhysicsUnit* u : m_bodyUnits) {
         Rigidbody& rb = *u->body;
         btRigidBody* b = u->object.rigid();
         rb.m_velocity = Gh(b->getLinearVelocity());

@@ -145,6 +145,8 @@ private:
     void applyBodyState(PhysicsUnit& u, bool force);
     void setUnitPose(PhysicsUnit& u, bool teleport);
     void syncPoses();
+    void lookAt(PhysicsUnit& u, std::vector<Collider*>& replace);
+    void indexUnits();
     void readAll(bool structureOnly);
     void refilterAll();
     void writeBack();
@@ -174,6 +176,23 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> m_world;
     std::vector<std::unique_ptr<PhysicsUnit>> m_units;
     std::vector<PhysicsUnit*> m_syncLooked; // syncPoses' units that needed more than one look
+    // The units sorted for the sync, redone when a unit comes, goes or is rebuilt. Most of a house
+    // is static boxes that never move: their values as built sit side by side here, so the sync
+    // compares them with the colliders' in one quick pass and looks closer only at a difference.
+    struct QuietBox {
+        const BoxCollider* collider = nullptr;
+        const GameObject* object = nullptr;
+        PhysicsUnit* unit = nullptr;
+        Vec3 center, size;
+        float friction = 0, bounciness = 0;
+        int layer = 0;
+        bool trigger = false;
+    };
+    std::vector<QuietBox> m_quietBoxes;
+    std::vector<PhysicsUnit*> m_otherUnits;   // every unit not in m_quietBoxes, in index order
+    std::vector<PhysicsUnit*> m_bodyUnits;    // the rigid bodies, in index order
+    std::vector<size_t> m_quietLooked;        // this sync's quiet boxes that differed
+    bool m_unitsIndexed = false;
     std::vector<int> m_freeUnits;
 
     // Components register while enabled and leave in OnDisable/OnDestroy, before
