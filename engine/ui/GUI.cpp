@@ -90,13 +90,13 @@ namespace {
 ImDrawList* GuiList()
 {
     UiSystem* s = UiSystem::Current();
-    if (!s || !s->inFrame()) {
+    if (!s || !s->inGuiPass()) {
         static bool told = false;
         if (!told) Log::Warning("GUI drawing outside the GUI pass is ignored");
         told = true;
         return nullptr;
     }
-    return ImGui::GetForegroundDrawList();
+    return s->inFrame() ? ImGui::GetForegroundDrawList() : nullptr;   // headless: nothing to draw into
 }
 float SizeOf(const GUIStyle& s) { return s.fontSize > 0 ? float(s.fontSize) : 14.0f; }
 Color Tinted(Color c)

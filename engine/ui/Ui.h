@@ -66,7 +66,11 @@ public:
     void OnGUIEnd() override;     // world labels, canvases, ImGui::Render and the GL draw
     void OnFocus(bool focused) override; // losing focus lifts every finger and the mouse (no clicks)
 
+    // Inside the GUI pass with an ImGui frame to draw into. Headless with nothing of the screen
+    // UI in the scene (no canvas, list, touch controls or world label) there is no frame: the
+    // components' OnGUI drawing draws nothing.
     bool inFrame() const { return m_inFrame; }
+    bool inGuiPass() const { return m_inPass; }
     bool rendering() const { return m_gl; }
     // Frees the GL objects while the GL context still exists (before the window closes).
     void ReleaseGraphics();
@@ -125,6 +129,7 @@ private:
         std::vector<Dropdown*> dropdowns;
         std::vector<TouchControls*> controls;
         std::vector<WorldText*> labels;
+        bool empty() const { return canvases.empty() && dropdowns.empty() && controls.empty() && labels.empty(); }
     };
     // What the scene holds for the UI, kept until the engine's structure changes.
     const Found& find();
@@ -142,6 +147,7 @@ private:
     ImGuiContext* m_context = nullptr;
     bool m_gl = false;
     bool m_inFrame = false;
+    bool m_inPass = false;
     std::map<std::string, ImFont*> m_fonts;
     std::vector<std::string> m_missingFonts;
     std::vector<Hit> m_hits;

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 
+#include <imgui.h>
+
 #include "engine/core/Log.h"
 #include "engine/input/InputSdl.h"
 #include "engine/input/Touch.h"
@@ -120,6 +122,30 @@ void DisconnectUiSystem(int contextHook)
     Uploaded().clear();
     RuntimeUploads().clear();
     UiTextures::ClearCache();
+#endif
+}
+
+// The GL back end uploads the font atlas as RGBA, white with the glyphs in alpha. The same
+// texture object takes the atlas's one channel instead, read back as white and alpha by a
+// swizzle, so every draw samples the same values from a quarter of the memory.
+void KeepFontTextureOneChannel(ImFontAtlas& atlas)
+{
+    (void)atlas;
+#if GH_UI_WITH_RENDER
+    if (!atlas.TexPixelsAlpha8 || atlas.TexPixelsUseColors || !atlas.TexID) return;
+    auto texture = static_cast<GLuint>(reinterpret_cast<intptr_t>(atlas.TexID));
+    GLint bound = 0, unpack = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.TexWidth, atlas.TexHeight, 0, GL_RED, GL_UNSIGNED_BYTE, atlas.TexPixelsAlpha8);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
 #endif
 }
 

@@ -29,6 +29,7 @@ namespace ui {
 void ConnectUiSystem(UiSystem& ui, int& contextHook);
 void DisconnectUiSystem(int contextHook);
 void SyncScreenSize();
+void KeepFontTextureOneChannel(ImFontAtlas& atlas);
 } // namespace ui
 
 namespace {
@@ -567,25 +568,40 @@ void UiSystem::OnFocus(bool focused)
 void UiSystem::OnGUIBegin()
 {
     ImGui::SetCurrentContext(m_context);
+    GUI::color = Color::white();
+    m_inPass = true;
+    // Headless, an ImGui frame is built only for screen UI to lay out and draw (the elements'
+    // draw pass is where they take their alpha and lists their places); otherwise none at all.
+    if (!m_gl && find().empty()) return;
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(float(Screen::width()), float(Screen::height()));
     float dt = Engine::Current() ? Engine::Current()->time().unscaledDeltaTime : 0.0f;
     io.DeltaTime = dt > 0 ? dt : 1.0f / 60.0f;
     if (m_gl) {
         ImGui_ImplOpenGL3_NewFrame();
-        // The font atlas is in a GL texture from the first frame on; its pixels (5 MB) go.
-        if (io.Fonts->TexPixelsRGBA32 || io.Fonts->TexPixelsAlpha8) io.Fonts->ClearTexData();
+        // The font atlas is in a GL texture from the first frame on: the texture keeps one channel
+        // (a quarter of the back end's RGBA), and the pixels (5 MB) go.
+        if (io.Fonts->TexPixelsRGBA32 || io.Fonts->TexPixelsAlpha8) {
+            ui::KeepFontTextureOneChannel(*io.Fonts);
+            io.Fonts->ClearTexData();
+        }
     }
     ImGui::NewFrame();
-    GUI::color = Color::white();
     m_inFrame = true;
 }
 
 void UiSystem::OnGUIEnd()
 {
-    if (!m_inFrame) return;
+    if (!m_inPass) return;
+    m_inPass = false;
     ImGui::SetCurrentContext(m_context);
     const Found& found = find();
+    if (!m_inFrame) {
+        // Nothing to lay out: the lists a drawn frame leaves, without the frame.
+        layout(false, found);
+        m_hits.clear();
+        return;
+    }
     // World labels sit under the screen UI.
     if (m_project) {
         ImDrawList* list = ImGui::GetBackgroundDrawList();
