@@ -116,9 +116,11 @@ UiSystem::UiSystem(bool headless)
     }
     if (!m_gl) {
         // Without GL only the glyphs' places and sizes are used (layout, hit tests): the atlas
-        // pixels go at once, as the GL path lets them go once they are in a texture.
+        // pixels go at once, as the GL path lets them go once they are in a texture, and so do
+        // the font files it was built from (the atlas is never built again).
         io.Fonts->Build();
         io.Fonts->ClearTexData();
+        io.Fonts->ClearInputData();
     }
     injected().clear();
 }
@@ -580,10 +582,11 @@ void UiSystem::OnGUIBegin()
     if (m_gl) {
         ImGui_ImplOpenGL3_NewFrame();
         // The font atlas is in a GL texture from the first frame on: the texture keeps one channel
-        // (a quarter of the back end's RGBA), and the pixels (5 MB) go.
+        // (a quarter of the back end's RGBA), and the pixels (5 MB) and the font files (2 MB) go.
         if (io.Fonts->TexPixelsRGBA32 || io.Fonts->TexPixelsAlpha8) {
             ui::KeepFontTextureOneChannel(*io.Fonts);
             io.Fonts->ClearTexData();
+            io.Fonts->ClearInputData();
         }
     }
     ImGui::NewFrame();
