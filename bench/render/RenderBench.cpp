@@ -230,7 +230,7 @@ void BM_GameHouseFrame(benchmark::State& state)
             }
     };
     for (int i = 0; i < 30; ++i) { onlyOurs(); w.Step(); } // the scene's first frames: uploads, the wake-up starting
-    std::vector<double> frames, draws;
+    std::vector<double> frames, draws, renderCpu, drawLights;
     // The process's CPU time (all of llvmpipe's threads too) per frame: unlike the wall
     // time it hardly moves when other work shares the machine.
     const double cpu0 = ProcessCpuMilliseconds();
@@ -245,8 +245,12 @@ void BM_GameHouseFrame(benchmark::State& state)
         glFinish();
         frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         draws.push_back(gh::Renderer::stats().drawCalls);
+        renderCpu.push_back(gh::Renderer::stats().cpuMilliseconds);
+        drawLights.push_back(gh::Renderer::stats().drawLights);
     }
     state.counters["median_frame_ms"] = Median(frames);
+    state.counters["renderer_cpu_ms"] = Median(renderCpu); // the main thread's part: culling, GL calls, vertices
+    state.counters["median_draw_lights"] = Median(drawLights);
     state.counters["cpu_ms_per_frame"] = (ProcessCpuMilliseconds() - cpu0) / double(std::max<size_t>(frames.size(), 1));
     state.counters["draw_calls"] = *std::max_element(draws.begin(), draws.end());
     state.counters["median_draw_calls"] = Median(draws);

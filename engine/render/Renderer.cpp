@@ -104,8 +104,12 @@ Color FlickerLight(const std::vector<detail::FrameLight>& lights, Vec3 c, float 
 // Picks the lights that matter most for one object: directional lights first,
 // then point and spot lights by their brightness at the object. A lightmapped
 // object already has the baked lights in its lightmap and skips them (flickering
-// ones too: they are in the lightmap's fourth channel).
-int SelectLights(const std::vector<detail::FrameLight>& lights, Vec3 c, float r, int maxLights, int out[], bool skipBaked)
+// ones too: they are in the lightmap's fourth channel). A light whose range ends
+// short of the object's world box is left out: it would add nothing there, and each
+// light a draw takes costs every one of its pixels (a long wall's sphere reaches lamps
+// rooms away).
+int SelectLights(const std::vector<detail::FrameLight>& lights, Vec3 c, float r, const detail::Aabb& box, int maxLights, int out[],
+                 bool skipBaked)
 {
     struct Scored {
         float score;
@@ -122,6 +126,10 @@ int SelectLights(const std::vector<detail::FrameLight>& lights, Vec3 c, float r,
         } else {
             float d = Distance(l.position, c);
             if (d > l.range + r) continue;
+            const Vec3& p = l.position;
+            const Vec3 gap{std::max({box.lo.x - p.x, p.x - box.hi.x, 0.0f}), std::max({box.lo.y - p.y, p.y - box.hi.y, 0.0f}),
+                           std::max({box.lo.z - p.z, p.z - box.hi.z, 0.0f})};
+            if (gap.sqrLength() > l.range * l.range) continue;
             if (l.type == LightType::Spot && d > r) {
                 // Skip objects wholly behind or outside the cone (with the bounds as slack).
                 float cosToObj = Dot((c - l.position) / d, l.direction);
@@ -322,6 +330,7 @@ void RenderSystem::buildFrame() const
     m_stats.cameras = int(cameras.size());
     m_stats.cameraOrder.clear();
     m_stats.renderersVisible = 0;
+    m_stats.drawLights = 0;
     m_stats.lights = int(f.lights.size());
     m_stats.particles = 0;
     m_stats.shadowCasters = int(f.shadow.casters.size());
@@ -383,6 +392,7 @@ void RenderSystem::buildFrame() const
             item.distance = Distance(c, v.position);
             item.sortingOrder = r->sortingOrder;
             const Color flicker = lightmap >= 0 ? FlickerLight(f.lights, c, radius) : Color::black();
+            const detail::Aabb box = CullingBox(*r, *mesh, item.model); // what the lights must reach
             for (int sm = 0; sm < mesh->subMeshCount(); ++sm) {
                 SubMesh range = mesh->subMesh(sm);
                 if (range.indexCount == 0) continue;
@@ -393,7 +403,8 @@ void RenderSystem::buildFrame() const
                 item.lightmapScaleOffset = r->lightmapScaleOffset;
                 item.lightmapFlicker = flicker;
                 const bool lit = item.material->lit;
-                item.lightCount = lit ? SelectLights(f.lights, c, radius, maxLights, item.lights, lightmap >= 0) : 0;
+                item.lightCount = lit ? SelectLights(f.lights, c, radius, box, maxLights, item.lights, lightmap >= 0) : 0;
+                m_stats.drawLights += item.lightCount;
                 const Texture* tex = item.material->texture.get();
                 bool spots = false, shadowed = false;
                 for (int k = 0; k < item.lightCount; ++k) {

@@ -40,6 +40,7 @@ struct RenderStats {
     int cameras = 0;
     int renderersVisible = 0;   // after culling, summed over cameras
     int lights = 0;             // live lights of the frame
+    int drawLights = 0;         // lights summed per pixel, added up over the draws (each costs all of its draw's pixels)
     int drawCalls = 0;          // GL draws issued (0 in headless)
     int particles = 0;
     int shadowCasters = 0;      // renderers drawn into the torch's shadow map (when it is drawn)

@@ -143,3 +143,29 @@ TEST(Mesh, BuiltInShapesFaceOutwards)
     EXPECT_NEAR(gh::Mesh::Capsule()->boundsMax().y, 1.0f, 1e-5);
     EXPECT_NEAR(gh::Mesh::Cylinder()->boundsMin().y, -1.0f, 1e-5);
 }
+
+// A lamp is summed into a draw only when its range reaches the renderer's box: a long wall's
+// sphere reaches a lamp standing off its far end, its box does not (and the lamp would add
+// nothing to any of its pixels).
+TEST(MeshRenderer, ADrawTakesOnlyTheLampsWhoseRangeReachesItsBox)
+{
+    RenderTestWorld w;
+    TempAssets assets;
+    ASSERT_TRUE(w.LoadSceneText(R"({"objects": [
+      {"name": "cam", "position": [0, 1, -6], "components": [{"type": "Camera"}]},
+      {"name": "long wall", "position": [0, 1, 0], "scale": [20, 3, 0.2],
+       "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"}]},
+      {"name": "lamp", "position": [9, 1, 3], "components": [{"type": "Light", "range": 2.5}]}
+    ]})").ok());
+    struct Case {
+        gh::Vec3 lamp;
+        int lights;
+        const char* what;
+    };
+    for (Case c : {Case{{9, 1, 3}, 0, "2.9 units off the wall's face, range 2.5"}, Case{{9, 1, 2}, 1, "1.9 units off it"},
+                   Case{{12, 1, 0}, 1, "2 units past its end"}, Case{{13, 1, 0}, 0, "3 units past its end"}}) {
+        w.Find("lamp")->transform().setPosition(c.lamp);
+        w.Step();
+        EXPECT_EQ(gh::Renderer::stats().drawLights, c.lights) << c.what;
+    }
+}
