@@ -205,8 +205,7 @@ int main(int argc, char** argv)
     if (logFile)
         gh::Log::AddSink([logFile](const gh::LogRecord& r) {
             gh::Engine* e = gh::Engine::Current();
-            const char* level = r.level == gh::LogLevel::Info ? "info" : r.level == gh::LogLevel::Warning ? "warning" : "error";
-            std::fprintf(logFile, "%9.3f [%s] %s\n", e ? e->time().time : 0.0, level, r.message.c_str());
+            std::fprintf(logFile, "%9.3f [%s] %s\n", e ? e->time().time : 0.0, gh::Log::LevelName(r.level), r.message.c_str());
         });
     if (soak) return Soak(minutes);
     if (!table) return Level(level, seeds, only);

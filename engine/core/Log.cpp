@@ -21,7 +21,9 @@ LogState& State()
     static LogState s;
     return s;
 }
-const char* LevelName(LogLevel l)
+} // namespace
+
+const char* Log::LevelName(LogLevel l)
 {
     switch (l) {
     case LogLevel::Info: return "info";
@@ -30,7 +32,6 @@ const char* LevelName(LogLevel l)
     }
     return "?";
 }
-} // namespace
 
 void Log::Write(LogLevel level, std::string_view message)
 {

@@ -34,6 +34,8 @@ public:
     static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
     static void Error(std::string_view message) { Write(LogLevel::Error, message); }
     static void Write(LogLevel level, std::string_view message);
+    // "info", "warning" or "error", as the log's lines name them.
+    static const char* LevelName(LogLevel level);
 
     // Opens (appends to) a log file beside stderr; an empty path closes it.
     static bool OpenFile(const std::string& path);

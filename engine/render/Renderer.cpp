@@ -36,22 +36,16 @@ bool SphereVisible(const Plane planes[6], Vec3 c, float r)
     return true;
 }
 
-// Whether a mesh's box, placed by a model matrix, reaches inside all six planes: tighter
-// than the bounding sphere for the house's long walls and flat floors, which a sphere makes
-// "visible" from rooms away.
-bool BoxVisible(const Plane planes[6], const Mat4& model, Vec3 lo, Vec3 hi)
-{
-    return detail::BoxInside(planes, 6, detail::WorldBox(model, lo, hi));
-}
-
 float MaxScale(const Mat4& m)
 {
     auto col = [&](int c) { return Vec3{m.at(0, c), m.at(1, c), m.at(2, c)}.sqrLength(); };
     return std::sqrt(std::max({col(0), col(1), col(2)}));
 }
 
-// The world box a renderer is culled by: its mesh's box placed, or for a skinned mesh the box
-// around its widened sphere (limbs swing past the bind pose's bounds).
+// The world box a renderer is culled by (the frustum, its rooms) and lit by (the lamps that
+// reach it): its mesh's box placed, tighter than the bounding sphere for the house's long walls
+// and flat floors, which a sphere makes "visible" from rooms away; or for a skinned mesh the
+// box around its widened sphere (limbs swing past the bind pose's bounds).
 detail::Aabb CullingBox(const MeshRenderer& r, const Mesh& mesh, const Mat4& model)
 {
     if (!r.isSkinned()) return detail::WorldBox(model, mesh.boundsMin(), mesh.boundsMax());
@@ -318,8 +312,9 @@ void RenderSystem::buildFrame() const
             Vec3 c = item.model.MultiplyPoint(mesh->boundsCenter());
             float radius = mesh->boundsRadius() * MaxScale(item.model) * (r->isSkinned() ? 1.5f : 1.0f);
             if (!SphereVisible(planes, c, radius)) continue;
-            if (!r->isSkinned() && !BoxVisible(planes, item.model, mesh->boundsMin(), mesh->boundsMax())) continue;
-            if (byRooms && m_rendererRooms[ri] && !portals.Visible(m_rendererRooms[ri], CullingBox(*r, *mesh, item.model))) continue;
+            const detail::Aabb box = CullingBox(*r, *mesh, item.model);
+            if (!r->isSkinned() && !detail::BoxInside(planes, 6, box)) continue;
+            if (byRooms && m_rendererRooms[ri] && !portals.Visible(m_rendererRooms[ri], box)) continue;
             PoseOf(*r, *mesh, item);
             item.mesh = mesh;
             item.indexCount = uint32_t(mesh->indices.size());
@@ -376,8 +371,9 @@ void RenderSystem::buildFrame() const
             float radius = mesh->boundsRadius() * MaxScale(item.model);
             if (r->isSkinned()) radius *= 1.5f; // limbs swing past the bind pose's bounds
             if (!SphereVisible(planes, c, radius)) continue;
-            if (!r->isSkinned() && !BoxVisible(planes, item.model, mesh->boundsMin(), mesh->boundsMax())) continue;
-            if (byRooms && m_rendererRooms[ri] && !portals.Visible(m_rendererRooms[ri], CullingBox(*r, *mesh, item.model))) continue;
+            const detail::Aabb box = CullingBox(*r, *mesh, item.model);
+            if (!r->isSkinned() && !detail::BoxInside(planes, 6, box)) continue;
+            if (byRooms && m_rendererRooms[ri] && !portals.Visible(m_rendererRooms[ri], box)) continue;
             // Small things wholly past the fog's end would show as nothing but fog, in front of
             // the fogged walls behind them (which stay): they are left out.
             if (f.fog && radius < kFogCullRadius && v.view.MultiplyPoint(c).z - radius > f.fogEnd) continue;
@@ -392,7 +388,6 @@ void RenderSystem::buildFrame() const
             item.distance = Distance(c, v.position);
             item.sortingOrder = r->sortingOrder;
             const Color flicker = lightmap >= 0 ? FlickerLight(f.lights, c, radius) : Color::black();
-            const detail::Aabb box = CullingBox(*r, *mesh, item.model); // what the lights must reach
             for (int sm = 0; sm < mesh->subMeshCount(); ++sm) {
                 SubMesh range = mesh->subMesh(sm);
                 if (range.indexCount == 0) continue;

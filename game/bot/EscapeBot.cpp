@@ -171,7 +171,7 @@ struct EscapeBot::Impl {
     bool captured = false;
     bool hadControl = false;
     float controlFor = 0;   // seconds in control since the player was last switched off
-    bool debugProbe = false; // steps, door carves and give-ups in the log, for working on the bot // the wake-up's own black screen is no capture
+    bool debugProbe = false; // steps, door carves and give-ups in the log, for working on the bot
     bool havePos = false;
     gh::Vec3 lastPos;
     float lastSense = -1;
