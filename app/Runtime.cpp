@@ -64,7 +64,7 @@ AssetRoots FindAssetRoots()
     std::error_code ec;
     fs::path exeDir = gh::Platform::executableDir();
     if (exeDir.empty()) return {};
-    // An installed game: PREFIX/bin/grimhold next to PREFIX/share/grimhold.
+    // An installed game: PREFIX/games/grimhold next to PREFIX/share/grimhold.
     fs::path shared = (exeDir / ".." / "share" / "grimhold").lexically_normal();
     if (fs::is_regular_file(shared / "project.json", ec))
         return {shared.string(), (shared / "generated").string(), "the installed game"};

@@ -5,7 +5,7 @@
 # editing a list. Expects GRIMHOLD_LICENCE_STAGE (a scratch folder of the build)
 # and GRIMHOLD_LIBRARY_ARCHITECTURE (the multiarch triplet, may be empty).
 
-set(_exe "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/grimhold")
+set(_exe "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/games/grimhold")
 set(_packages ${GRIMHOLD_COMPILED_IN_PACKAGES})
 
 find_program(_readelf readelf)

@@ -14,6 +14,7 @@ PACKAGES=(
   python3
   glslang-tools
   dpkg-dev
+  lintian appstream desktop-file-utils
 )
 
 missing=()

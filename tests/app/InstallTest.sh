@@ -16,18 +16,24 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 mv "$work/staged" "$work/moved"
 p=$work/moved
 
-for f in bin/grimhold share/grimhold/project.json share/grimhold/scenes/Menu.json share/grimhold/scenes/Game.json \
-         share/grimhold/generated/manifest.json share/applications/grimhold.desktop share/doc/grimhold/copyright \
-         share/doc/grimhold/third-party/libsdl2-2.0-0 share/man/man6/grimhold.6.gz share/metainfo/grimhold.metainfo.xml; do
+for f in games/grimhold share/grimhold/project.json share/grimhold/scenes/Menu.json share/grimhold/scenes/Game.json \
+         share/grimhold/generated/manifest.json share/applications/org.grimhold.grimhold.desktop share/doc/grimhold/copyright \
+         share/doc/grimhold/changelog.gz \
+         share/doc/grimhold/third-party/libsdl2-2.0-0 share/man/man6/grimhold.6.gz share/metainfo/org.grimhold.grimhold.metainfo.xml; do
   [ -f "$p/$f" ] || fail "$f is not installed"
 done
 for s in 16 32 48 64 128 256; do
   [ -f "$p/share/icons/hicolor/${s}x${s}/apps/grimhold.png" ] || fail "no ${s}x${s} icon"
 done
-[ -x "$p/bin/grimhold" ] || fail "bin/grimhold is not executable"
+[ -x "$p/games/grimhold" ] || fail "games/grimhold is not executable"
 [ ! -e "$p/share/grimhold/scenes/tests" ] || fail "the tests' scenes are installed"
-grep -qx 'Exec=grimhold' "$p/share/applications/grimhold.desktop" || fail "the desktop entry does not start grimhold"
-grep -qx 'Icon=grimhold' "$p/share/applications/grimhold.desktop" || fail "the desktop entry has no icon"
+# Outside the system's prefixes games/ is on nobody's PATH: the entry names the installed game itself.
+grep -qxF "Exec=$work/staged/games/grimhold" "$p/share/applications/org.grimhold.grimhold.desktop" \
+  || fail "the desktop entry does not start the installed game: $(grep Exec "$p/share/applications/org.grimhold.grimhold.desktop")"
+grep -qx 'Icon=grimhold' "$p/share/applications/org.grimhold.grimhold.desktop" || fail "the desktop entry has no icon"
+desktop-file-validate "$p/share/applications/org.grimhold.grimhold.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net --pedantic "$p/share/metainfo/org.grimhold.grimhold.metainfo.xml" >"$work/appstream.log" 2>&1 \
+  || { cat "$work/appstream.log"; fail "appstreamcli validate"; }
 
 # A sanitizer build's executable names its source files in the sanitizers' own records (globals,
 # type checks), which no prefix map reaches; the shipped build has none, so only there is it checked.
@@ -42,7 +48,7 @@ find "$p" | sort >"$work/before"
 chmod -R a-w "$p"
 mkdir "$work/cwd"
 rc=0
-(cd "$work/cwd" && env HOME="$work/home" XDG_DATA_HOME="$work/xdg" "$p/bin/grimhold" --headless --frames 60) \
+(cd "$work/cwd" && env HOME="$work/home" XDG_DATA_HOME="$work/xdg" "$p/games/grimhold" --headless --frames 60) \
   >"$work/run.log" 2>&1 || rc=$?
 [ "$rc" -eq 0 ] || { cat "$work/run.log"; fail "the installed game exited with $rc"; }
 grep -qF "Assets from the installed game: $p/share/grimhold" "$work/run.log" || { cat "$work/run.log"; fail "the installed game did not use its own assets"; }
