@@ -335,6 +335,7 @@ void InputBindings::SetPadButton(GamepadButton b, bool held)
         m_takenPad[i] = true;
         return;
     }
+    if (held && !before) ++m_padPresses[i];
     int a = ActionOfPad(b);
     if (a >= 0) Input::SetKey(m_actions[size_t(a)].target, held, InputSource::Gamepad);
 }
@@ -345,6 +346,8 @@ bool InputBindings::IsPhysicalKeyHeld(KeyCode k, int source) const
 }
 
 bool InputBindings::IsPadButtonHeld(GamepadButton b) const { return size_t(b) < m_pad.size() && m_pad[size_t(b)]; }
+
+uint32_t InputBindings::PadPresses(GamepadButton b) const { return size_t(b) < m_padPresses.size() ? m_padPresses[size_t(b)] : 0; }
 
 bool InputBindings::IsNavigationKeyHeld(KeyCode k) const
 {

@@ -91,6 +91,9 @@ public:
     void SetPadButton(GamepadButton b, bool held);
     bool IsPhysicalKeyHeld(KeyCode k, int source) const;
     bool IsPadButtonHeld(GamepadButton b) const;
+    // How many times the pad's button went down, whatever it is bound to, leaving out the
+    // press a rebinding took (not frame-fixed: a reader remembers the count).
+    uint32_t PadPresses(GamepadButton b) const;
     // For the menus' keyboard and pad navigation: held now (by the device or the script) and
     // not the press a capture took, which stays the capture's until it is released.
     bool IsNavigationKeyHeld(KeyCode k) const;
@@ -120,6 +123,7 @@ private:
     std::array<bool, size_t(GamepadButton::Count)> m_pad{};
     std::array<bool, size_t(KeyCode::Count)> m_takenKey{};
     std::array<bool, size_t(GamepadButton::Count)> m_takenPad{};
+    std::array<uint32_t, size_t(GamepadButton::Count)> m_padPresses{};
     bool m_capturing = false;
     std::optional<CapturedControl> m_captured;
     uint64_t m_version = 1;

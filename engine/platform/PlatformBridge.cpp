@@ -2,6 +2,7 @@
 #include "PlatformBridge.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "engine/core/Log.h"
 
@@ -155,6 +156,17 @@ std::string UrlEncode(const std::string& text)
 std::string MailtoUrl(const std::string& subject, const std::string& body)
 {
     return "mailto:?subject=" + UrlEncode(subject) + "&body=" + UrlEncode(body);
+}
+
+std::string StoreLinkForThisSystem(const std::string& link)
+{
+#ifdef __ANDROID__
+    return link;
+#else
+    constexpr std::string_view kMarket = "market://";
+    if (link.compare(0, kMarket.size(), kMarket) != 0) return link;
+    return "https://play.google.com/store/apps/" + link.substr(kMarket.size());
+#endif
 }
 
 } // namespace gh

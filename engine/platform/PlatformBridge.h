@@ -92,5 +92,8 @@ private:
 std::string UrlEncode(const std::string& text);
 // A mailto: link with the subject and body encoded.
 std::string MailtoUrl(const std::string& subject, const std::string& body);
+// A store's app link (market://details?id=...) as this system can open it: as it is on a
+// phone, whose store app takes it; elsewhere nothing handles market:, so the store's web page.
+std::string StoreLinkForThisSystem(const std::string& link);
 
 } // namespace gh

@@ -44,17 +44,14 @@ public:
     bool BlocksPointer() const override { return true; }
     bool IsInteractable() const override { return interactable; }
     void OnPointerClick(const PointerEventData&) override;
-    // Keys and pad: left and right step through the options (the list stays closed).
+    // Keys and pad: left and right step through the options with the list closed; submit
+    // opens the list on the chosen option, up and down walk it, and submit again chooses.
     bool IsSelectable() const override { return interactable && !options.empty(); }
-    bool OnNavigateSideways(int direction) override
-    {
-        if (options.empty()) return false;
-        int n = int(options.size());
-        SetValue(((value + (direction > 0 ? 1 : -1)) % n + n) % n);
-        return true;
-    }
-    void OnSubmit() override { OnNavigateSideways(1); }
+    bool OnNavigateSideways(int direction) override;
+    bool OnNavigateVertically(int direction) override;
+    void OnSubmit() override;
     void OnDisable() { m_expanded = false; }
+    int highlighted() const { return m_highlight; } // the option the keys stand on in the open list
 
     static void Fields(auto& f)
     {
@@ -77,6 +74,7 @@ public:
 private:
     int clampIndex(int i) const;
     bool m_expanded = false;
+    int m_highlight = 0;
     Rect m_rect;       // latest layout, pixels
     float m_scale = 1; // latest layout, pixels per unit
     float m_alpha = 1;

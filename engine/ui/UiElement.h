@@ -50,6 +50,8 @@ public:
     virtual bool IsSelectable() const { return false; }
     virtual void OnSubmit() {}
     virtual bool OnNavigateSideways(int /*direction*/) { return false; }
+    // Up (-1) and down (+1) taken by the control itself (an open list), else the focus moves.
+    virtual bool OnNavigateVertically(int /*direction*/) { return false; }
 };
 
 } // namespace gh

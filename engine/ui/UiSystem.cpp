@@ -470,6 +470,8 @@ void UiSystem::navigate(const Found& found)
     }
     int side = pressed[NavRight] ? 1 : pressed[NavLeft] ? -1 : 0;
     if (side != 0 && handler->OnNavigateSideways(side)) return;
+    int vertical = pressed[NavDown] ? 1 : pressed[NavUp] ? -1 : 0;
+    if (vertical != 0 && handler->OnNavigateVertically(vertical)) return;
     Vec2 dir = pressed[NavUp] ? Vec2{0, -1} : pressed[NavDown] ? Vec2{0, 1} : Vec2{float(side), 0};
     if (dir == Vec2{}) return;
     // The nearest control that way in the same column (or row), else the nearest off to the side.

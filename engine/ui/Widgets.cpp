@@ -145,7 +145,34 @@ void Dropdown::AddOptions(const std::vector<std::string>& more)
 
 void Dropdown::Show()
 {
-    if (interactable && !options.empty()) m_expanded = true;
+    if (!interactable || options.empty()) return;
+    m_expanded = true;
+    m_highlight = clampIndex(value);
+}
+
+bool Dropdown::OnNavigateSideways(int direction)
+{
+    if (options.empty() || m_expanded) return m_expanded;
+    int n = int(options.size());
+    SetValue(((value + (direction > 0 ? 1 : -1)) % n + n) % n);
+    return true;
+}
+
+bool Dropdown::OnNavigateVertically(int direction)
+{
+    if (!m_expanded) return false;
+    m_highlight = clampIndex(m_highlight + (direction > 0 ? 1 : -1));
+    return true;
+}
+
+void Dropdown::OnSubmit()
+{
+    if (!m_expanded) {
+        Show();
+        return;
+    }
+    Hide();
+    SetValue(m_highlight);
 }
 
 void Dropdown::OnPointerClick(const PointerEventData&)
@@ -196,7 +223,7 @@ void Dropdown::DrawList(ImDrawList* list) const
     list->AddRectFilled(ui::Min(l), ui::Max(l), ui::ToImColor(color, m_alpha));
     for (size_t i = 0; i < options.size(); ++i) {
         Rect rr{l.x, l.y + row * float(i), l.width, row};
-        if (int(i) == value) list->AddRectFilled(ui::Min(rr), ui::Max(rr), ui::ToImColor(highlightColor, m_alpha));
+        if (int(i) == m_highlight) list->AddRectFilled(ui::Min(rr), ui::Max(rr), ui::ToImColor(highlightColor, m_alpha));
         ui::DrawText(list, ui::FontFor(""), size, {rr.x + size * 0.4f, rr.y, rr.width - size * 0.8f, rr.height}, TextAnchor::MiddleLeft,
                      false, ui::ToImColor(textColor, m_alpha), options[i]);
     }

@@ -1,10 +1,13 @@
 // The one place where the game's actions are named and bound to input. Every
 // action is a fresh query of the touch-controls layer (which the keyboard,
-// gamepad and scripted input feed too); it keeps no input state of its own.
+// gamepad and scripted input feed too); it keeps no input state of its own but the
+// count of the pad's Back presses it has seen.
 #pragma once
 
 #include <string>
 
+#include "engine/core/Time.h"
+#include "engine/input/Gamepad.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputBindings.h"
 #include "engine/scene/Fields.h"
@@ -43,6 +46,9 @@ public:
     bool Reload() const { return gh::Input::GetKeyDown(reload); }
     bool EyeButton() const { return gh::Input::GetKeyDown(eye); }
     bool Menu() const { return gh::Input::GetKeyDown(escape); }
+    // Backing out of a menu: the menu key, or the pad's B whatever it is bound to in play.
+    // Fixed for the frame at its first read, as the other controls are.
+    bool Back() const;
 
     // Only the key codes are scene values; the axis and button names are fixed.
     static void Fields(auto& f)
@@ -71,6 +77,21 @@ private:
     gh::KeyCode grab = gh::KeyCode::G;
     gh::KeyCode eye = gh::KeyCode::E;
     gh::KeyCode escape = gh::KeyCode::Escape;
+    mutable uint64_t m_backFrame = ~uint64_t(0);
+    mutable uint32_t m_backPresses = 0;
+    mutable bool m_back = false;
 };
+
+inline bool InputManager::Back() const
+{
+    if (Menu()) return true;
+    if (uint64_t frame = gh::Time::frameCount(); frame != m_backFrame) {
+        uint32_t presses = gh::Input::bindings().PadPresses(gh::GamepadButton::B);
+        m_back = m_backFrame != ~uint64_t(0) && presses != m_backPresses;
+        m_backFrame = frame;
+        m_backPresses = presses;
+    }
+    return m_back;
+}
 
 } // namespace game

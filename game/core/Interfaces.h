@@ -45,9 +45,16 @@ struct IPlayerFate {
 struct IPlayerControls {
     virtual ~IPlayerControls() = default;
     virtual void SetInputDisabled(bool disabled) = 0;
+    virtual bool InputDisabled() const = 0;
     virtual void SetSensitivity(float sens) = 0;
     // The first-person camera's object, which the enemy's eye view switches off.
     virtual gh::GameObject* PlayerCameraObject() = 0;
+};
+
+// The pause menu (UI_GamePlay): a paused game stays paused when the window gets its focus back.
+struct IPauseMenu {
+    virtual ~IPauseMenu() = default;
+    virtual bool IsGamePaused() const = 0;
 };
 
 // The one live implementation of an interface, set by the component behind it

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "game/core/Interfaces.h"
 
 namespace game {
 
@@ -87,6 +88,9 @@ void SaveManager::NewSave()
 void SaveManager::OnApplicationFocus(bool focus)
 {
     if (gh::Engine::Get().isEditor) return;
+    // The focus coming back does not resume a game the pause menu holds (it paused itself
+    // when the focus went).
+    if (IPauseMenu* menu = Seam<IPauseMenu>::Get(); focus && menu && menu->IsGamePaused()) return;
     gh::Time::setTimeScale(focus ? 1.0f : 0.0f);
 }
 

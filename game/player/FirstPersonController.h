@@ -61,8 +61,9 @@ public:
 
     // Bound to the options menu's sensitivity slider; the value is not stored.
     void SetSensitivity(float sens) override;
-    // The pause menu's switch of DisableInput.
+    // The pause menu's and the eye view's switch of DisableInput.
     void SetInputDisabled(bool disabled) override { DisableInput = disabled; }
+    bool InputDisabled() const override { return DisableInput; }
     gh::GameObject* PlayerCameraObject() override { return playerCam ? &playerCam->gameObject() : nullptr; }
     // The controller never changes the cursor; kept for the menus that call it.
     void SetCursorLock(bool isLocked);

@@ -510,7 +510,7 @@ void OptionsMenu::Update()
         if (auto c = b.TakeCaptured()) finishWait(*c);
         else if (!b.capturing()) b.BeginCapture(); // someone else ended the wait (focus lost)
     } else if (handleMenuKey) {
-        if (InputManager* in = InputManager::Instance(); in && in->Menu()) Back();
+        if (InputManager* in = InputManager::Instance(); in && in->Back()) Back();
     }
     bool flashOver = m_flashRow >= 0 && gh::Time::realtimeSinceStartup() >= m_flashUntil;
     if (flashOver) m_flashRow = -1;

@@ -30,7 +30,7 @@ void RateAndShare::OnDisable()
     m_share.reset();
 }
 
-void RateAndShare::RateUS() { gh::Application::OpenURL(kRateLink); }
+void RateAndShare::RateUS() { gh::Application::OpenURL(gh::StoreLinkForThisSystem(kRateLink)); }
 
 void RateAndShare::ShareButton() { StartRoutine(ShareAndroidText()); }
 

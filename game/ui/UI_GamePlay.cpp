@@ -43,7 +43,8 @@ void UI_GamePlay::GameDefaults()
 void UI_GamePlay::Update()
 {
     InputManager* in = InputManager::Instance();
-    if (!in || !in->Menu()) return;
+    // The menu key pauses and resumes; the pad's B backs out of the pause menu too.
+    if (!in || !(in->Menu() || (isPaused && in->Back()))) return;
     // The menu key backs out of what lies over the pause menu before it resumes.
     if (isPaused && optionsMenu && optionsMenu->Back()) return;
     if (isPaused && quitConfirm && quitConfirm->activeSelf()) {
@@ -78,19 +79,35 @@ void UI_GamePlay::QuitCancelled()
 
 void UI_GamePlay::PauseGame()
 {
-    isPaused = !isPaused;
+    SetPaused(!isPaused);
+    if (isPaused)
+        if (MonetizationManager* m = MonetizationManager::Instance()) m->ShowInterstitial();
+}
+
+void UI_GamePlay::OnApplicationFocus(bool focus)
+{
+    // No ad for a pause the player did not ask for.
+    if (!focus && !isPaused) SetPaused(true);
+}
+
+void UI_GamePlay::SetPaused(bool paused)
+{
+    isPaused = paused;
     gh::Time::setTimeScale(isPaused ? 0.0f : 1.0f);
     if (menuCanvas) menuCanvas->gameObject().SetActive(isPaused);
     if (!isPaused) {
         if (optionsMenu) optionsMenu->Close();
         QuitCancelled();
     }
-    if (IPlayerControls* p = Seam<IPlayerControls>::Get()) p->SetInputDisabled(isPaused);
+    // Resuming gives back the input as the pause found it: a pause opened over the eye view
+    // resumes into the eye view, still without the player's look and walk.
+    if (IPlayerControls* p = Seam<IPlayerControls>::Get()) {
+        if (isPaused) m_inputDisabledBeforePause = p->InputDisabled();
+        p->SetInputDisabled(isPaused || m_inputDisabledBeforePause);
+    }
     gh::AudioListener::settings().pause = isPaused;
     gh::Platform::SetRelativeMouseMode(!isPaused); // a free pointer for the menu's buttons
     gh::Log::Info(isPaused ? "Game paused" : "Game resumed");
-    if (isPaused)
-        if (MonetizationManager* m = MonetizationManager::Instance()) m->ShowInterstitial();
 }
 
 void UI_GamePlay::MainMenu()

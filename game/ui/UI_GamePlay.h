@@ -8,11 +8,12 @@
 
 #include "engine/scene/Fields.h"
 #include "engine/ui/Canvas.h"
+#include "game/core/Interfaces.h"
 #include "game/ui/OptionsMenu.h"
 
 namespace game {
 
-class UI_GamePlay : public gh::Component {
+class UI_GamePlay : public gh::Component, public IPauseMenu {
 public:
     static inline gh::Ref<UI_GamePlay> Instance;
 
@@ -26,9 +27,16 @@ public:
     gh::Ref<gh::GameObject> quitConfirm;     // "Quit the game?" with its two buttons
     gh::Ref<gh::GameObject> quitButton;      // hidden where an app does not quit itself (phones)
 
-    void Awake() { Instance = this; }
+    void Awake()
+    {
+        Instance = this;
+        Seam<IPauseMenu>::Set(this);
+    }
     void Start() { GameDefaults(); }
     void Update();
+    // A game whose window loses the focus pauses itself, and stays paused when it comes back.
+    void OnApplicationFocus(bool focus);
+    bool IsGamePaused() const override { return isPaused; }
 
     void PauseGame();
     void Resume() { PauseGame(); }
@@ -70,6 +78,10 @@ public:
 
 private:
     void GameDefaults();
+    void SetPaused(bool paused);
+
+    bool m_inputDisabledBeforePause = false; // the eye view holds the controller's input too
+
 };
 
 } // namespace game

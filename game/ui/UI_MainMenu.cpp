@@ -10,6 +10,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Assets.h"
+#include "game/core/InputManager.h"
 #include "game/core/Names.h"
 #include "game/core/SceneLoader.h"
 #include "game/services/MonetizationManager.h"
@@ -182,8 +183,8 @@ void UI_MainMenu::LoadNextLevel(gh::Ref<gh::Slider> slider)
 void UI_MainMenu::Update()
 {
     // Escape, or the pad's B, backs out of whatever is open.
-    bool back = gh::Input::GetKeyDown(gh::KeyCode::Escape) ||
-                (gh::Input::GetKeyDown(gh::KeyCode::G) && gh::Input::IsKeyHeldBy(gh::KeyCode::G, gh::InputSource::Gamepad));
+    InputManager* in = InputManager::Instance();
+    bool back = in ? in->Back() : gh::Input::GetKeyDown(gh::KeyCode::Escape);
     if (!back || moving() || m_loading) return;
     // The options screen lies over the main window: the key backs out of it (a wait for a
     // control, the calibration, the screen itself) and goes no further.

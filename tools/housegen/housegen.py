@@ -1128,13 +1128,16 @@ def menu_scene():
         {"name": "Quit Question", "components": [rect((0.5, 0), (0.5, 0), (0, 90), (700, 80)), label("Leave the house?", 44, MENU_TEXT)]},
         menu_button("quitYesButton", "Yes", (-150, 90), "AreYouSure", arg=True, size=(240, 76)),
         menu_button("quitNoButton", "No", (150, 90), "AreYouSure", arg=False, size=(240, 76))]}
+    # The chooser is modal: a dimmed sheet over the whole screen takes every press and the
+    # keys' focus, so nothing of the menu under it can be used while it is open.
     share_window = {"id": "shareWindow", "name": "Share Chooser", "active": False, "components": [
-        rect((0.5, 0.5), (0.5, 0.5), (0, 0), (640, 400)), {"type": "CanvasGroup"},
-        {"type": "Image", "color": [0.07, 0.03, 0.03, 0.97]}], "children": [
-        {"id": "shareTitle", "name": "Share Title", "components": [rect((0.5, 0), (0.5, 0), (0, 60), (600, 70)), label("Share Via", 42, MENU_TEXT)]},
-        menu_button("shareCopyButton", "Copy to clipboard", (0, -40), ("rateShare", "RateAndShare", "CopyShare"), size=(460, 70)),
-        menu_button("shareMailButton", "E-mail", (0, 45), ("rateShare", "RateAndShare", "MailShare"), size=(460, 70)),
-        menu_button("shareCancelButton", "Cancel", (0, 130), ("rateShare", "RateAndShare", "CloseShare"), size=(240, 64))]}
+        rect((0, 0), (1, 1)), {"type": "CanvasGroup"}, {"type": "Image", "color": [0, 0, 0, 0.6]}], "children": [
+        {"name": "Share Box", "components": [
+            rect((0.5, 0.5), (0.5, 0.5), (0, 0), (640, 400)), {"type": "Image", "color": [0.07, 0.03, 0.03, 0.97]}], "children": [
+            {"id": "shareTitle", "name": "Share Title", "components": [rect((0.5, 0), (0.5, 0), (0, 60), (600, 70)), label("Share Via", 42, MENU_TEXT)]},
+            menu_button("shareCopyButton", "Copy to clipboard", (0, -40), ("rateShare", "RateAndShare", "CopyShare"), size=(460, 70)),
+            menu_button("shareMailButton", "E-mail", (0, 45), ("rateShare", "RateAndShare", "MailShare"), size=(460, 70)),
+            menu_button("shareCancelButton", "Cancel", (0, 130), ("rateShare", "RateAndShare", "CloseShare"), size=(240, 64))]}]}
     loading_window = panel("loadingWindow", "Loading Screen", (0, 0), (1, 1), [
         {"id": "loadingText", "name": "Loading Caption", "components": [
             rect((0.5, 0.5), (0.5, 0.5), (0, -40), (800, 90)), {"type": "CanvasGroup", "blocksRaycasts": False},

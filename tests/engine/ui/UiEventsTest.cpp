@@ -218,6 +218,24 @@ TEST(UiEvents, KeysAndThePadWalkTheMenuWithoutAPointer)
     EXPECT_EQ(UiProbe::listValues, (std::vector<int>{1}));
     press(KeyCode::DownArrow); // nothing further down: the focus stays
     EXPECT_EQ(ui->focused(), w.find("Quality")->GetComponent<Dropdown>());
+    // Return opens the list on the chosen option; up and down walk the open list (the focus
+    // stays on it, nothing is chosen yet); Return chooses and closes it.
+    Dropdown* list = w.find("Quality")->GetComponent<Dropdown>();
+    press(KeyCode::Return);
+    EXPECT_TRUE(list->expanded());
+    EXPECT_EQ(list->highlighted(), 1);
+    press(KeyCode::DownArrow);
+    press(KeyCode::DownArrow); // past the last option the walk stops
+    press(KeyCode::UpArrow);
+    EXPECT_EQ(list->highlighted(), 1);
+    press(KeyCode::DownArrow);
+    EXPECT_EQ(ui->focused(), list);
+    EXPECT_EQ(UiProbe::listValues, (std::vector<int>{1}));
+    press(KeyCode::RightArrow); // sideways does not step an open list
+    EXPECT_EQ(UiProbe::listValues, (std::vector<int>{1}));
+    pad(GamepadButton::A);
+    EXPECT_FALSE(list->expanded());
+    EXPECT_EQ(UiProbe::listValues, (std::vector<int>{1, 2}));
     // A locked branch takes no focus: the walk starts again among what can be pressed.
     w.find("Panel")->GetComponent<CanvasGroup>()->interactable = false;
     press(KeyCode::UpArrow);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioListener.h"
+#include "engine/core/Time.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
 #include "game/enemy/CollectEye.h"
@@ -66,6 +67,39 @@ TEST_F(Eyes, SpendingTheOnlyEyeShowsTheEnemysViewForFiveSeconds)
     w.StepSeconds(0.15f);
     ExpectView(false);
     EXPECT_EQ(gh::AudioListener::hearingTransform(), &playerCam()->transform());
+}
+
+TEST_F(Eyes, APauseOverTheViewResumesIntoItWithoutThePlayersLookAndWalk)
+{
+    Load("tests/HouseTestMode.json");
+    Press(gh::KeyCode::E);
+    w.StepSeconds(1.0f);
+    Press(gh::KeyCode::Escape);
+    ASSERT_TRUE(UI_GamePlay::Instance->isPaused);
+    w.StepSeconds(10.0f); // game time stands still: the view outlasts any pause
+    Press(gh::KeyCode::Escape);
+    ASSERT_FALSE(UI_GamePlay::Instance->isPaused);
+    ExpectView(true);
+    w.StepSeconds(4.1f);
+    ExpectView(false);
+}
+
+TEST_F(Eyes, LosingTheFocusPausesTheGameAndGettingItBackLeavesItPaused)
+{
+    Load("tests/HouseTestMode.json");
+    const int asked = ads()->interstitialRequests;
+    w.engine().SetFocus(false);
+    EXPECT_TRUE(UI_GamePlay::Instance->isPaused);
+    EXPECT_EQ(gh::Time::timeScale(), 0.0f);
+    w.engine().SetFocus(true);
+    w.Step();
+    EXPECT_TRUE(UI_GamePlay::Instance->isPaused);
+    EXPECT_EQ(gh::Time::timeScale(), 0.0f);
+    EXPECT_TRUE(FirstPersonController::Instance->DisableInput);
+    EXPECT_EQ(ads()->interstitialRequests, asked); // no ad for a pause the player did not ask for
+    Press(gh::KeyCode::Escape);
+    EXPECT_EQ(gh::Time::timeScale(), 1.0f);
+    EXPECT_FALSE(FirstPersonController::Instance->DisableInput);
 }
 
 TEST_F(Eyes, AChaseOrAnAttackEndsTheViewAtOnce)

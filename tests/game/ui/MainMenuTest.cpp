@@ -205,13 +205,23 @@ TEST_F(MainMenu, ShareOpensOneChooserAFrameEndAfterThePressWithSubjectAndLink)
     EXPECT_EQ(rs->pendingShare()->text, rs->playStoreLink);
     EXPECT_TRUE(On("Share Chooser"));
     EXPECT_EQ(w.log().count("Share chooser \"Share Via\" opened"), 1);
+    // The chooser is modal: neither a finger nor the keys reach the menu under it.
+    w.StepSeconds(1.1f);
+    Tap("Play Button");
+    EXPECT_FALSE(menu->moving());
+    EXPECT_FALSE(On("Play Window"));
+    for (int i = 0; i < 4; ++i) {
+        Keys({gh::KeyCode::Tab});
+        std::string f = Focus();
+        EXPECT_TRUE(f == "Copy to clipboard Button" || f == "E-mail Button" || f == "Cancel Button") << f;
+    }
     rs->MailShare();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].rfind("mailto:?subject=Hey%2C%20I%20am%20playing", 0), 0u) << opened[0];
     EXPECT_NE(opened[0].find("&body=https%3A%2F%2Fplay.google.com"), std::string::npos);
     EXPECT_FALSE(On("Share Chooser"));
-    rs->RateUS();
-    EXPECT_EQ(opened.back(), game::RateAndShare::kRateLink);
+    rs->RateUS(); // a desktop has no store app: the store's page for the same link
+    EXPECT_EQ(opened.back(), "https://play.google.com/store/apps/details?id=com.grimhold.game");
     // Escape closes a chooser without opening the quit dialog.
     rs->ShareButton();
     w.Step();
@@ -287,6 +297,20 @@ TEST_F(MainMenu, TabTheArrowsAndThePadWalkOnlyTheWindowInViewAndPressIt)
     Pad(gh::GamepadButton::B);
     EXPECT_FALSE(On("Quit Dialog"));
     EXPECT_FALSE(w.engine().quitRequested());
+    // B is Back whatever play binds to it: with the throw moved to Y and nothing on B.
+    gh::InputBindings& b = gh::Input::bindings();
+    b.BindPad(size_t(b.Find("Grab")), gh::GamepadButton::Y); // the eye power takes B in exchange
+    b.ClearPad(size_t(b.Find("Eye")));
+    ASSERT_EQ(b.ActionOfPad(gh::GamepadButton::B), -1);
+    Keys({gh::KeyCode::Escape});
+    ASSERT_TRUE(On("Quit Dialog"));
+    Pad(gh::GamepadButton::B);
+    EXPECT_FALSE(On("Quit Dialog"));
+    Pad(gh::GamepadButton::Y); // the throw's button is no way back
+    Keys({gh::KeyCode::Escape});
+    Pad(gh::GamepadButton::Y);
+    EXPECT_TRUE(On("Quit Dialog"));
+    b.RestoreDefaults();
     gh::Gamepad::Reset();
 }
 
