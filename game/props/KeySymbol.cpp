@@ -131,8 +131,12 @@ void KeySymbol::Show(KeyType colour)
 void KeySymbol::Update()
 {
     gh::GameObject* go = m_symbol.get();
+    if (!go) return;
     bool want = OptionsManager::Current().colourSymbols;
-    if (go && go->activeSelf() != want) go->SetActive(want);
+    if (go->activeSelf() != want) go->SetActive(want);
+    // A held key is drawn by the held-item camera, by its layer: the shape goes along with it
+    // and is drawn in the same view, on the key, not where the player's camera would put it.
+    go->layer = gameObject().layer;
 }
 
 } // namespace game

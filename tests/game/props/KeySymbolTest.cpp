@@ -57,6 +57,10 @@ TEST(KeySymbol, KeysAndThePadlockCarryTheShapeOfTheirColourAtTheirOwnSize)
         EXPECT_NEAR((t.TransformPoint({0, 0, 1}) - o).length(), 0.09f, 1e-4f);
         EXPECT_NEAR(mark->transform().position().z, 0.032f, 1e-4f);
     }
+    // Taken in hand the key goes over to the held-item camera's layer, and its shape with it.
+    w.Find("Green Key")->layer = 8;
+    w.Step();
+    EXPECT_EQ(key->layer, 8);
     // The player may switch the shapes off.
     game::OptionsManager::Instance()->options.colourSymbols = false;
     w.Step();
