@@ -156,7 +156,7 @@ TEST_F(House, PausingFreezesTheGameKeepsTheTargetAndAsksForAnAdEachTime)
     EXPECT_EQ(CrosshairGUI::Instance->hitCollider, target);
     w.engine().SetFocus(false);
     w.engine().SetFocus(true);
-    EXPECT_EQ(gh::Time::timeScale(), 1.0f); // focus restores time, the menu stays open
+    EXPECT_EQ(gh::Time::timeScale(), 0.0f); // the focus coming back leaves the paused game paused
     EXPECT_TRUE(ui->isPaused);
     gh::Input::SetKey(gh::KeyCode::Escape, true);
     w.Step();
