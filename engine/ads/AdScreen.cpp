@@ -108,6 +108,19 @@ std::optional<Rect> AdScreen::bannerRect(int id) const
     return bannerRectOf(it->second);
 }
 
+float AdScreen::BottomInset()
+{
+    AdScreen* s = Current();
+    if (!s) return 0;
+    float inset = 0;
+    for (const auto& [id, b] : s->m_banners) {
+        if (!b.visible) continue;
+        if (b.ad.anchor != AdAnchor::Bottom && b.ad.anchor != AdAnchor::BottomLeft && b.ad.anchor != AdAnchor::BottomRight) continue;
+        inset = std::max(inset, float(Screen::height()) - s->bannerRectOf(b).y);
+    }
+    return inset;
+}
+
 Rect AdScreen::bannerRectOf(const Banner& b) const
 {
     float s = DpScale();

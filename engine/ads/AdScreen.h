@@ -59,6 +59,9 @@ public:
     bool bannerVisible(int id) const;
     // Where a banner shows on the screen now (pixels, origin top-left), if it is visible.
     std::optional<Rect> bannerRect(int id) const;
+    // How far up from the screen's bottom edge the visible banners reach (pixels, 0 for none):
+    // hints and captions at the bottom sit above it, so no ad ever covers them.
+    static float BottomInset();
 
     // Takes over the screen. False (and nothing happens) while another full-screen ad is up.
     bool ShowFullScreen(FullScreenAd ad);

@@ -1,6 +1,7 @@
 // The trigger door.
 #include "SimpleDoorTrigger.h"
 
+#include "engine/ads/AdScreen.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -19,8 +20,7 @@ void SimpleDoorTrigger::Start()
     }
     startAngle = door->transform().eulerAngles();
     openAngle = {startAngle.x, startAngle.y + OpenAngleAmount, startAngle.z};
-    gh::Vec2 size = gh::GUI::CalcSize(interactText, InteractTextStyle);
-    interactTextRect = {float(gh::Screen::width() / 2) - size.x * 0.5f, float(gh::Screen::height()) - (size.y + 5), size.x, size.y};
+    placeText();
     init = true;
 }
 
@@ -44,9 +44,19 @@ void SimpleDoorTrigger::OnTriggerEnter(gh::Collider* other)
 
 void SimpleDoorTrigger::OnTriggerExit(gh::Collider*) { hasEntered = false; }
 
+void SimpleDoorTrigger::placeText()
+{
+    // At the bottom of the screen, above a banner that shows there.
+    gh::Vec2 size = gh::GUI::CalcSize(interactText, InteractTextStyle);
+    float bottom = float(gh::Screen::height()) - gh::ads::AdScreen::BottomInset();
+    interactTextRect = {float(gh::Screen::width() / 2) - size.x * 0.5f, bottom - (size.y + 5), size.x, size.y};
+}
+
 void SimpleDoorTrigger::OnGUI()
 {
-    if (init && hasEntered) gh::GUI::Label(interactTextRect, interactText, InteractTextStyle);
+    if (!init || !hasEntered) return;
+    placeText();
+    gh::GUI::Label(interactTextRect, interactText, InteractTextStyle);
 }
 
 } // namespace game

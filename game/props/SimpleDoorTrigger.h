@@ -38,6 +38,8 @@ public:
     }
 
 private:
+    void placeText();
+
     gh::Vec3 startAngle;
     gh::Vec3 openAngle;
     gh::Rect interactTextRect;

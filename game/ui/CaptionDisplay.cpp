@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ads/AdScreen.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/input/Screen.h"
+#include "engine/ui/Canvas.h"
 #include "game/core/OptionsManager.h"
 
 namespace game {
@@ -53,6 +56,22 @@ void CaptionDisplay::Update()
     double now = gh::Time::realtimeSinceStartup();
     std::erase_if(m_lines, [now](const Line& l) { return l.until <= now; });
     refresh();
+    keepClearOfBanners();
+}
+
+void CaptionDisplay::keepClearOfBanners()
+{
+    gh::GameObject* box = captionBox.get();
+    auto* rt = box ? box->GetComponent<gh::RectTransform>() : nullptr;
+    if (!rt || rt->sizeDelta.y <= 0) return;
+    if (!m_boxY) m_boxY = rt->anchoredPosition.y;
+    gh::Rect r = rt->screenRect(); // as the last layout placed it
+    float perUnit = r.height / rt->sizeDelta.y;
+    if (perUnit <= 0) return;
+    // The box's bottom at its own place, and how far a banner at the bottom reaches up.
+    float ownBottom = r.yMax() - (rt->anchoredPosition.y - *m_boxY) * perUnit;
+    float clear = float(gh::Screen::height()) - gh::ads::AdScreen::BottomInset() - 8;
+    rt->anchoredPosition.y = *m_boxY - std::max(0.0f, ownBottom - clear) / perUnit;
 }
 
 std::vector<std::string> CaptionDisplay::lines() const

@@ -5,6 +5,8 @@
 // show the words of texts that are spoken or shown, when subtitles are on.
 #pragma once
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -51,10 +53,12 @@ private:
     // A line with the key of one shown replaces it.
     void add(const std::string& text, float seconds, const std::string& key);
     void refresh();
+    void keepClearOfBanners();
 
     std::vector<Line> m_lines;
     std::string m_shown;
     bool m_boxShown = true;
+    std::optional<float> m_boxY; // the box's own place, before a banner lifted it
 };
 
 } // namespace game
