@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Time.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
 #include "game/enemy/CollectEye.h"
@@ -60,6 +61,11 @@ TEST_F(Eyes, SpendingTheOnlyEyeShowsTheEnemysViewForFiveSeconds)
     EXPECT_EQ(label(), "");
     EXPECT_EQ(picture(), "watch_eye");
     ExpectView(true);
+    // The player's torch goes out with his camera: the enemy's eyes bring a light of their own.
+    gh::Light* sight = enemy()->enemyCam->GetComponent<gh::Light>();
+    ASSERT_NE(sight, nullptr);
+    EXPECT_TRUE(sight->gameObject().activeInHierarchy());
+    EXPECT_GE(sight->range, 10.0f);
     // Sounds are heard from the enemy's head while the player's camera (and its listener) is off.
     EXPECT_EQ(gh::AudioListener::hearingTransform(), &enemy()->enemyCam->transform());
     w.StepSeconds(4.9f);
