@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/platform/QualitySettings.h"
+#include "app/Runtime.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -108,5 +114,29 @@ TEST(QualitySettings, ProjectLevelsLoadCleanlyAndRiseInCost)
         EXPECT_LE(l[i - 1].maxLights, l[i].maxLights);
         EXPECT_LE(l[i - 1].msaa, l[i].msaa);
         EXPECT_LE(l[i - 1].particleBudget, l[i].particleBudget);
+    }
+}
+
+TEST(QualitySettings, TheShippedLevelsEachLookDifferentAndCostMoreThanTheOneBelow)
+{
+    BuiltInLevels restore;
+    std::ifstream in(grimhold::DefaultAssetsDir() + "/project.json");
+    nlohmann::json project = nlohmann::json::parse(in);
+    gh::QualitySettings::Configure(project["quality"]);
+    const auto& l = gh::QualitySettings::levels();
+    ASSERT_EQ(l.size(), 6u);
+    // Shaded samples a frame (pixels at the render scale times the multisampling), and lamps.
+    auto samples = [](const gh::QualityLevel& q) { return q.renderScale * q.renderScale * float(std::max(1, q.msaa)); };
+    for (size_t i = 1; i < l.size(); ++i) {
+        SCOPED_TRACE(l[i].name);
+        const gh::QualityLevel &a = l[i - 1], &b = l[i];
+        EXPECT_LE(samples(a), samples(b));
+        EXPECT_LE(a.maxLights, b.maxLights);
+        EXPECT_LE(a.particleBudget, b.particleBudget);
+        EXPECT_LE(int(a.shadows), int(b.shadows));
+        // Every step up changes what is drawn, not only the name.
+        bool differs = samples(a) != samples(b) || a.maxLights != b.maxLights || a.particleBudget != b.particleBudget ||
+                       a.shadows != b.shadows;
+        EXPECT_TRUE(differs) << a.name << " and " << b.name << " draw alike";
     }
 }
