@@ -1,6 +1,7 @@
 // Frame-time sampling and the overlay label.
 #include "FPSDisplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -16,7 +17,11 @@ void FPSDisplay::Update()
     if (gh::Input::GetKeyDown(gh::KeyCode::Z)) showFPS = !showFPS;
     if (showFPS && gh::Time::time() > refreshRate) {
         refreshRate = gh::Time::time() + 0.25f;
-        deltaTime += (gh::Time::deltaTime() - deltaTime) * 0.1f;
+        // The first sample is the average so far: a mean that started from 0 would read
+        // "Infinity fps" and take seconds to come near the truth.
+        if (!m_sampled) deltaTime = gh::Time::deltaTime();
+        else deltaTime += (gh::Time::deltaTime() - deltaTime) * 0.1f;
+        m_sampled = true;
     }
 }
 
@@ -34,7 +39,9 @@ std::string FPSDisplay::Format(float dt)
 void FPSDisplay::OnGUI()
 {
     if (!showFPS) return;
-    int w = gh::Screen::width(), h = gh::Screen::height() * 2 / 100;
+    // A fiftieth of the screen's height, and never smaller than text one can read.
+    constexpr int kMinTextPixels = 20;
+    int w = gh::Screen::width(), h = std::max(kMinTextPixels, gh::Screen::height() * 2 / 100);
     gh::GUIStyle style;
     style.alignment = gh::TextAnchor::UpperLeft;
     style.fontSize = h;

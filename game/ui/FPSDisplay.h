@@ -22,6 +22,7 @@ private:
     bool showFPS = false;
     float refreshRate = 0;  // game time of the next sample
     float deltaTime = 0;    // the smoothed frame time, seconds
+    bool m_sampled = false; // the first sample seeds the average
 };
 
 } // namespace game

@@ -147,10 +147,9 @@ TEST_F(Presentation, TheOverlayTogglesWithZAndSamplesFourTimesASecond)
     gh::Input::SetKey(gh::KeyCode::Z, false);
     EXPECT_TRUE(fps->shown());
     w.StepSeconds(1);
-    // Four samples, each a tenth of the way towards 1/60 s.
-    float expected = 0;
-    for (int i = 0; i < 4; ++i) expected += (1.0f / 60 - expected) * 0.1f;
-    EXPECT_NEAR(fps->smoothedDeltaTime(), expected, 1e-3f * 0.02f + 2e-4f);
+    // The first sample seeds the average (no "Infinity fps" at the start); each later one moves it a
+    // tenth of the way towards the frame time.
+    EXPECT_NEAR(fps->smoothedDeltaTime(), 1.0f / 60, 2e-4f);
     EXPECT_EQ(game::FPSDisplay::Format(1.0f / 60), "16.7 ms (60 fps)");
     EXPECT_EQ(game::FPSDisplay::Format(0.0333f), "33.3 ms (30 fps)");
 }
