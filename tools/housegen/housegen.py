@@ -5,16 +5,18 @@ The house is laid out here once (rooms, walls with door openings, the stair
 and the attic, furniture, lights) and every scene that plays in it is made
 from that layout: the game scene and the test scenes the test suite loads.
 Run it after changing the house:  python3 tools/housegen/housegen.py
+(--out DIR writes the same files under DIR instead, for checking what is committed).
 """
 import json
 import math
 import os
+import sys
 
 import lightmaps
 import models
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SCENES = os.path.join(ROOT, "assets", "scenes")
+OUT = ROOT  # where the files go: the checkout, or the folder --out names
 
 WALL_H = 3.0      # room height
 WALL_T = 0.2      # wall thickness
@@ -1356,21 +1358,21 @@ def map_svg():
     return "\n".join(out) + "\n"
 
 
-def write_json(path, data):
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
-    print("wrote", os.path.relpath(path, ROOT))
+def write_text(rel, text):
+    """Writes one file, named by its path in the checkout."""
+    full = os.path.join(OUT, rel)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w") as f:
+        f.write(text)
+    print("wrote", rel)
+
+
+def write_json(rel, data):
+    write_text(rel, json.dumps(data, indent=1) + "\n")
 
 
 def write(path, scene):
-    scene = lightmaps.attach(models.attach(scene))
-    full = os.path.join(SCENES, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w") as f:
-        json.dump(scene, f, indent=1)
-        f.write("\n")
-    print("wrote", os.path.relpath(full, ROOT))
+    write_json(os.path.join("assets", "scenes", path), lightmaps.attach(models.attach(scene)))
 
 
 # Materials of the pistol, bullets, glass and eyes.
@@ -1386,15 +1388,17 @@ MATERIALS = {
 FPC = json.load(open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "controller.json")))
 
 if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--out":
+        OUT = os.path.abspath(sys.argv[2])
+    elif len(sys.argv) != 1:
+        sys.exit("usage: housegen.py [--out DIR]")
     write("tests/EnemyPatrol.json", enemy_patrol_scene())
     write("Game.json", game_scene(FPC))
     write("tests/HouseTestMode.json", game_scene(FPC, test_mode=True))
     write("Menu.json", menu_scene())
-    write_json(os.path.join(ROOT, "assets", "animations", "FakeCameraWake.json"), wake_clip())
-    write_json(os.path.join(ROOT, "assets", "animators", "FakeCamera.json"), fake_camera_controller())
-    write_json(os.path.join(ROOT, "assets", "materials", "Key.json"), {"color": [0.8, 0.8, 0.8], "texture": "metal"})
-    with open(os.path.join(ROOT, "docs", "house-map.svg"), "w") as f:
-        f.write(map_svg())
-    print("wrote docs/house-map.svg")
+    write_json(os.path.join("assets", "animations", "FakeCameraWake.json"), wake_clip())
+    write_json(os.path.join("assets", "animators", "FakeCamera.json"), fake_camera_controller())
+    write_json(os.path.join("assets", "materials", "Key.json"), {"color": [0.8, 0.8, 0.8], "texture": "metal"})
+    write_text(os.path.join("docs", "house-map.svg"), map_svg())
     for name, material in MATERIALS.items():
-        write_json(os.path.join(ROOT, "assets", "materials", name + ".json"), material)
+        write_json(os.path.join("assets", "materials", name + ".json"), material)
