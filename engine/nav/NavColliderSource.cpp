@@ -7,13 +7,9 @@
 #include "engine/core/Layers.h"
 #include "engine/nav/NavMeshObstacle.h"
 
-#if GH_NAV_WITH_PHYSICS
 #include "engine/physics/Colliders.h"
-#endif
 
 namespace gh {
-
-#if GH_NAV_WITH_PHYSICS
 
 namespace {
 
@@ -80,11 +76,5 @@ NavBuildInput GatherStaticColliders(Engine& engine, const NavSettings& settings)
     }
     return in;
 }
-
-#else
-
-NavBuildInput GatherStaticColliders(Engine&, const NavSettings&) { return {}; }
-
-#endif
 
 } // namespace gh

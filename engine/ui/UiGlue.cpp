@@ -1,33 +1,25 @@
-// The UI's ties to the window and the renderer, built when those modules are
-// part of the engine: SDL's finger and gamepad events, the drawable size, the
-// GL context's end, textures uploaded for the UI, and world labels projected
-// through the main camera.
+// The UI's ties to the window and the renderer: SDL's finger and gamepad events,
+// the drawable size, the GL context's end, textures uploaded for the UI, and world
+// labels projected through the main camera.
 #include <map>
 #include <memory>
 
+#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include "engine/core/Log.h"
 #include "engine/input/InputSdl.h"
 #include "engine/input/Touch.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlResources.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Assets.h"
 #include "engine/ui/GUI.h"
 #include "engine/ui/Ui.h"
 
-#if GH_UI_WITH_PLATFORM
-#include "engine/platform/Platform.h"
-#endif
-#if GH_UI_WITH_RENDER
-#include <epoxy/gl.h>
-
-#include "engine/render/Camera.h"
-#include "engine/render/GlResources.h"
-#include "engine/render/Texture.h"
-#endif
-
 namespace gh::ui {
 
-#if GH_UI_WITH_RENDER
 namespace {
 // A texture asset uploaded for the UI; deleted with the cache.
 gl::Texture Upload(const Texture& t)
@@ -77,14 +69,10 @@ UiTexture ResolveWithRenderer(const std::string& name)
     return out;
 }
 } // namespace
-#endif
 
 // Called once per UI system at its start.
 void ConnectUiSystem(UiSystem& ui, int& contextHook)
 {
-    (void)ui;
-    (void)contextHook;
-#if GH_UI_WITH_PLATFORM
     static bool listening = false;
     if (!listening) {
         listening = true;
@@ -92,15 +80,11 @@ void ConnectUiSystem(UiSystem& ui, int& contextHook)
     }
     UiSystem* self = &ui;
     contextHook = Platform::AddContextLossHook([self] {
-#if GH_UI_WITH_RENDER
         Uploaded().clear();
         RuntimeUploads().clear();
         UiTextures::ClearCache();
-#endif
         self->ReleaseGraphics();
     });
-#endif
-#if GH_UI_WITH_RENDER
     if (Assets::HasLoader<Texture>()) UiTextures::SetResolver(ResolveWithRenderer);
     ui.SetWorldToScreen([](Vec3 world) -> std::optional<Vec2> {
         Camera* cam = Camera::main();
@@ -109,20 +93,14 @@ void ConnectUiSystem(UiSystem& ui, int& contextHook)
         if (p.z <= 0) return std::nullopt;
         return Vec2{p.x, float(Screen::height()) - p.y}; // the camera counts from the bottom
     });
-#endif
 }
 
 void DisconnectUiSystem(int contextHook)
 {
-    (void)contextHook;
-#if GH_UI_WITH_PLATFORM
     if (contextHook) Platform::RemoveContextLossHook(contextHook);
-#endif
-#if GH_UI_WITH_RENDER
     Uploaded().clear();
     RuntimeUploads().clear();
     UiTextures::ClearCache();
-#endif
 }
 
 // The GL back end uploads the font atlas as RGBA, white with the glyphs in alpha. The same
@@ -130,8 +108,6 @@ void DisconnectUiSystem(int contextHook)
 // swizzle, so every draw samples the same values from a quarter of the memory.
 void KeepFontTextureOneChannel(ImFontAtlas& atlas)
 {
-    (void)atlas;
-#if GH_UI_WITH_RENDER
     if (!atlas.TexPixelsAlpha8 || atlas.TexPixelsUseColors || !atlas.TexID) return;
     auto texture = static_cast<GLuint>(reinterpret_cast<intptr_t>(atlas.TexID));
     GLint bound = 0, unpack = 4;
@@ -146,20 +122,16 @@ void KeepFontTextureOneChannel(ImFontAtlas& atlas)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
     glBindTexture(GL_TEXTURE_2D, GLuint(bound));
-#endif
 }
 
 // The drawable size, when there is a window.
 void SyncScreenSize()
 {
-#if GH_UI_WITH_PLATFORM
     if (Platform::initialised()) Screen::SetSize(Platform::drawableWidth(), Platform::drawableHeight());
-#endif
 }
 
 } // namespace gh::ui
 
-#if GH_UI_WITH_RENDER
 void gh::GUI::DrawTexture(const Rect& rect, const Texture& texture) { DrawTexture(rect, texture.name); }
 
 gh::UiTexture gh::UiTextures::Of(const Texture& t)
@@ -178,7 +150,3 @@ gh::UiTexture gh::UiTextures::Of(const Texture& t)
 }
 
 void gh::UiTextures::Release(const Texture& t) { ui::RuntimeUploads().erase(t.serial()); }
-#else
-gh::UiTexture gh::UiTextures::Of(const Texture&) { return {}; }
-void gh::UiTextures::Release(const Texture&) {}
-#endif
