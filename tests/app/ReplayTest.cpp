@@ -21,17 +21,16 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/RunWindowed.h"
 #include "engine/ui/Ui.h"
+#include "support/Records.h"
 #include "support/TestWorld.h"
 
+using grimhold::test::kDifficulty2;
 using grimhold::test::TestWorld;
 
 namespace {
 
 constexpr int kFrames = 1500;
 constexpr int kWidth = 480, kHeight = 270; // small, so that llvmpipe draws it quickly
-const char* kDifficulty2 = "<PlayerData><difficultyIndex>2</difficultyIndex><disableEnemy>false</disableEnemy>"
-                           "<cameraWillWork>false</cameraWillWork><enemyCanHear>true</enemyCanHear>"
-                           "<enemySpeedModifier>0.7</enemySpeedModifier><sceneDarkness>11</sceneDarkness></PlayerData>";
 
 // Leak checking off for this thread while it lives (sanitizer builds).
 struct LeakCheckOff {

@@ -11,14 +11,13 @@
 #include "engine/ui/Ui.h"
 #include "game/enemy/Enemy.h"
 #include "game/player/FirstPersonController.h"
+#include "support/Records.h"
 #include "support/TestWorld.h"
 
+using grimhold::test::kDifficulty2;
 using grimhold::test::TestWorld;
 
 namespace {
-const char* kDifficulty2 = "<PlayerData><difficultyIndex>2</difficultyIndex><disableEnemy>false</disableEnemy>"
-                           "<cameraWillWork>false</cameraWillWork><enemyCanHear>true</enemyCanHear>"
-                           "<enemySpeedModifier>0.7</enemySpeedModifier><sceneDarkness>11</sceneDarkness></PlayerData>";
 const char* kDifficulty0 = "<PlayerData><difficultyIndex>0</difficultyIndex><disableEnemy>true</disableEnemy>"
                            "<cameraWillWork>false</cameraWillWork><enemyCanHear>false</enemyCanHear>"
                            "<enemySpeedModifier>1</enemySpeedModifier><sceneDarkness>13</sceneDarkness></PlayerData>";

@@ -14,12 +14,11 @@
 #include "game/player/FirstPersonController.h"
 #include "game/player/PlayerManager.h"
 #include "game/props/PadLock.h"
+#include "support/Records.h"
 #include "support/TestWorld.h"
 
 namespace grimhold::test {
 
-inline const char* kDifficulty2 = "<PlayerData><difficultyIndex>2</difficultyIndex><disableEnemy>false</disableEnemy>"
-                                  "<enemySpeedModifier>0.7</enemySpeedModifier><sceneDarkness>9</sceneDarkness></PlayerData>";
 
 struct House : ::testing::Test {
     TestWorld w;

@@ -32,7 +32,7 @@ TEST_F(House, TheGameStartsWithTheWakeUpAndHandsControlOverAfterEightSeconds)
 {
     Load("Game.json");
     EXPECT_TRUE(CrosshairGUI::Instance->blockRaycast);
-    EXPECT_FLOAT_EQ(gh::RenderSettings::Get().fogEndDistance, 9); // the stored darkness
+    EXPECT_FLOAT_EQ(gh::RenderSettings::Get().fogEndDistance, 11); // the stored darkness
     EXPECT_FALSE(w.Find("Touch Controls")->activeSelf());
     w.StepSeconds(2.1f);
     EXPECT_FALSE(player()->activeSelf());
