@@ -1,6 +1,7 @@
 // The one JSON parser: depth limited, size limited, exception free.
 #include "Json.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,7 +19,7 @@ using json = nlohmann::json;
 class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<json> {
 public:
     using Base = nlohmann::detail::json_sax_dom_parser<json>;
-    explicit DepthLimitedBuilder(json& root) : Base(root, false) {}
+    DepthLimitedBuilder(json& root, int maxDepth) : Base(root, false), m_maxDepth(maxDepth) {}
 
     bool start_object(std::size_t n) { return enter() && Base::start_object(n); }
     bool end_object() { --m_depth; return Base::end_object(); }
@@ -36,21 +37,22 @@ public:
 private:
     bool enter()
     {
-        if (++m_depth <= kMaxJsonDepth) return true;
-        if (m_error.empty()) m_error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        if (++m_depth <= m_maxDepth) return true;
+        if (m_error.empty()) m_error = "nested deeper than " + std::to_string(m_maxDepth) + " levels";
         return false;
     }
+    int m_maxDepth;
     int m_depth = 0;
     std::string m_error;
 };
 
 } // namespace
 
-Result<json> ParseJson(std::string_view text, const std::string& source)
+Result<json> ParseJson(std::string_view text, const std::string& source, int maxDepth)
 {
     json root;
     try {
-        DepthLimitedBuilder builder(root);
+        DepthLimitedBuilder builder(root, std::clamp(maxDepth, 1, kMaxJsonDepth));
         bool ok = json::sax_parse(text.begin(), text.end(), &builder);
         if (!ok || !builder.error().empty())
             return Result<json>::Fail(source + ": not valid JSON (" +

@@ -25,8 +25,10 @@ constexpr int kMaxJsonDepth = 96;
 // Files larger than this are refused before they are parsed.
 constexpr size_t kMaxJsonFileBytes = size_t(64) << 20;
 
-// Parses text; `source` names it in the error ("assets/scenes/Game.json").
-Result<nlohmann::json> ParseJson(std::string_view text, const std::string& source);
+// Parses text; `source` names it in the error ("assets/scenes/Game.json"). A document that nests
+// arrays and objects deeper than maxDepth (at most kMaxJsonDepth) is refused as a whole: a kind of
+// document that is never deep (a stored record, a server's answer) names its own smaller limit.
+Result<nlohmann::json> ParseJson(std::string_view text, const std::string& source, int maxDepth = kMaxJsonDepth);
 
 // Reads a whole regular file of at most maxBytes. Anything else (a missing file,
 // a directory, a device, a pipe, a file that is too large) is an error that says why.

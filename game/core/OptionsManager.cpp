@@ -3,22 +3,16 @@
 
 #include <cmath>
 
+#include "engine/core/Json.h"
 #include "engine/input/InputBindings.h"
 #include "engine/render/RenderSettings.h"
 
 namespace game {
 
 namespace {
-// Options are a flat object with one nested table; anything deeper is not ours.
-constexpr int kMaxDepth = 4;
-
-nlohmann::json ParseShallow(const std::string& text)
-{
-    nlohmann::json::parser_callback_t limit = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        return depth <= kMaxDepth;
-    };
-    return nlohmann::json::parse(text, limit, /*allow_exceptions=*/false);
-}
+// Options are a flat object with the bindings' table (action, its keys): nothing we write nests
+// deeper than four; a document deeper than this is not ours and is kept aside as damaged.
+constexpr int kMaxDepth = 8;
 
 void ReadBool(const nlohmann::json& j, const char* name, bool& out, std::vector<std::string>& problems)
 {
@@ -71,8 +65,9 @@ std::string OptionsManager::Serialize(const PlayerOptions& o, const nlohmann::js
 bool OptionsManager::Deserialize(const std::string& text, PlayerOptions& o, nlohmann::json& bindings,
                                  std::vector<std::string>& problems)
 {
-    nlohmann::json j = ParseShallow(text);
-    if (!j.is_object()) return false;
+    auto parsed = gh::ParseJson(text, kKey, kMaxDepth);
+    if (!parsed || !parsed.value().is_object()) return false;
+    const nlohmann::json& j = parsed.value();
     PlayerOptions d;
     ReadFloat(j, "brightness", gh::RenderSettings::kMinBrightness, gh::RenderSettings::kMaxBrightness, d.brightness, problems);
     ReadBool(j, "invertLook", d.invertLook, problems);
