@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Screen.h"
+#include "engine/ui/Strings.h"
 #include "game/core/InputManager.h"
 #include "game/core/Names.h"
 
@@ -19,9 +20,17 @@ void SimpleDoorTrigger::Start()
     }
     startAngle = door->transform().eulerAngles();
     openAngle = {startAngle.x, startAngle.y + OpenAngleAmount, startAngle.z};
-    gh::Vec2 size = gh::GUI::CalcSize(interactText, InteractTextStyle);
-    interactTextRect = {float(gh::Screen::width() / 2) - size.x * 0.5f, float(gh::Screen::height()) - (size.y + 5), size.x, size.y};
+    layoutHint();
     init = true;
+}
+
+void SimpleDoorTrigger::layoutHint()
+{
+    // The hint's words in the player's language, centred at the bottom; redone when the language changes.
+    m_hint = gh::Strings::Get(interactText);
+    m_hintLanguage = gh::Strings::version();
+    gh::Vec2 size = gh::GUI::CalcSize(m_hint, InteractTextStyle);
+    interactTextRect = {float(gh::Screen::width() / 2) - size.x * 0.5f, float(gh::Screen::height()) - (size.y + 5), size.x, size.y};
 }
 
 void SimpleDoorTrigger::Update()
@@ -46,7 +55,9 @@ void SimpleDoorTrigger::OnTriggerExit(gh::Collider*) { hasEntered = false; }
 
 void SimpleDoorTrigger::OnGUI()
 {
-    if (init && hasEntered) gh::GUI::Label(interactTextRect, interactText, InteractTextStyle);
+    if (!init || !hasEntered) return;
+    if (m_hintLanguage != gh::Strings::version()) layoutHint();
+    gh::GUI::Label(interactTextRect, m_hint, InteractTextStyle);
 }
 
 } // namespace game
