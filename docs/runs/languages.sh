@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Screenshots of the game in other languages: the main menu, the options and the message a
+# Screenshots of the game in other languages: the main menu, the options and the hint a
 # picked-up box shows, for each language given (default: ru de pt-BR), windowed with SDL's
 # offscreen driver. Usage: languages.sh [GRIMHOLD] [OUT_DIR] [LANG...]
 set -euo pipefail
@@ -23,7 +23,6 @@ json.dump(j, open(p, "w"))
 PY
     run() { SDL_VIDEODRIVER=offscreen "$game" --seed 1 --data-dir "$dir" "$@" >/dev/null; }
     run --scene Menu --frames 150 --screenshot "$out/lang-$lang-menu.png"
-    run --scene Menu --input docs/runs/menu.input --frames 765 --screenshot "$out/lang-$lang-play.png"
     run --scene Game --input docs/runs/options.input --frames 130 --screenshot "$out/lang-$lang-options.png"
     run --scene Game --input docs/runs/pickup-and-throw.input --frames 745 --screenshot "$out/lang-$lang-hint.png"
     rm -rf "$dir"

@@ -48,7 +48,7 @@ public:
     static std::string Get(const std::string& key);
     // Whether some table has the key.
     static bool Has(const std::string& key);
-    // Get with placeholders filled: Format("msg.code", {{"code", "0417"}}).
+    // Get with placeholders filled: Format("msg.password", {{"code", "0417"}}).
     static std::string Format(const std::string& key, std::initializer_list<TextArg> args);
     // A count: the form of `count` in the current language, with "{n}" its number written
     // the language's way, and the other placeholders filled.

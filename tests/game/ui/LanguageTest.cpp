@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
 
 #include "app/Runtime.h"
+#include "engine/core/Json.h"
 #include "engine/input/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
@@ -297,4 +301,59 @@ TEST(Languages, AStoredLanguageThatCannotBeUsedFallsBackToTheSystemsOne)
     game::PlayerOptions german;
     german.language = "de";
     EXPECT_EQ(OptionsManager::LanguageFor(german), "de");
+}
+
+namespace {
+bool LooksLikeKey(const std::string& s, const std::set<std::string>& prefixes)
+{
+    size_t dot = s.find('.');
+    if (dot == std::string::npos || !prefixes.count(s.substr(0, dot))) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_'; });
+}
+
+void KeysIn(const nlohmann::json& j, const std::set<std::string>& prefixes, std::set<std::string>& out)
+{
+    if (j.is_string() && LooksLikeKey(j.get<std::string>(), prefixes)) out.insert(j.get<std::string>());
+    if (j.is_array() || j.is_object())
+        for (const auto& v : j) KeysIn(v, prefixes, out);
+}
+} // namespace
+
+TEST(Languages, EveryKeyTheScenesAndTheCodeNameIsInTheEnglishTable)
+{
+    namespace fs = std::filesystem;
+    fs::path assets = grimhold::DefaultAssetsDir();
+    auto en = gh::ReadJsonFile((assets / "data/lang/en.json").string());
+    ASSERT_TRUE(en.ok());
+    std::set<std::string> prefixes;
+    for (auto& [key, value] : en.value().items()) prefixes.insert(key.substr(0, key.find('.')));
+
+    // The scenes' keys: labels, lists, and the fields that name texts (captions, messages, hints).
+    std::set<std::string> used;
+    for (auto& entry : fs::recursive_directory_iterator(assets / "scenes"))
+        if (entry.path().extension() == ".json") {
+            auto doc = gh::ReadJsonFile(entry.path().string());
+            ASSERT_TRUE(doc.ok()) << entry.path();
+            KeysIn(doc.value(), prefixes, used);
+        }
+    size_t inScenes = used.size();
+    // The code's: every literal key handed to the tables, and the defaults of fields that hold keys.
+    for (const char* dir : {"game", "engine"})
+        for (auto& entry : fs::recursive_directory_iterator(assets.parent_path() / dir)) {
+            std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".h") continue;
+            auto text = gh::ReadTextFile(entry.path().string());
+            ASSERT_TRUE(text.ok());
+            const std::string& s = text.value();
+            for (size_t at = s.find('"'); at != std::string::npos; at = s.find('"', at + 1)) {
+                size_t end = s.find('"', at + 1);
+                if (end == std::string::npos) break;
+                std::string literal = s.substr(at + 1, end - at - 1);
+                if (LooksLikeKey(literal, prefixes) && literal.back() != '.' && literal.back() != '_') used.insert(literal);
+                at = end;
+            }
+        }
+    EXPECT_GT(inScenes, 50u) << inScenes;
+    EXPECT_GT(used.size(), inScenes);
+    for (const std::string& key : used) EXPECT_TRUE(en.value().contains(key)) << key << " is used but has no English text";
 }
