@@ -49,6 +49,13 @@ public:
 
 private:
     uint64_t m_language = 0; // the Strings version the text was taken at
+    // The last fitted size and what it was fitted for: a label is measured again only when it changes.
+    struct Fitted {
+        std::string text, font;
+        float width = -1, height = -1, size = -1, fontSize = 0;
+        bool wrap = false;
+    };
+    mutable Fitted m_fitted;
 };
 
 // Centred (by `alignment`) on its object's world position; hidden behind the camera.

@@ -72,7 +72,12 @@ float Text::FittedSize(const Rect& rect, float scale) const
 {
     float size = fontSize * scale;
     if (!fit) return size;
-    return ui::FitTextSize(ui::FontFor(font), size, text, {rect.width, rect.height}, wordWrap);
+    Fitted& f = m_fitted;
+    if (f.width != rect.width || f.height != rect.height || f.size != size || f.wrap != wordWrap || f.text != text || f.font != font) {
+        f = {text, font, rect.width, rect.height, size, 0, wordWrap};
+        f.fontSize = ui::FitTextSize(ui::FontFor(font), size, text, {rect.width, rect.height}, wordWrap);
+    }
+    return f.fontSize;
 }
 
 void Text::DrawUi(const UiDrawContext& ctx)

@@ -47,7 +47,7 @@ void SaveRecord()
 
 void Settings::Start()
 {
-    if (gameVersion) gameVersion->SetText("v" + gh::Application::version());
+    if (gameVersion) gameVersion->SetText(gh::Strings::Format("menu.version", {{"version", gh::Application::version()}}));
     PlatformQuality();
     LoadQuality();
     if (applyDifficulty) LoadDifficulty();
