@@ -14,6 +14,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiDraw.h"
+#include "engine/ui/Strings.h"
 
 namespace gh::ads {
 
@@ -47,7 +48,10 @@ void ReleaseImage(const AdCreative& c)
 ImU32 Rgba(float r, float g, float b, float a = 1) { return ui::ToImColor(Color{r, g, b, a}); }
 
 // The corner label every ad carries.
-std::string Badge(bool testAd, const std::string& network) { return (testAd ? "Test ad · " : "Ad · ") + network; }
+std::string Badge(bool testAd, const std::string& network)
+{
+    return Strings::Format(testAd ? "ad.badge_test" : "ad.badge", {{"network", network}});
+}
 
 } // namespace
 
@@ -296,22 +300,25 @@ void AdScreen::drawFullScreen()
     float left = std::max(0.0f, f.ad.playSeconds - f.elapsed);
     if (left > 0) {
         // The countdown, and the play bar along the bottom edge.
-        std::string text = f.ad.rewarded ? "Reward in " + std::to_string(int(std::ceil(left))) + " s"
+        std::string text = f.ad.rewarded ? Strings::Format("ad.reward_in", {{"n", std::to_string(int(std::ceil(left)))}})
                                          : std::to_string(int(std::ceil(left)));
         float d = 36 * s;
         Rect box{screen.width - d * (f.ad.rewarded ? 3.5f : 1.0f) - 16, 16, d * (f.ad.rewarded ? 3.5f : 1.0f), d};
         list->AddRectFilled(ui::Min(box), ui::Max(box), Rgba(0, 0, 0, 0.6f), d * 0.5f);
-        ui::DrawText(list, font, 18 * s, box, TextAnchor::MiddleCenter, false, Rgba(1, 1, 1), text);
+        ui::DrawText(list, font, ui::FitTextSize(font, 18 * s, text, {box.width - d * 0.5f, box.height}, false), box,
+                     TextAnchor::MiddleCenter, false, Rgba(1, 1, 1), text);
         float played = f.ad.playSeconds > 0 ? std::clamp(f.elapsed / f.ad.playSeconds, 0.0f, 1.0f) : 1.0f;
         list->AddRectFilled(ImVec2(0, screen.height - 4 * s), ImVec2(screen.width * played, screen.height), Rgba(1, 0.8f, 0.3f));
     } else if (f.ad.rewarded) {
         ui::DrawText(list, font, 20 * s, {0, 16, screen.width, 30 * s}, TextAnchor::MiddleCenter, false,
-                     Rgba(1, 0.85f, 0.4f), "Reward earned");
+                     Rgba(1, 0.85f, 0.4f), Strings::Get("ad.reward_earned"));
     }
     if (auto skip = skipButtonRect()) {
         list->AddRectFilled(ui::Min(*skip), ui::Max(*skip), Rgba(0, 0, 0, 0.7f), 6 * s);
         list->AddRect(ui::Min(*skip), ui::Max(*skip), Rgba(1, 1, 1, 0.8f), 6 * s);
-        ui::DrawText(list, font, 16 * s, *skip, TextAnchor::MiddleCenter, false, Rgba(1, 1, 1), "Skip >");
+        std::string skipText = Strings::Get("ad.skip");
+        ui::DrawText(list, font, ui::FitTextSize(font, 16 * s, skipText, {skip->width * 0.9f, skip->height}, false), *skip,
+                     TextAnchor::MiddleCenter, false, Rgba(1, 1, 1), skipText);
     }
     if (auto close = closeButtonRect()) {
         ImVec2 c(close->x + close->width * 0.5f, close->y + close->height * 0.5f);

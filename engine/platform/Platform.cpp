@@ -314,6 +314,18 @@ std::string Platform::clipboardText()
     return out;
 }
 
+std::vector<std::string> Platform::PreferredLocales()
+{
+    std::vector<std::string> out;
+    // SDL reads LANGUAGE, LC_ALL, LC_MESSAGES and LANG on Linux, navigator.languages on the web.
+    SDL_Locale* list = SDL_GetPreferredLocales();
+    if (!list) return out;
+    for (const SDL_Locale* l = list; l->language; ++l)
+        out.push_back(std::string(l->language) + (l->country ? std::string("_") + l->country : std::string()));
+    SDL_free(list);
+    return out;
+}
+
 std::string Platform::executableDir()
 {
     // SDL_GetBasePath needs no SDL_Init; it resolves the executable's real location.

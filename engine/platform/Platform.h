@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineSystem.h"
@@ -77,6 +78,11 @@ public:
 
     static void SetClipboardText(const std::string& text);
     static std::string clipboardText();
+
+    // The languages the player's system prefers, most wanted first, as "language[_REGION]"
+    // ("pt_BR", "de", "en_US"): the desktop's locale settings, the browser's on the web.
+    // Works before Init and headless; empty when the system says nothing.
+    static std::vector<std::string> PreferredLocales();
 
     // The folder holding the running executable, with a trailing slash; empty
     // where the system cannot tell. Works before Init and headless.

@@ -14,6 +14,7 @@ namespace gh {
 class Dropdown : public Component, public UiElement, public PointerHandler {
 public:
     std::vector<std::string> options;
+    std::vector<std::string> optionKeys;    // keys of the language tables: `options` follows them and the language
     int value = 0;                          // index into options
     bool interactable = true;
     std::vector<MethodCall> onValueChanged; // each gets the new index
@@ -30,6 +31,9 @@ public:
     void RefreshShownValue();
     void ClearOptions();
     void AddOptions(const std::vector<std::string>& more);
+    // Takes the options' texts in the current language from optionKeys (nothing without keys).
+    void Localize();
+    void Awake() { Localize(); }
 
     bool expanded() const { return m_expanded; }
     void Show();
@@ -56,6 +60,7 @@ public:
     static void Fields(auto& f)
     {
         f("options", &Dropdown::options);
+        f("optionKeys", &Dropdown::optionKeys);
         f("value", &Dropdown::value);
         f("interactable", &Dropdown::interactable);
         f("onValueChanged", &Dropdown::onValueChanged);
@@ -75,6 +80,7 @@ private:
     int clampIndex(int i) const;
     bool m_expanded = false;
     int m_highlight = 0;
+    uint64_t m_language = 0; // the Strings version the options were taken at
     Rect m_rect;       // latest layout, pixels
     float m_scale = 1; // latest layout, pixels per unit
     float m_alpha = 1;

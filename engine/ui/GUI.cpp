@@ -68,6 +68,25 @@ Vec2 MeasureText(ImFont* font, float size, const std::string& text, float wrapWi
     return {w, size * float(lines.size())};
 }
 
+float FitTextSize(ImFont* font, float size, const std::string& text, Vec2 box, bool wrap)
+{
+    if (text.empty() || size <= 0 || box.x <= 0 || box.y <= 0) return size;
+    auto fits = [&](float s) {
+        Vec2 m = MeasureText(font, s, text, wrap ? box.x : 0);
+        // Half a pixel of slack: glyph advances are rounded differently at different sizes.
+        return m.x <= box.x + 0.5f && m.y <= box.y + 0.5f;
+    };
+    if (fits(size)) return size;
+    // Text keeps a floor of a quarter of its size; below that a box is simply too small.
+    float lo = size * 0.25f, hi = size;
+    if (!fits(lo)) return lo;
+    for (int i = 0; i < 10; ++i) {
+        float mid = (lo + hi) * 0.5f;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
 void DrawText(ImDrawList* list, ImFont* font, float size, const Rect& r, TextAnchor anchor, bool wrap, ImU32 color,
               const std::string& text)
 {
@@ -109,7 +128,9 @@ void GUI::Label(const Rect& rect, const std::string& text, const GUIStyle& style
 {
     ImDrawList* list = GuiList();
     if (!list) return;
-    ui::DrawText(list, ui::FontFor(style.font), SizeOf(style), rect, style.alignment, style.wordWrap,
+    ImFont* font = ui::FontFor(style.font);
+    float size = style.fit ? ui::FitTextSize(font, SizeOf(style), text, {rect.width, rect.height}, style.wordWrap) : SizeOf(style);
+    ui::DrawText(list, font, size, rect, style.alignment, style.wordWrap,
                  ui::ToImColor(Tinted(style.color)), text);
 }
 

@@ -19,6 +19,7 @@ struct GUIStyle {
     Color color = Color::white();      // text colour
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wordWrap = false;
+    bool fit = true;                   // a text too big for its rect shrinks into it
 
     static void Fields(auto& f)
     {
@@ -27,6 +28,7 @@ struct GUIStyle {
         f("color", &GUIStyle::color);
         f("alignment", &GUIStyle::alignment);
         f("wordWrap", &GUIStyle::wordWrap);
+        f("fit", &GUIStyle::fit);
     }
 };
 

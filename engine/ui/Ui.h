@@ -77,6 +77,8 @@ public:
 
     // A font by name ("" the default); unknown names fall back to the default, logged once.
     ImFont* Font(const std::string& name);
+    // Whether the font has a glyph for every character of the UTF-8 text (no box, no question mark).
+    bool CanDraw(const std::string& text, const std::string& font = "");
     // Where a world point shows on screen (pixels), from the active camera; set by the renderer.
     void SetWorldToScreen(std::function<std::optional<Vec2>(Vec3)> project) { m_project = std::move(project); }
 

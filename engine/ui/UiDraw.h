@@ -29,6 +29,9 @@ struct TextLine {
 // Lines of `text` at `size` pixels, broken at '\n' and, with wrapWidth > 0, at word breaks.
 std::vector<TextLine> LayoutText(ImFont* font, float size, const std::string& text, float wrapWidth);
 Vec2 MeasureText(ImFont* font, float size, const std::string& text, float wrapWidth);
+// The largest size up to `size` at which `text` fits `box` (wrapped at its width when `wrap`):
+// a text too long for its box in some language shrinks rather than spill out.
+float FitTextSize(ImFont* font, float size, const std::string& text, Vec2 box, bool wrap);
 // Draws `text` aligned inside `rect` (lines may spill out of it, as labels do).
 void DrawText(ImDrawList* list, ImFont* font, float size, const Rect& rect, TextAnchor anchor, bool wrap, ImU32 color,
               const std::string& text);

@@ -7,6 +7,7 @@
 
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <stb_image.h>
 
 #include "engine/core/Engine.h"
@@ -154,22 +155,27 @@ void UiSystem::loadFonts()
     ImGuiIO& io = ImGui::GetIO();
     ImFontConfig cfg;
     cfg.OversampleH = 2;
-    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0};
-    auto add = [&](const std::string& name, const std::string& path) {
+    // The languages of the tables: Latin-1 (the western European ones and Indonesian), Latin
+    // Extended-A (Turkish ğ ş ı İ, and œ), Cyrillic (Russian), and the typographic punctuation
+    // (dashes, „“ quotes, the ellipsis). The monospaced face shows codes and figures only, so it
+    // keeps Latin-1 and the atlas stays small.
+    static const ImWchar textRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x0400, 0x045F, 0x2010, 0x2027, 0};
+    static const ImWchar latinRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0};
+    auto add = [&](const std::string& name, const std::string& path, const ImWchar* ranges) {
         if (m_fonts.count(name)) return;
         if (ImFont* f = io.Fonts->AddFontFromFileTTF(path.c_str(), kFontBakeSize, &cfg, ranges)) m_fonts[name] = f;
     };
     namespace fs = std::filesystem;
     std::error_code ec;
-    add("DejaVuSans", std::string(kFontDir) + "DejaVuSans.ttf");
-    add("DejaVuSans-Bold", std::string(kFontDir) + "DejaVuSans-Bold.ttf");
-    add("DejaVuSansMono", std::string(kFontDir) + "DejaVuSansMono.ttf");
+    add("DejaVuSans", std::string(kFontDir) + "DejaVuSans.ttf", textRanges);
+    add("DejaVuSans-Bold", std::string(kFontDir) + "DejaVuSans-Bold.ttf", textRanges);
+    add("DejaVuSansMono", std::string(kFontDir) + "DejaVuSansMono.ttf", latinRanges);
     for (const std::string& dir : Assets::searchPaths()) {
         fs::path fonts = fs::path(dir) / "fonts";
         if (!fs::is_directory(fonts, ec)) continue;
         for (auto& entry : fs::directory_iterator(fonts, ec)) {
             auto ext = entry.path().extension().string();
-            if (ext == ".ttf" || ext == ".otf") add(entry.path().stem().string(), entry.path().string());
+            if (ext == ".ttf" || ext == ".otf") add(entry.path().stem().string(), entry.path().string(), textRanges);
         }
     }
     if (!m_fonts.count("DejaVuSans")) {
@@ -192,6 +198,20 @@ ImFont* UiSystem::Font(const std::string& name)
         }
     }
     return m_fonts["DejaVuSans"];
+}
+
+bool UiSystem::CanDraw(const std::string& text, const std::string& font)
+{
+    ImFont* f = Font(font);
+    if (!f) return false;
+    for (const char* p = text.c_str(); *p;) {
+        unsigned int c = 0;
+        int n = ImTextCharFromUtf8(&c, p, nullptr);
+        if (n <= 0) return false;
+        p += n;
+        if (c >= 0x20 && !f->FindGlyphNoFallback(ImWchar(c))) return false;
+    }
+    return true;
 }
 
 // ---- layout ------------------------------------------------------------------------
@@ -612,6 +632,7 @@ void UiSystem::OnGUIEnd()
         ImDrawList* list = ImGui::GetBackgroundDrawList();
         float scale = float(Screen::height()) / 1080.0f;
         for (WorldText* t : found.labels) {
+            t->Localize();
             if (t->text.empty()) continue;
             std::optional<Vec2> p = m_project(t->transform().position() + t->offset);
             if (!p) continue;

@@ -11,6 +11,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Strings.h"
 #include "engine/ui/SpriteAnimator.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -53,10 +54,45 @@ void Image::DrawUi(const UiDrawContext& ctx)
 
 // ---- Text ----------------------------------------------------------------------
 
+void Text::SetKey(const std::string& k)
+{
+    key = k;
+    m_language = 0;
+    Localize();
+}
+
+void Text::Localize()
+{
+    if (key.empty() || m_language == Strings::version()) return;
+    m_language = Strings::version();
+    text = Strings::Get(key);
+}
+
+float Text::FittedSize(const Rect& rect, float scale) const
+{
+    float size = fontSize * scale;
+    if (!fit) return size;
+    Fitted& f = m_fitted;
+    if (f.width != rect.width || f.height != rect.height || f.size != size || f.wrap != wordWrap || f.text != text || f.font != font) {
+        f = {text, font, rect.width, rect.height, size, 0, wordWrap};
+        f.fontSize = ui::FitTextSize(ui::FontFor(font), size, text, {rect.width, rect.height}, wordWrap);
+    }
+    return f.fontSize;
+}
+
 void Text::DrawUi(const UiDrawContext& ctx)
 {
+    Localize(); // a change of language shows at the next frame
     if (!ctx.list || text.empty()) return;
-    ui::DrawText(ctx.list, ui::FontFor(font), fontSize * ctx.scale, ctx.rect, alignment, wordWrap, ui::ToImColor(color, ctx.alpha), text);
+    ui::DrawText(ctx.list, ui::FontFor(font), FittedSize(ctx.rect, ctx.scale), ctx.rect, alignment, wordWrap,
+                 ui::ToImColor(color, ctx.alpha), text);
+}
+
+void WorldText::Localize()
+{
+    if (key.empty() || m_language == Strings::version()) return;
+    m_language = Strings::version();
+    text = Strings::Get(key);
 }
 
 // ---- Button --------------------------------------------------------------------
@@ -112,6 +148,7 @@ int Dropdown::clampIndex(int i) const
 
 void Dropdown::SetValue(int index)
 {
+    Localize(); // a list whose entries come from keys has them before its first drawing
     index = clampIndex(index);
     if (index == value) return;
     value = index;
@@ -121,6 +158,7 @@ void Dropdown::SetValue(int index)
 
 void Dropdown::SetValueWithoutNotify(int index)
 {
+    Localize();
     value = clampIndex(index);
     RefreshShownValue();
 }
@@ -140,6 +178,15 @@ void Dropdown::ClearOptions()
 void Dropdown::AddOptions(const std::vector<std::string>& more)
 {
     options.insert(options.end(), more.begin(), more.end());
+    RefreshShownValue();
+}
+
+void Dropdown::Localize()
+{
+    if (optionKeys.empty() || m_language == Strings::version()) return;
+    m_language = Strings::version();
+    options.clear();
+    for (const std::string& k : optionKeys) options.push_back(Strings::Get(k));
     RefreshShownValue();
 }
 
@@ -197,6 +244,7 @@ int Dropdown::OptionAt(Vec2 p) const
 
 void Dropdown::DrawUi(const UiDrawContext& ctx)
 {
+    Localize();
     m_rect = ctx.rect;
     m_scale = ctx.scale;
     m_alpha = ctx.alpha;
@@ -205,9 +253,12 @@ void Dropdown::DrawUi(const UiDrawContext& ctx)
     float a = ctx.alpha * (interactable && ctx.interactable ? 1.0f : 0.5f);
     ctx.list->AddRectFilled(ui::Min(r), ui::Max(r), ui::ToImColor(color, a), 4);
     float size = fontSize * ctx.scale;
-    if (!captionText && value >= 0 && size_t(value) < options.size())
-        ui::DrawText(ctx.list, ui::FontFor(""), size, {r.x + size * 0.4f, r.y, r.width - size * 1.6f, r.height}, TextAnchor::MiddleLeft,
-                     false, ui::ToImColor(textColor, a), options[size_t(value)]);
+    if (!captionText && value >= 0 && size_t(value) < options.size()) {
+        Rect box{r.x + size * 0.4f, r.y, r.width - size * 1.6f, r.height};
+        const std::string& shown = options[size_t(value)];
+        ui::DrawText(ctx.list, ui::FontFor(""), ui::FitTextSize(ui::FontFor(""), size, shown, {box.width, box.height}, false), box,
+                     TextAnchor::MiddleLeft, false, ui::ToImColor(textColor, a), shown);
+    }
     float h = size * 0.35f;
     ImVec2 c(r.xMax() - size * 0.7f, r.y + r.height * 0.5f);
     ctx.list->AddTriangleFilled(ImVec2(c.x - h, c.y - h * 0.5f), ImVec2(c.x + h, c.y - h * 0.5f), ImVec2(c.x, c.y + h * 0.6f),
@@ -224,8 +275,9 @@ void Dropdown::DrawList(ImDrawList* list) const
     for (size_t i = 0; i < options.size(); ++i) {
         Rect rr{l.x, l.y + row * float(i), l.width, row};
         if (int(i) == m_highlight) list->AddRectFilled(ui::Min(rr), ui::Max(rr), ui::ToImColor(highlightColor, m_alpha));
-        ui::DrawText(list, ui::FontFor(""), size, {rr.x + size * 0.4f, rr.y, rr.width - size * 0.8f, rr.height}, TextAnchor::MiddleLeft,
-                     false, ui::ToImColor(textColor, m_alpha), options[i]);
+        Rect box{rr.x + size * 0.4f, rr.y, rr.width - size * 0.8f, rr.height};
+        ui::DrawText(list, ui::FontFor(""), ui::FitTextSize(ui::FontFor(""), size, options[i], {box.width, box.height}, false), box,
+                     TextAnchor::MiddleLeft, false, ui::ToImColor(textColor, m_alpha), options[i]);
     }
 }
 

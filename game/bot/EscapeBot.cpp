@@ -23,6 +23,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Strings.h"
 #include "game/bot/BotPlanner.h"
 #include "game/core/Names.h"
 #include "game/core/SaveManager.h"
@@ -1988,7 +1989,8 @@ struct EscapeBot::Impl {
             FadingText* f = FadingText::Instance.get();
             gh::Text* message = f ? f->GetComponentInChildren<gh::Text>(true) : nullptr;
             gh::CanvasGroup* shown = f ? f->GetComponentInChildren<gh::CanvasGroup>(true) : nullptr;
-            if (message && message->text.find("wake up") != std::string::npos && (!shown || shown->alpha > 0.05f)) {
+            // It reads the words in the language the game is shown in.
+            if (message && message->text == gh::Strings::Get("msg.enemy_wakes") && (!shown || shown->alpha > 0.05f)) {
                 mem.enemyDownUntil = now + 19;
                 fleeUntil = -1;
                 Log("puts the enemy down");

@@ -1,11 +1,15 @@
 // Loading, saving and applying the player's options.
 #include "OptionsManager.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/core/Json.h"
 #include "engine/input/InputBindings.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/ui/Strings.h"
 
 namespace game {
 
@@ -58,6 +62,7 @@ std::string OptionsManager::Serialize(const PlayerOptions& o, const nlohmann::js
         {"brightness", o.brightness},   {"invertLook", o.invertLook}, {"fieldOfView", o.fieldOfView},
         {"captions", o.captions},       {"subtitles", o.subtitles},   {"colourSymbols", o.colourSymbols},
     };
+    if (!o.language.empty()) j["language"] = o.language;
     if (!bindings.is_null()) j["bindings"] = bindings;
     return j.dump();
 }
@@ -79,6 +84,14 @@ bool OptionsManager::Deserialize(const std::string& text, PlayerOptions& o, nloh
     ReadBool(j, "captions", d.captions, problems);
     ReadBool(j, "subtitles", d.subtitles, problems);
     ReadBool(j, "colourSymbols", d.colourSymbols, problems);
+    if (auto it = j.find("language"); it != j.end()) {
+        // A code as the tables name them; whether this build has its table is Apply's to say.
+        bool ok = it->is_string() && it->get<std::string>().size() <= 16 &&
+                  std::all_of(it->get_ref<const std::string&>().begin(), it->get_ref<const std::string&>().end(),
+                              [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; });
+        if (ok) d.language = it->get<std::string>();
+        else problems.push_back("language is not a language code");
+    }
     o = d;
     auto b = j.find("bindings");
     bindings = b == j.end() ? nlohmann::json() : *b;
@@ -118,7 +131,17 @@ void OptionsManager::Save()
     gh::Engine::Get().prefs().SetString(kKey, Serialize(options, b.IsDefault() ? nlohmann::json() : b.ToJson()));
 }
 
-void OptionsManager::Apply() { gh::RenderSettings::Get().brightness = gh::RenderSettings::SafeBrightness(options.brightness); }
+std::string OptionsManager::LanguageFor(const PlayerOptions& o)
+{
+    if (!o.language.empty() && gh::Strings::HasLanguage(o.language)) return o.language;
+    return gh::Strings::BestLanguage(gh::Platform::PreferredLocales());
+}
+
+void OptionsManager::Apply()
+{
+    gh::RenderSettings::Get().brightness = gh::RenderSettings::SafeBrightness(options.brightness);
+    gh::Strings::SetLanguage(LanguageFor(options));
+}
 
 void OptionsManager::Changed()
 {

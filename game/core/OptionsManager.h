@@ -1,6 +1,6 @@
 // The player's own options beyond the settings record: brightness, invert look,
-// field of view, captions, subtitles, the colour symbols of the padlock's keys
-// and the key and button bindings. Kept as JSON under a preferences key of
+// field of view, captions, subtitles, the colour symbols of the padlock's keys,
+// the language and the key and button bindings. Kept as JSON under a preferences key of
 // their own ("PlayerOptions"; the settings record under "NewDataKey" is not
 // touched), applied at once and saved on every change.
 #pragma once
@@ -23,6 +23,7 @@ struct PlayerOptions {
     bool captions = false;      // captions for the sounds that carry meaning
     bool subtitles = false;     // the shown texts repeated in the caption box
     bool colourSymbols = true;  // a shape on each coloured key and on the padlock
+    std::string language;       // a language table's code ("ru", "pt-BR"); empty: the system's language
 
     bool operator==(const PlayerOptions&) const = default;
 };
@@ -45,11 +46,14 @@ public:
     void Load();
     // Writes the options and the bindings under the key.
     void Save();
-    // Puts the options into effect now: brightness, the player's field of view.
+    // Puts the options into effect now: brightness, the player's field of view, the language.
     void Apply();
     // Apply, then Save: what every change in the options menu does.
     void Changed();
     void RestoreDefaults(); // options and bindings
+
+    // The language the texts are shown in: the chosen one, else the system's first with a table.
+    static std::string LanguageFor(const PlayerOptions& o);
 
     static std::string Serialize(const PlayerOptions& o, const nlohmann::json& bindings);
     // Fills `o` and `bindings` (null when none are stored) from text; false when the text is not

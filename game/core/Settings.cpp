@@ -1,10 +1,13 @@
 // Difficulty rows, their messages, and applying the stored levels.
 #include "Settings.h"
 
+#include <cctype>
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/QualitySettings.h"
+#include "engine/ui/Strings.h"
 #include "game/core/SaveManager.h"
 
 namespace game {
@@ -23,15 +26,6 @@ constexpr DifficultyRow kRows[kLevels] = {
     {true, true, true, 1.1f, 9, false},
     {true, true, false, 1.5f, 7, false},
 };
-const char* const kMessages[4] = {
-    "-You are free to explore!",
-    "-You can hear his footsteps.\n-Cameras will not work.\n-He runs a bit slower.\n-He hears nothing.\n-Darkness is low.",
-    "-You can hear his footsteps.\n-Cameras will not work.\n-He hears everything.\n-Darkness is normal.\n-He runs normal.",
-    "-You can hear his footsteps.\n-Cameras will be working.\n-He hears everything.\n-He runs a bit faster.\n-Darkness is high.",
-};
-const char* const kHardestMessage =
-    "-You cannot hear his footsteps.\n-Cameras will be working.\n-Darkness is very high.\n-He hears everything.\n-He runs really fast.";
-
 // A list shows no entry (rather than its nearest one) for a stored index it does not have;
 // choosing any entry then reports it.
 void ShowNoEntry(gh::Dropdown& list)
@@ -53,7 +47,7 @@ void SaveRecord()
 
 void Settings::Start()
 {
-    if (gameVersion) gameVersion->SetText("v" + gh::Application::version());
+    if (gameVersion) gameVersion->SetText(gh::Strings::Format("menu.version", {{"version", gh::Application::version()}}));
     PlatformQuality();
     LoadQuality();
     if (applyDifficulty) LoadDifficulty();
@@ -72,7 +66,11 @@ void Settings::LoadQuality()
     if (!r) return;
     int index = r->qualityIndex;
     int levels = int(gh::QualitySettings::names().size());
-    if (qualityDropDown && qualityDropDown->options.empty()) qualityDropDown->AddOptions(gh::QualitySettings::names());
+    if (qualityDropDown && qualityDropDown->options.empty()) {
+        // The levels' names are the project's; their words are the language tables' ("Very Low": "quality.very_low").
+        for (const std::string& name : gh::QualitySettings::names()) qualityDropDown->optionKeys.push_back(QualityKey(name));
+        qualityDropDown->Localize();
+    }
     if (index < 0 || index >= levels) {
         // The list would show (and report) its nearest entry: the stored index goes to the engine as it is.
         gh::Log::Warning(gh::Str("Stored quality level ", index, " is not one of the ", levels, " levels"));
@@ -115,7 +113,12 @@ void Settings::SetDifficulty(int difficultyIndex)
         SetDifficultyValues(row.cameraWork, row.enemyCanHear, row.enemyWalkSound, row.enemyRunSpeed, row.sceneDarkness,
                             row.disableEnemy);
     }
-    if (difficultyMessage) difficultyMessage->SetText(GetDifficultMessage(difficultyIndex));
+    if (gh::Text* t = difficultyMessage.get()) {
+        // The description follows the language; a level that does not exist has none.
+        bool known = difficultyIndex >= 0 && difficultyIndex < kLevels;
+        t->SetKey(known ? gh::Str("difficulty.", difficultyIndex, ".text") : std::string());
+        if (!known) t->SetText("");
+    }
     if (PlayerData* r = Record()) {
         r->difficultyIndex = difficultyIndex;
         SaveRecord();
@@ -136,10 +139,16 @@ void Settings::SetDifficultyValues(bool cameraWork, bool enemyCanHear, bool enem
     SaveRecord();
 }
 
+std::string Settings::QualityKey(const std::string& levelName)
+{
+    std::string key = "quality.";
+    for (char c : levelName) key += c == ' ' ? '_' : char(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
 std::string Settings::GetDifficultMessage(int index)
 {
-    if (index >= 0 && index < 4) return kMessages[index];
-    if (index == 4) return kHardestMessage;
+    if (index >= 0 && index < kLevels) return gh::Strings::Get(gh::Str("difficulty.", index, ".text"));
     return {};
 }
 

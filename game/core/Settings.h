@@ -28,7 +28,9 @@ public:
     void SetDifficulty(int difficultyIndex);
 
     // The description of a level; empty outside 0..4.
-    static std::string GetDifficultMessage(int index);
+    static std::string GetDifficultMessage(int index); // in the current language
+    // The language tables' key of a quality level's name: "Very Low" -> "quality.very_low".
+    static std::string QualityKey(const std::string& levelName);
 
     static void Fields(auto& f)
     {

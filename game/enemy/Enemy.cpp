@@ -9,6 +9,7 @@
 #include "engine/input/Gamepad.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Strings.h"
 #include "game/core/Names.h"
 #include "game/core/SaveManager.h"
 #include "game/ui/AudioManager.h"
@@ -413,7 +414,7 @@ gh::Routine Enemy::EnemyDeath()
         if (c) c->setEnabled(false);
     StandStill(false);
     if (anim) anim->SetTrigger(animparams::isDead);
-    if (FadingText* f = FadingText::Instance.get()) f->ShowFadingText("He's gonna wake up in 20 seconds", 1.5f, 0.2f, nullptr);
+    if (FadingText* f = FadingText::Instance.get()) f->ShowFadingText(gh::Strings::Get("msg.enemy_wakes"), 1.5f, 0.2f, nullptr);
     co_await gh::WaitSeconds{5};
     if (AudioManager* a = Sounds()) a->PlaySound(sounds::Thunder);
     co_await gh::WaitSeconds{15};

@@ -40,7 +40,7 @@ public:
     gh::Ref<gh::SkinnedMeshRenderer> meshRenderer; // the visible body
     gh::AssetRef<gh::Model> meshForMobile;         // body model given to meshRenderer before the first frame
     std::vector<gh::AssetRef<gh::AudioClip>> footSteps;
-    std::string footstepCaption = "Heavy footsteps"; // the captions' words for them (with a direction)
+    std::string footstepCaption = "caption.footsteps"; // the captions' words for them (a key of the language tables)
     bool randomWaypoint = false;
     std::vector<gh::Ref<gh::GameObject>> waypoints;
     gh::Ref<gh::GameObject> inspectingTransform; // the last reported noise source

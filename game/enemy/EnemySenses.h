@@ -46,7 +46,7 @@ class CCTV_Trigger : public gh::Component {
 public:
     bool camIsWorking = true;
     gh::AssetRef<gh::AudioClip> suspenseClip;
-    std::string stingCaption = "Security camera: alarm sting"; // the captions' words for it
+    std::string stingCaption = "caption.camera_alarm"; // the captions' words for it (a key of the language tables)
 
     void Start();
     void OnTriggerEnter(gh::Collider* other);

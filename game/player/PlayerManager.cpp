@@ -7,6 +7,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Strings.h"
 #include "game/core/Names.h"
 #include "game/enemy/Enemy.h"
 #include "game/player/CrosshairGUI.h"
@@ -191,7 +192,7 @@ void PlayerManager::GameOver()
     if (gh::GameObject* e = enemy.get()) e->SetActive(false);
     gh::Log::Warning("Successfully Escaped");
     if (FadingText* f = FadingText::Instance.get())
-        f->ShowFadingText("Oh shit, I am so happy right now! \nIt was difficult, but i finally did it.", 5, 0.3f, nullptr);
+        f->ShowFadingText(gh::Strings::Get("msg.escaped"), 5, 0.3f, nullptr);
     FadeImage(blackScreen.get(), true, 5);
     gh::Tween::DelayedCall(&gameObject(), 10, [] { gh::SceneManager::LoadScene(0); });
 }

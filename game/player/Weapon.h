@@ -29,7 +29,7 @@ public:
     gh::AssetRef<gh::AudioClip> fireClip;
     gh::AssetRef<gh::AudioClip> emptyClip;   // dry-fire click
     gh::AssetRef<gh::AudioClip> reloadClip;  // its length is the reload time
-    std::string fireCaption = "A gunshot";   // the captions' words for the shot
+    std::string fireCaption = "caption.gunshot"; // the captions' words for the shot (a key of the language tables)
     gh::Ref<gh::GameObject> glockHud;        // the ammunition display, shown while held
     gh::Ref<gh::Text> hudText;               // "currentBullet/bulletsLeft"
     gh::Ref<gh::GameObject> shootSprite;     // the on-screen fire button, shown while held

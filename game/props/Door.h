@@ -22,8 +22,8 @@ public:
     bool open = false;
     gh::AssetRef<gh::AudioClip> openClip;
     gh::AssetRef<gh::AudioClip> closeClip;
-    std::string openCaption = "A door opens";   // the captions' words for its sounds
-    std::string closeCaption = "A door closes";
+    std::string openCaption = "caption.door_opens";   // the captions' words for its sounds (keys of the language tables)
+    std::string closeCaption = "caption.door_closes";
 
     void Start();
     void OnInteract() override;

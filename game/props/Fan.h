@@ -24,8 +24,8 @@ public:
     gh::Ref<gh::ParticleSystem> particle; // sparks at the jam
     gh::AssetRef<gh::AudioClip> fanClip;  // the hum, looped
     gh::AssetRef<gh::AudioClip> stopClip; // the jam, once
-    std::string fanCaption = "A ceiling fan whirs"; // the captions' words for the hum (each time it is in earshot)
-    std::string stopCaption = "Metal screeches: the fan jams";
+    std::string fanCaption = "caption.fan_whirs"; // the captions' words for the hum (each time it is in earshot; keys of the language tables)
+    std::string stopCaption = "caption.fan_jams";
 
     void Start();
     void disableFan() { isJammed = true; }

@@ -3,6 +3,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Strings.h"
 #include "game/player/GrabObject.h"
 #include "game/props/KeyPad.h"
 #include "game/ui/FadingText.h"
@@ -27,7 +28,7 @@ void PaperPass::Update()
         gh::Log::Info("Pass Picked Up");
         sawPass = true;
         if (FadingText* f = FadingText::Instance.get())
-            f->ShowFadingText("Password is : " + (keypad ? keypad->getPass() : std::string()), 3, nullptr);
+            f->ShowFadingText(gh::Strings::Format("msg.password", {{"code", keypad ? keypad->getPass() : std::string()}}), 3, nullptr);
     } else if (!g->hasObj && sawPass) {
         gh::Log::Info("Pass Throw Down");
         sawPass = false;

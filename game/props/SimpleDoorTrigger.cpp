@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Screen.h"
+#include "engine/ui/Strings.h"
 #include "game/core/InputManager.h"
 #include "game/core/Names.h"
 
@@ -20,8 +21,21 @@ void SimpleDoorTrigger::Start()
     }
     startAngle = door->transform().eulerAngles();
     openAngle = {startAngle.x, startAngle.y + OpenAngleAmount, startAngle.z};
-    placeText();
+    layoutHint();
     init = true;
+}
+
+void SimpleDoorTrigger::layoutHint()
+{
+    // The hint's words in the player's language (taken again when it changes), centred at the
+    // bottom of the screen, above a banner that shows there.
+    if (m_hint.empty() || m_hintLanguage != gh::Strings::version()) {
+        m_hint = gh::Strings::Get(interactText);
+        m_hintLanguage = gh::Strings::version();
+    }
+    gh::Vec2 size = gh::GUI::CalcSize(m_hint, InteractTextStyle);
+    float bottom = float(gh::Screen::height()) - gh::ads::AdScreen::BottomInset();
+    interactTextRect = {float(gh::Screen::width() / 2) - size.x * 0.5f, bottom - (size.y + 5), size.x, size.y};
 }
 
 void SimpleDoorTrigger::Update()
@@ -44,19 +58,11 @@ void SimpleDoorTrigger::OnTriggerEnter(gh::Collider* other)
 
 void SimpleDoorTrigger::OnTriggerExit(gh::Collider*) { hasEntered = false; }
 
-void SimpleDoorTrigger::placeText()
-{
-    // At the bottom of the screen, above a banner that shows there.
-    gh::Vec2 size = gh::GUI::CalcSize(interactText, InteractTextStyle);
-    float bottom = float(gh::Screen::height()) - gh::ads::AdScreen::BottomInset();
-    interactTextRect = {float(gh::Screen::width() / 2) - size.x * 0.5f, bottom - (size.y + 5), size.x, size.y};
-}
-
 void SimpleDoorTrigger::OnGUI()
 {
     if (!init || !hasEntered) return;
-    placeText();
-    gh::GUI::Label(interactTextRect, interactText, InteractTextStyle);
+    layoutHint();
+    gh::GUI::Label(interactTextRect, m_hint, InteractTextStyle);
 }
 
 } // namespace game

@@ -15,7 +15,7 @@ public:
     gh::Ref<gh::GameObject> Door;       // the leaf that turns
     float OpenAngleAmount = 88;          // degrees of yaw from closed to open
     float SmoothRotation = 2;            // fraction of the remaining turn per second
-    std::string interactText = "Press F To Interact";
+    std::string interactText = "hint.interact"; // a key of the language tables
     gh::GUIStyle InteractTextStyle;
     bool init = false;
     bool hasEntered = false;
@@ -27,6 +27,7 @@ public:
     void OnTriggerExit(gh::Collider* other);
     void OnGUI();
     const gh::Rect& textRect() const { return interactTextRect; }
+    const std::string& hint() const { return m_hint; } // the words shown
 
     static void Fields(auto& f)
     {
@@ -38,11 +39,13 @@ public:
     }
 
 private:
-    void placeText();
+    void layoutHint();
 
     gh::Vec3 startAngle;
     gh::Vec3 openAngle;
     gh::Rect interactTextRect;
+    std::string m_hint;
+    uint64_t m_hintLanguage = 0;
 };
 
 } // namespace game

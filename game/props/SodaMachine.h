@@ -14,7 +14,7 @@ class SodaMachine : public gh::Component {
 public:
     gh::Ref<gh::GameObject> sodaTemplate;        // an inactive drink copied for each coin
     gh::AssetRef<gh::AudioClip> sodaMachineClip; // the dispensing sound
-    std::string dispenseCaption = "The dispenser drops a drink"; // the captions' words for it
+    std::string dispenseCaption = "caption.dispenser"; // the captions' words for it (a key of the language tables)
     gh::Vec3 sodaPosition{25, 285, 132};          // where a drink appears, in the dispenser's own units
     gh::Vec3 sodaRotation{0, 0, 90};              // its Euler angles there
 

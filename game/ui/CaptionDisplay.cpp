@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Screen.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Strings.h"
 #include "game/core/OptionsManager.h"
 
 namespace game {
@@ -19,12 +20,12 @@ std::string CaptionDisplay::DirectionWords(gh::Vec3 d)
     float len = d.length();
     if (!std::isfinite(len) || len < 1e-4f) return "";
     d = d * (1.0f / len);
-    if (d.y > 0.75f) return "above";
-    if (d.y < -0.75f) return "below";
+    if (d.y > 0.75f) return gh::Strings::Get("caption.where.above");
+    if (d.y < -0.75f) return gh::Strings::Get("caption.where.below");
     float angle = std::atan2(d.x, d.z) * gh::kRad2Deg; // 0 ahead, +90 right
-    if (std::fabs(angle) <= 45) return "ahead";
-    if (std::fabs(angle) >= 135) return "behind";
-    return angle > 0 ? "to the right" : "to the left";
+    if (std::fabs(angle) <= 45) return gh::Strings::Get("caption.where.ahead");
+    if (std::fabs(angle) >= 135) return gh::Strings::Get("caption.where.behind");
+    return gh::Strings::Get(angle > 0 ? "caption.where.right" : "caption.where.left");
 }
 
 void CaptionDisplay::add(const std::string& text, float seconds, const std::string& key)
@@ -51,7 +52,10 @@ void CaptionDisplay::Update()
         if (gh::AudioSystem* audio = gh::AudioSystem::Current())
             for (const gh::HeardCaption& c : audio->heardCaptions()) {
                 std::string where = c.spatial ? DirectionWords(c.direction) : "";
-                add("[" + c.text + (where.empty() ? "" : ", " + where) + "]", holdSeconds, "[" + c.text);
+                std::string sound = gh::Strings::Get(c.text);
+                std::string line = where.empty() ? gh::Strings::Format("caption.format", {{"sound", sound}})
+                                                 : gh::Strings::Format("caption.format_where", {{"sound", sound}, {"where", where}});
+                add(line, holdSeconds, "[" + c.text);
             }
     double now = gh::Time::realtimeSinceStartup();
     std::erase_if(m_lines, [now](const Line& l) { return l.until <= now; });

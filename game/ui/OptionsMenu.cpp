@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Strings.h"
 #include "engine/ui/Ui.h"
 #include "game/core/InputManager.h"
 #include "game/core/OptionsManager.h"
@@ -52,10 +53,11 @@ gh::GameObject* At(gh::Transform& parent, const std::string& name, gh::Vec2 pos,
     return Make(parent, name, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
 }
 
-gh::Text* Label(gh::GameObject* go, const std::string& text, float size, gh::TextAnchor align, gh::Color color = kInk)
+// A label showing a key's text of the language tables (none: the code fills it).
+gh::Text* Label(gh::GameObject* go, const std::string& key, float size, gh::TextAnchor align, gh::Color color = kInk)
 {
     auto* t = go->AddComponent<gh::Text>();
-    t->text = text;
+    if (!key.empty()) t->SetKey(key);
     t->fontSize = size;
     t->alignment = align;
     t->color = color;
@@ -73,14 +75,15 @@ gh::MethodCall Call(gh::GameObject& target, const std::string& method, gh::Metho
     return c;
 }
 
-gh::Text* MakeButton(gh::Transform& parent, gh::GameObject& self, const std::string& text, gh::Vec2 pos, gh::Vec2 size,
-                     const std::string& method, gh::MethodArg arg = {}, float fontSize = 32)
+// `name` names the objects ("Back Button"), `key` the words on it.
+gh::Text* MakeButton(gh::Transform& parent, gh::GameObject& self, const std::string& name, const std::string& key, gh::Vec2 pos,
+                     gh::Vec2 size, const std::string& method, gh::MethodArg arg = {}, float fontSize = 32)
 {
-    gh::GameObject* go = At(parent, text + " Button", pos, size);
+    gh::GameObject* go = At(parent, name + " Button", pos, size);
     go->AddComponent<gh::Image>()->color = kButton;
     go->AddComponent<gh::Button>()->onClick.push_back(Call(self, method, std::move(arg)));
-    gh::GameObject* label = Make(go->transform(), text + " Label", {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    return Label(label, text, fontSize, gh::TextAnchor::MiddleCenter);
+    gh::GameObject* label = Make(go->transform(), name + " Label", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    return Label(label, key, fontSize, gh::TextAnchor::MiddleCenter);
 }
 
 gh::Slider* MakeSlider(gh::Transform& parent, gh::GameObject& self, gh::Vec2 pos, float lo, float hi, const std::string& method)
@@ -106,9 +109,17 @@ gh::Toggle* MakeToggle(gh::Transform& parent, gh::GameObject& self, gh::Vec2 pos
     return t;
 }
 
-void RowLabel(gh::Transform& parent, const std::string& text, float y)
+void RowLabel(gh::Transform& parent, const std::string& name, const std::string& key, float y)
 {
-    Label(At(parent, text + " Label", {-520, y}, {560, 60}), text, 34, gh::TextAnchor::MiddleRight);
+    Label(At(parent, name + " Label", {-520, y}, {560, 60}), key, 34, gh::TextAnchor::MiddleRight);
+}
+
+// An action's name in the player's language; an action the tables do not know yet keeps its own.
+std::string ActionLabel(const gh::InputBindings& b, size_t action)
+{
+    const gh::InputAction& a = b.actions()[action];
+    std::string key = "action." + a.name;
+    return gh::Strings::Has(key) ? gh::Strings::Get(key) : a.label;
 }
 } // namespace
 
@@ -119,18 +130,19 @@ std::string OptionsMenu::KeyLabel(gh::KeyCode k)
     using K = gh::KeyCode;
     switch (k) {
     case K::None: return "-";
-    case K::Mouse0: return "Left mouse";
-    case K::Mouse1: return "Right mouse";
-    case K::Mouse2: return "Middle mouse";
-    case K::LeftShift: return "Left Shift";
-    case K::RightShift: return "Right Shift";
-    case K::LeftControl: return "Left Ctrl";
-    case K::RightControl: return "Right Ctrl";
-    case K::LeftAlt: return "Left Alt";
-    case K::UpArrow: return "Up";
-    case K::DownArrow: return "Down";
-    case K::LeftArrow: return "Left";
-    case K::RightArrow: return "Right";
+    case K::Space: return gh::Strings::Get("control.space");
+    case K::Mouse0: return gh::Strings::Get("control.mouse_left");
+    case K::Mouse1: return gh::Strings::Get("control.mouse_right");
+    case K::Mouse2: return gh::Strings::Get("control.mouse_middle");
+    case K::LeftShift: return gh::Strings::Get("control.left_shift");
+    case K::RightShift: return gh::Strings::Get("control.right_shift");
+    case K::LeftControl: return gh::Strings::Get("control.left_ctrl");
+    case K::RightControl: return gh::Strings::Get("control.right_ctrl");
+    case K::LeftAlt: return gh::Strings::Get("control.left_alt");
+    case K::UpArrow: return gh::Strings::Get("control.up");
+    case K::DownArrow: return gh::Strings::Get("control.down");
+    case K::LeftArrow: return gh::Strings::Get("control.left");
+    case K::RightArrow: return gh::Strings::Get("control.right");
     default: break;
     }
     std::string name = gh::KeyCodeName(k);
@@ -149,10 +161,10 @@ std::string OptionsMenu::PadLabel(gh::GamepadButton b)
     case P::RightTrigger: return "RT";
     case P::LeftStick: return "L3";
     case P::RightStick: return "R3";
-    case P::DPadUp: return "D-pad up";
-    case P::DPadDown: return "D-pad down";
-    case P::DPadLeft: return "D-pad left";
-    case P::DPadRight: return "D-pad right";
+    case P::DPadUp: return gh::Strings::Get("control.dpad_up");
+    case P::DPadDown: return gh::Strings::Get("control.dpad_down");
+    case P::DPadLeft: return gh::Strings::Get("control.dpad_left");
+    case P::DPadRight: return gh::Strings::Get("control.dpad_right");
     default: return gh::GamepadButtonName(b);
     }
 }
@@ -161,7 +173,7 @@ std::string OptionsMenu::SlotLabel(size_t action, int slot) const
 {
     const gh::InputBindings& b = gh::Input::bindings();
     if (action >= b.actions().size()) return "";
-    if (m_waiting == int(action) * kSlots + slot) return "press...";
+    if (m_waiting == int(action) * kSlots + slot) return gh::Strings::Get("options.press_wait");
     const gh::ActionBinding& bind = b.binding(action);
     if (slot < gh::kKeysPerAction) return KeyLabel(bind.keys[size_t(slot)]);
     return PadLabel(bind.pad);
@@ -187,53 +199,55 @@ void OptionsMenu::build()
     }
     if (!GetComponent<gh::Image>()) self.AddComponent<gh::Image>()->color = {0.02f, 0.015f, 0.015f, 1};
 
-    Label(At(root, "Options Title", {0, -450}, {900, 90}), "OPTIONS", 64, gh::TextAnchor::MiddleCenter, kTitle);
-    MakeButton(root, self, "General", {-190, -360}, {340, 64}, "ShowPage", int(General));
-    MakeButton(root, self, "Controls", {190, -360}, {340, 64}, "ShowPage", int(Controls));
-    MakeButton(root, self, "Restore defaults", {-230, 440}, {420, 72}, "RestoreDefaults");
-    MakeButton(root, self, "Back", {230, 440}, {420, 72}, "Close");
+    Label(At(root, "Options Title", {0, -450}, {900, 90}), "options.title", 64, gh::TextAnchor::MiddleCenter, kTitle);
+    MakeButton(root, self, "General", "options.general", {-190, -360}, {340, 64}, "ShowPage", int(General));
+    MakeButton(root, self, "Controls", "options.controls", {190, -360}, {340, 64}, "ShowPage", int(Controls));
+    MakeButton(root, self, "Restore defaults", "options.restore_defaults", {-230, 440}, {420, 72}, "RestoreDefaults");
+    MakeButton(root, self, "Back", "options.back", {230, 440}, {420, 72}, "Close");
     m_status = Label(At(root, "Options Status", {0, 370}, {1500, 50}), "", 28, gh::TextAnchor::MiddleCenter, kDim);
 
     // General: the look of the game and what it tells the player.
     gh::GameObject* general = Make(root, "General Page", {0, 0}, {1, 1}, {0, 0}, {0, 0});
     m_pages[General] = general;
     gh::Transform& g = general->transform();
-    RowLabel(g, "Brightness", -250);
+    RowLabel(g, "Brightness", "options.brightness", -250);
     m_brightness = MakeSlider(g, self, {40, -250}, gh::RenderSettings::kMinBrightness, gh::RenderSettings::kMaxBrightness, "SetBrightness");
     m_brightnessValue = Label(At(g, "Brightness Value", {340, -250}, {120, 50}), "", 30, gh::TextAnchor::MiddleLeft, kDim);
-    MakeButton(g, self, "Calibrate brightness", {40, -185}, {460, 56}, "ShowPage", int(Calibration), 30);
-    RowLabel(g, "Field of view", -110);
+    MakeButton(g, self, "Calibrate brightness", "options.calibrate", {40, -185}, {460, 56}, "ShowPage", int(Calibration), 30);
+    RowLabel(g, "Field of view", "options.field_of_view", -110);
     m_fov = MakeSlider(g, self, {40, -110}, PlayerOptions::kMinFieldOfView, PlayerOptions::kMaxFieldOfView, "SetFieldOfView");
     m_fov->wholeNumbers = true;
     m_fovValue = Label(At(g, "Field of View Value", {400, -110}, {250, 50}), "", 30, gh::TextAnchor::MiddleLeft, kDim);
-    RowLabel(g, "Invert vertical look", -30);
+    RowLabel(g, "Invert vertical look", "options.invert_look", -30);
     m_invert = MakeToggle(g, self, {-150, -30}, "SetInvertLook");
-    RowLabel(g, "Captions for sounds", 50);
+    RowLabel(g, "Captions for sounds", "options.captions", 50);
     m_captions = MakeToggle(g, self, {-150, 50}, "SetCaptions");
-    RowLabel(g, "Subtitles", 130);
+    RowLabel(g, "Subtitles", "options.subtitles", 130);
     m_subtitles = MakeToggle(g, self, {-150, 130}, "SetSubtitles");
-    RowLabel(g, "Shapes on the coloured keys", 210);
+    RowLabel(g, "Shapes on the coloured keys", "options.key_shapes", 210);
     m_symbols = MakeToggle(g, self, {-150, 210}, "SetColourSymbols");
-    Label(At(g, "Symbols Hint", {270, 210}, {720, 50}), "red triangle, green circle, blue diamond, white cross", 26,
-          gh::TextAnchor::MiddleLeft, kDim);
+    Label(At(g, "Symbols Hint", {270, 210}, {720, 50}), "options.key_shapes_hint", 26, gh::TextAnchor::MiddleLeft, kDim);
+    RowLabel(g, "Language", "options.language", 290);
+    m_language = MakeButton(g, self, "Language Choice", "", {40, 290}, {460, 56}, "NextLanguage", {}, 30);
 
     // Controls: every action with its two keys and its pad button.
     gh::GameObject* controls = Make(root, "Controls Page", {0, 0}, {1, 1}, {0, 0}, {0, 0});
     m_pages[Controls] = controls;
     gh::Transform& c = controls->transform();
     const float cols[kSlots] = {40, 330, 620};
-    Label(At(c, "Action Header", {-420, -285}, {560, 44}), "Action", 28, gh::TextAnchor::MiddleRight, kDim);
+    Label(At(c, "Action Header", {-420, -285}, {560, 44}), "options.head_action", 28, gh::TextAnchor::MiddleRight, kDim);
     const char* heads[kSlots] = {"Key", "Other key", "Gamepad"};
+    const char* headKeys[kSlots] = {"options.head_key", "options.head_other_key", "options.head_gamepad"};
     for (int s = 0; s < kSlots; ++s)
-        Label(At(c, std::string(heads[s]) + " Header", {cols[s], -285}, {270, 44}), heads[s], 28, gh::TextAnchor::MiddleCenter, kDim);
+        Label(At(c, std::string(heads[s]) + " Header", {cols[s], -285}, {270, 44}), headKeys[s], 28, gh::TextAnchor::MiddleCenter, kDim);
     const auto& actions = gh::Input::bindings().actions();
     m_rows.clear();
     for (size_t a = 0; a < actions.size(); ++a) {
         float y = -240 + 42.0f * float(a);
         Row row;
-        row.label = Label(At(c, actions[a].name + " Action", {-420, y}, {560, 40}), actions[a].label, 28, gh::TextAnchor::MiddleRight);
+        row.label = Label(At(c, actions[a].name + " Action", {-420, y}, {560, 40}), "", 28, gh::TextAnchor::MiddleRight);
         for (int s = 0; s < kSlots; ++s)
-            row.slots[s] = MakeButton(c, self, actions[a].name + " " + heads[s], {cols[s], y}, {270, 38}, "Rebind",
+            row.slots[s] = MakeButton(c, self, actions[a].name + " " + heads[s], "", {cols[s], y}, {270, 38}, "Rebind",
                                       int(a) * kSlots + s, 26);
         m_rows.push_back(row);
     }
@@ -242,7 +256,7 @@ void OptionsMenu::build()
     gh::GameObject* cal = Make(root, "Calibration Page", {0, 0}, {1, 1}, {0, 0}, {0, 0});
     m_pages[Calibration] = cal;
     gh::Transform& k = cal->transform();
-    Label(At(k, "Calibration Hint", {0, -270}, {1400, 70}), "Adjust until the symbol is barely visible", 40, gh::TextAnchor::MiddleCenter);
+    Label(At(k, "Calibration Hint", {0, -270}, {1400, 70}), "options.calibration_hint", 40, gh::TextAnchor::MiddleCenter);
     gh::GameObject* field = At(k, "Calibration Field", {-170, -20}, {520, 360});
     field->AddComponent<gh::Image>()->color = gh::Color::black();
     // A cross of two bars, the shape the white key carries.
@@ -252,9 +266,9 @@ void OptionsMenu::build()
     m_calibrationSymbol[1] = bar2->AddComponent<gh::Image>();
     gh::GameObject* bright = At(k, "Calibration Bright", {300, -20}, {260, 360});
     m_calibrationBright = bright->AddComponent<gh::Image>();
-    Label(At(k, "Calibration Bright Hint", {300, 200}, {420, 50}), "should stay clearly lighter", 26, gh::TextAnchor::MiddleCenter, kDim);
+    Label(At(k, "Calibration Bright Hint", {300, 200}, {420, 50}), "options.calibration_bright", 26, gh::TextAnchor::MiddleCenter, kDim);
     m_calibrationSlider = MakeSlider(k, self, {0, 270}, gh::RenderSettings::kMinBrightness, gh::RenderSettings::kMaxBrightness, "SetBrightness");
-    MakeButton(k, self, "Done", {0, 170 + 180}, {300, 64}, "ShowPage", int(General));
+    MakeButton(k, self, "Done", "options.done", {0, 170 + 180}, {300, 64}, "ShowPage", int(General));
 
     // While a binding waits for its control the screen takes no clicks.
     m_waitOverlay = Make(root, "Waiting For Control", {0, 0}, {1, 1}, {0, 0}, {0, 0});
@@ -335,9 +349,13 @@ void OptionsMenu::refresh()
     const PlayerOptions& o = OptionsManager::Current();
     if (gh::Slider* s = m_brightness.get()) s->SetValueWithoutNotify(o.brightness);
     if (gh::Slider* s = m_calibrationSlider.get()) s->SetValueWithoutNotify(o.brightness);
-    if (gh::Text* t = m_brightnessValue.get()) t->text = gh::Str(int(std::lround(o.brightness * 100)), "%");
+    if (gh::Text* t = m_brightnessValue.get())
+        t->text = gh::Strings::Format("options.percent", {{"n", gh::Strings::Number(std::lround(o.brightness * 100))}});
     float fov = o.fieldOfView;
-    if (gh::Text* t = m_fovValue.get()) t->text = fov > 0 ? gh::Str(int(std::lround(fov)), " degrees") : "default";
+    if (gh::Text* t = m_fovValue.get())
+        t->text = fov > 0 ? gh::Strings::Plural("options.degrees", std::lround(fov)) : gh::Strings::Get("options.fov_default");
+    if (gh::Text* t = m_language.get()) t->text = LanguageName(OptionsManager::LanguageFor(o));
+    m_languageVersion = gh::Strings::version();
     if (gh::Slider* s = m_fov.get()) s->SetValueWithoutNotify(fov > 0 ? fov : 62.0f);
     if (gh::Toggle* t = m_invert.get()) t->SetIsOnWithoutNotify(o.invertLook);
     if (gh::Toggle* t = m_captions.get()) t->SetIsOnWithoutNotify(o.captions);
@@ -361,7 +379,8 @@ void OptionsMenu::refreshBindings()
         bool none = bind.pad == gh::GamepadButton::None;
         for (gh::KeyCode k : bind.keys) none = none && k == gh::KeyCode::None;
         if (gh::Text* t = m_rows[a].label.get()) {
-            t->text = b.actions()[a].label + (none ? " (unbound)" : "");
+            std::string label = ActionLabel(b, a);
+            t->text = none ? gh::Strings::Format("options.unbound", {{"action", label}}) : label;
             t->color = (flash && int(a) == m_flashRow) || none ? kWarn : kInk;
         }
         for (int s = 0; s < kSlots; ++s)
@@ -420,20 +439,39 @@ void OptionsMenu::SetCaptions(bool on) { setFlag(&PlayerOptions::captions, on); 
 void OptionsMenu::SetSubtitles(bool on) { setFlag(&PlayerOptions::subtitles, on); }
 void OptionsMenu::SetColourSymbols(bool on) { setFlag(&PlayerOptions::colourSymbols, on); }
 
+std::string OptionsMenu::LanguageName(const std::string& code)
+{
+    for (const gh::LanguageInfo& l : gh::Strings::Languages())
+        if (l.code == code) return l.name;
+    return code;
+}
+
+void OptionsMenu::NextLanguage()
+{
+    const auto& all = gh::Strings::Languages();
+    if (all.empty()) return;
+    std::string now = OptionsManager::LanguageFor(OptionsManager::Current());
+    size_t i = 0;
+    while (i < all.size() && all[i].code != now) ++i;
+    if (PlayerOptions* o = Edit()) o->language = all[(i + 1) % all.size()].code;
+    changed();
+    gh::Log::Info("Language set to " + OptionsManager::Current().language);
+}
+
 void OptionsMenu::RestoreDefaults()
 {
     if (m_waiting >= 0) gh::Input::bindings().CancelCapture();
     m_waiting = -1;
     if (m_page == Controls) {
         gh::Input::bindings().RestoreDefaults();
-        setStatus("Every action is back on its default controls", false);
+        setStatus(gh::Strings::Get("options.controls_restored"), false);
         if (OptionsManager* m = OptionsManager::Instance()) m->Save();
     } else {
         if (OptionsManager* m = OptionsManager::Instance()) {
             m->options = {};
             m->Changed();
         }
-        setStatus("Brightness, view and captions are back to their defaults", false);
+        setStatus(gh::Strings::Get("options.general_restored"), false);
     }
     refresh();
 }
@@ -444,10 +482,10 @@ void OptionsMenu::Rebind(int code)
     if (code < 0 || size_t(code / kSlots) >= b.actions().size()) return;
     m_waiting = code;
     gh::Input::bindings().BeginCapture();
-    const std::string& label = b.actions()[size_t(code / kSlots)].label;
+    std::string label = ActionLabel(b, size_t(code / kSlots));
     bool pad = code % kSlots == gh::kKeysPerAction;
-    std::string text = pad ? "Press a gamepad button for " + label : "Press a key or mouse button for " + label;
-    text += "\nEscape cancels, Backspace clears";
+    std::string text = gh::Strings::Format(pad ? "options.press_pad" : "options.press_key", {{"action", label}});
+    text += "\n" + gh::Strings::Get("options.press_cancel");
     if (gh::Text* t = m_waitText.get()) t->text = text;
     setStatus("", false);
     refreshBindings();
@@ -463,7 +501,7 @@ void OptionsMenu::finishWait(const gh::CapturedControl& c)
     auto keepWaiting = [&] { b.BeginCapture(); };
     if (c.key == gh::KeyCode::Escape && !(menuAction && !padSlot)) {
         m_waiting = -1;
-        setStatus("Unchanged", false);
+        setStatus(gh::Strings::Get("options.unchanged"), false);
         refresh();
         return;
     }
@@ -472,7 +510,7 @@ void OptionsMenu::finishWait(const gh::CapturedControl& c)
         if (padSlot) b.ClearPad(action);
         else cleared = b.ClearKey(action, slot);
         m_waiting = -1;
-        setStatus(b.actions()[action].label + (cleared ? ": cleared" : " needs a key; it keeps this one"), !cleared);
+        setStatus(gh::Strings::Format(cleared ? "options.cleared" : "options.needs_key", {{"action", ActionLabel(b, action)}}), !cleared);
         if (OptionsManager* m = OptionsManager::Instance()) m->Save();
         refresh();
         return;
@@ -485,19 +523,20 @@ void OptionsMenu::finishWait(const gh::CapturedControl& c)
     m_waiting = -1;
     gh::BindResult r = padSlot ? b.BindPad(action, c.pad) : b.BindKey(action, slot, c.key);
     std::string control = padSlot ? PadLabel(c.pad) : KeyLabel(c.key);
+    std::string mine = ActionLabel(b, action);
     if (r.refused) {
-        const std::string& other = b.actions()[size_t(r.other)].label;
-        setStatus(control + " is " + other + "'s only key; give " + other + " another key first", true);
+        std::string other = ActionLabel(b, size_t(r.other));
+        setStatus(gh::Strings::Format("options.only_key", {{"control", control}, {"other", other}}), true);
     } else if (r.other >= 0) {
         // The conflict, resolved: the other action gave its control up (and took ours, if any).
-        const std::string& other = b.actions()[size_t(r.other)].label;
-        std::string text = control + " was on " + other + "; now it is " + b.actions()[action].label + "'s";
-        text += r.swapped ? ", and " + other + " takes the old one" : "; " + other + " lost it";
+        std::string other = ActionLabel(b, size_t(r.other));
+        std::string text = gh::Strings::Format("options.moved", {{"control", control}, {"other", other}, {"action", mine}});
+        text += gh::Strings::Format(r.swapped ? "options.moved_swapped" : "options.moved_lost", {{"other", other}});
         setStatus(text, true);
         m_flashRow = r.other;
         m_flashUntil = gh::Time::realtimeSinceStartup() + 4;
     } else {
-        setStatus(b.actions()[action].label + ": " + control, false);
+        setStatus(gh::Strings::Format("options.bound", {{"action", mine}, {"control", control}}), false);
     }
     if (OptionsManager* m = OptionsManager::Instance()) m->Save();
     refresh();
@@ -515,6 +554,11 @@ void OptionsMenu::Update()
     bool flashOver = m_flashRow >= 0 && gh::Time::realtimeSinceStartup() >= m_flashUntil;
     if (flashOver) m_flashRow = -1;
     if (b.version() != m_bindingsVersion || flashOver) refreshBindings();
+    if (gh::Strings::version() != m_languageVersion) {
+        // Another language: every text the code wrote is written again (the keyed ones follow by themselves).
+        setStatus("", false);
+        refresh();
+    }
 }
 
 } // namespace game

@@ -42,6 +42,10 @@ public:
     void SetCaptions(bool on);
     void SetSubtitles(bool on);
     void SetColourSymbols(bool on);
+    // The next language of the tables (wrapping round), shown at once and kept.
+    void NextLanguage();
+    // A language's own name for itself ("Русский"), from the list of languages.
+    static std::string LanguageName(const std::string& code);
     void RestoreDefaults();
     // Waits for the control to put on a binding slot (action * kSlots + slot).
     void Rebind(int code);
@@ -68,6 +72,7 @@ public:
         m("Open", &OptionsMenu::Open);
         m("Close", &OptionsMenu::Close);
         m("ShowPage", &OptionsMenu::ShowPage);
+        m("NextLanguage", &OptionsMenu::NextLanguage);
         m("SetBrightness", &OptionsMenu::SetBrightness);
         m("SetFieldOfView", &OptionsMenu::SetFieldOfView);
         m("SetInvertLook", &OptionsMenu::SetInvertLook);
@@ -103,6 +108,8 @@ private:
     gh::Ref<gh::Image> m_calibrationSymbol[2], m_calibrationBright;
     gh::Ref<gh::GameObject> m_waitOverlay;
     gh::Ref<gh::Text> m_waitText;
+    gh::Ref<gh::Text> m_language;     // the language button's words: the language's own name
+    uint64_t m_languageVersion = 0;   // the Strings version the code's texts were written in
     std::vector<Row> m_rows;
     int m_flashRow = -1;
     double m_flashUntil = 0;

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/Strings.h"
 
 namespace game {
 
@@ -42,11 +43,11 @@ gh::Routine RateAndShare::ShareAndroidText()
     int playerClass = b.FindClass(gh::kPlayerClass);
     gh::BridgeValue intent = b.NewObject(intentClass, {});
     b.Call(intent, "setAction", {b.GetStatic(intentClass, "ACTION_SEND")});
-    b.Call(intent, "putExtra", {b.GetStatic(intentClass, "EXTRA_SUBJECT"), subject});
+    b.Call(intent, "putExtra", {b.GetStatic(intentClass, "EXTRA_SUBJECT"), gh::Strings::Get(subject)});
     b.Call(intent, "putExtra", {b.GetStatic(intentClass, "EXTRA_TEXT"), playStoreLink});
     b.Call(intent, "setType", {"text/plain"});
     gh::BridgeValue activity = b.GetStatic(playerClass, "currentActivity");
-    gh::BridgeValue chooser = b.CallStatic(intentClass, "createChooser", {intent, "Share Via"});
+    gh::BridgeValue chooser = b.CallStatic(intentClass, "createChooser", {intent, gh::Strings::Get("menu.share_via")});
     b.CallVoid(activity, "startActivity", {chooser});
 }
 
@@ -54,7 +55,7 @@ void RateAndShare::ShowChooser(const gh::ShareRequest& r)
 {
     m_share = r;
     Showing() = this;
-    if (shareTitle) shareTitle->text = r.title;
+    if (shareTitle) shareTitle->text = r.title; // already in the player's language
     if (shareWindow) shareWindow->gameObject().SetActive(true);
     gh::Log::Info("Share chooser \"" + r.title + "\" opened");
 }

@@ -18,7 +18,7 @@ namespace game {
 
 class RateAndShare : public gh::Component {
 public:
-    std::string subject = "Hey, I am playing this new scary game called Grimhold, do give it a try and enjoy.";
+    std::string subject = "share.subject"; // a key of the language tables
     std::string playStoreLink = "https://play.google.com/store/apps/details?id=com.grimhold.game";
     gh::Ref<gh::CanvasGroup> shareWindow; // the desktop's "Share Via" chooser
     gh::Ref<gh::Text> shareTitle;

@@ -3,6 +3,8 @@
 
 #include "engine/input/Touch.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Json.h"
@@ -27,6 +29,9 @@ TestWorld::TestWorld(RuntimeOptions options)
     gh::Log::SetStderr(std::getenv("GRIMHOLD_TEST_LOG") != nullptr);
     // Whether the screen can be touched is the machine's, not the engine's: each test starts without.
     gh::Touch::ResetAvailability();
+    // So is the system's language: the tests read the English texts on any machine (a test of
+    // another language chooses it in the options).
+    setenv("LANGUAGE", "en", 1);
     m_engine = std::make_unique<gh::Engine>();
     gh::Status s = SetUpRuntime(*m_engine, options);
     EXPECT_TRUE(s.ok()) << s.error();

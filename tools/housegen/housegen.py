@@ -18,6 +18,24 @@ import models
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = ROOT  # where the files go: the checkout, or the folder --out names
 
+# Scenes carry keys of the language tables, not the texts a player reads: the English table
+# says which key each English text has.
+with open(os.path.join(ROOT, "assets", "data", "lang", "en.json"), encoding="utf-8") as _f:
+    ENGLISH = json.load(_f)
+# Labels of the menus, the pause screen and the touch controls, by their English text.
+LABEL_KEYS = {}
+for _k, _v in ENGLISH.items():
+    if isinstance(_v, str) and _k.split(".")[0] in ("menu", "pause", "touch"):
+        LABEL_KEYS.setdefault(_v, _k)
+
+
+def K(text):
+    """The key of an English text of the tables (a message, a hint, a caption)."""
+    for k, v in ENGLISH.items():
+        if v == text:
+            return k
+    raise KeyError("no key in assets/data/lang/en.json has the text %r" % text)
+
 WALL_H = 3.0      # room height
 WALL_T = 0.2      # wall thickness
 DOOR_W = 1.4      # a door opening: wide enough for the enemy's navigation
@@ -273,7 +291,7 @@ def enemy(random_waypoints=False):
 
 def sounds():
     def s(clip, volume, loop=False, ignore=False, caption=""):
-        return {"clip": clip, "volume": volume, "loop": loop, "ignoreListnerPause": ignore, "caption": caption}
+        return {"clip": clip, "volume": volume, "loop": loop, "ignoreListnerPause": ignore, "caption": K(caption) if caption else ""}
     return [s("MainMenu", 0.8, True, True), s("GameTheme", 0.55, True), s("ChasePlayer", 0.9, True, caption="Chase music starts"),
             s("KillPlayer", 1.0, caption="A heavy blow"), s("Thunder", 0.9, caption="Thunder")]
 
@@ -387,7 +405,7 @@ def item(id_, name, pos, size, material, mesh="Cube", mass=0.5, drop="Drop1", me
     comps = [{"type": "BoxCollider", "size": vec(*size)},
              dict({"type": "Rigidbody", "mass": mass}, **({"isKinematic": True} if resting else {})),
              {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "maxDistance": 25, "outputAudioMixerGroup": "SFX"},
-             {"type": "GrabObject", "pickupMessage": message, "pickupClip": "PickUp", "pos_Offset": vec(*offset), "rot_Offset": vec(*rot)},
+             {"type": "GrabObject", "pickupMessage": K(message) if message else "", "pickupClip": "PickUp", "pos_Offset": vec(*offset), "rot_Offset": vec(*rot)},
              {"type": "DynamicBody", "dropClip": drop}]
     comps += list(extra)
     if candidates:
@@ -797,7 +815,7 @@ def bullet(i, pos):
             "rotation": [0, 30 * i, 90], "scale": [0.025, 0.03, 0.025],
             "components": [{"type": "MeshFilter", "mesh": "Cylinder"}, {"type": "MeshRenderer", "material": "Brass"},
                            {"type": "BoxCollider", "size": [4.0, 4.0, 4.0]},
-                           {"type": "Interacting", "displayString": "A bullet. \nTake it with the pistol in hand."},
+                           {"type": "Interacting", "displayString": K("A bullet. \nTake it with the pistol in hand.")},
                            {"type": "Bullet"}],
             "children": [glint("Bullet Glint", 1.5, 0.8, 0.05, 0.04, 4, [1, 0.85, 0.5, 0.8], [1, 0.85, 0.5, 0])]}
 
@@ -808,7 +826,7 @@ def eye_pickup(i, pos, local=False):
             "position": vec(*(pos if local else at(*pos))), "scale": [0.07, 0.07, 0.07],
             "components": [{"type": "MeshFilter", "mesh": "Sphere"}, {"type": "MeshRenderer", "material": "EyeBall"},
                            {"type": "SphereCollider", "radius": 0.9},
-                           {"type": "Interacting", "displayString": "An eye. \nPress the eye button (E) to see what he sees."},
+                           {"type": "Interacting", "displayString": K("An eye. \nPress the eye button (E) to see what he sees.")},
                            {"type": "CollectEye"}],
             "children": [glint("Eye Glow", 3, 1.2, 0.08, 0.05, 6, [0.9, 0.2, 0.15, 0.7], [0.9, 0.2, 0.1, 0])]}
 
@@ -902,7 +920,9 @@ def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
 
 
 def label(text, size=40, color=(0.9, 0.86, 0.8, 1), align="MiddleCenter"):
-    return {"type": "Text", "text": text, "fontSize": size, "color": list(color), "alignment": align, "raycastTarget": False}
+    """A text label; a text of the language tables is written as its key (digits and names stay as they are)."""
+    shown = {"key": LABEL_KEYS[text]} if text in LABEL_KEYS else {"text": text}
+    return {"type": "Text", **shown, "fontSize": size, "color": list(color), "alignment": align, "raycastTarget": False}
 
 
 def button(id_, text, y, target, component, method):
@@ -1110,7 +1130,7 @@ def menu_scene():
         {"name": "Difficulty Label", "components": [rect((0, 0), (0, 0), (150, 170), (240, 50)), label("Difficulty", 30, MENU_TEXT, "MiddleRight")]},
         {"id": "difficulty", "name": "Difficulty List", "components": [
             rect((0, 0), (0, 0), (460, 170), (340, 56)),
-            {"type": "Dropdown", "options": ["Explore", "Easy", "Normal", "Hard", "Nightmare"], "color": list(MENU_BUTTON),
+            {"type": "Dropdown", "optionKeys": ["difficulty.%d" % i for i in range(5)], "color": list(MENU_BUTTON),
              "textColor": list(MENU_TEXT), "highlightColor": [0.4, 0.1, 0.08, 1],
              "onValueChanged": [{"target": "settings", "component": "Settings", "method": "SetDifficulty"}]}]},
         {"id": "difficultyMessage", "name": "Difficulty Message", "components": [

@@ -14,6 +14,7 @@
 #include "game/props/BrokenGlass.h"
 #include "game/ui/CaptionDisplay.h"
 #include "support/HouseWorld.h"
+#include "engine/ui/Strings.h"
 
 using namespace game;
 using grimhold::test::House;
@@ -202,7 +203,7 @@ TEST_F(Pistol, AShotKicksInThePadAndIsCaptionedButDryFireIsNot)
     ASSERT_NE(captions, nullptr);
     auto shotCaptions = [&] {
         int n = 0;
-        for (const std::string& l : captions->lines()) n += l.rfind("[" + gun->fireCaption, 0) == 0;
+        for (const std::string& l : captions->lines()) n += l.rfind("[" + gh::Strings::Get(gun->fireCaption), 0) == 0;
         return n;
     };
     int rumbles = gh::Gamepad::rumbleCount();

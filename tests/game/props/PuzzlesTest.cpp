@@ -23,6 +23,7 @@
 #include "game/ui/CaptionDisplay.h"
 #include "support/HouseWorld.h"
 #include "support/TestWorld.h"
+#include "engine/ui/Strings.h"
 
 using grimhold::test::TestWorld;
 
@@ -519,8 +520,10 @@ TEST_F(HouseDrink, TheDrinkRunsAfterItsSoundForItsTime)
 
 // With captions on: the fan's hum near it, its jam, and the dispenser's drink.
 struct HouseCaptions : grimhold::test::House {
-    bool Shows(const std::string& words)
+    // Whether a caption line shows a caption key's words.
+    bool Shows(const std::string& key)
     {
+        std::string words = gh::Strings::Get(key);
         for (const std::string& l : w.engine().FindObjectOfType<game::CaptionDisplay>(true)->lines())
             if (l.rfind("[" + words, 0) == 0) return true;
         return false;

@@ -135,6 +135,7 @@ TEST(Captions, SubtitlesRepeatTheShownMessagesWhenWanted)
 
 TEST(Captions, DirectionWordsCoverEverySide)
 {
+    TestWorld w; // the words are the language tables'
     struct Case {
         gh::Vec3 d;
         const char* words;

@@ -201,7 +201,7 @@ TEST_F(MainMenu, ShareOpensOneChooserAFrameEndAfterThePressWithSubjectAndLink)
     w.Step();
     ASSERT_TRUE(rs->pendingShare());
     EXPECT_EQ(rs->pendingShare()->title, "Share Via");
-    EXPECT_EQ(rs->pendingShare()->subject, rs->subject);
+    EXPECT_EQ(rs->pendingShare()->subject, "Hey, I am playing this new scary game called Grimhold, do give it a try and enjoy.");
     EXPECT_EQ(rs->pendingShare()->text, rs->playStoreLink);
     EXPECT_TRUE(On("Share Chooser"));
     EXPECT_EQ(w.log().count("Share chooser \"Share Via\" opened"), 1);
