@@ -247,8 +247,9 @@ def closet(under, dz, dw, dh):
         o["scale"][0] = BOARD
     parts.append(box("Closet South Board", ((cx0 + cx1) / 2, under / 2, cz0 + BOARD / 2), (cx1 - cx0, under, BOARD), "Furniture"))
     parts.append(box("Closet East Board", (cx1 - BOARD / 2, under / 2, (cz0 + BOARD + cz1) / 2), (BOARD, under, cz1 - cz0 - BOARD), "Furniture"))
-    # The hidden eye at a standing height, looking out west through the door's edge at the storage.
-    parts += hide_points((cx0 + 0.55, 1.7, dz + dw / 2), -90, (cx0 - 0.6, 0.0, dz + dw / 2))
+    # The hidden eye at a standing height, looking out west at the storage through the slit at the
+    # door's free edge (its leaf stops 0.02 short of the board).
+    parts += hide_points((cx0 + 0.55, 1.7, dz + dw - 0.01), -90, (cx0 - 0.6, 0.0, dz + dw / 2))
     return {"id": "closet", "name": "Closet", "children": parts}
 
 
@@ -902,8 +903,8 @@ def wardrobe_door():
                            {"type": "Rigidbody", "isKinematic": True, "useGravity": False}],
             "children": [box("Wardrobe Door Panel", (w / 2, hl / 2, 0), (w - 0.02, hl, 0.03), "DoorWood", collide=False),
                          box("Wardrobe Door Knob", (w - 0.06, 1.05, 0.03), (0.03, 0.08, 0.03), "Metal", collide=False)]}
-    trigger = {"name": "Wardrobe Door Trigger", "position": vec(*at((WARDROBE[0] + WARDROBE[1]) / 2, 1.0, 1.3)),
-               "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1.7, 2.0, 2.4]},
+    trigger = {"name": "Wardrobe Door Trigger", "position": vec(*at((WARDROBE[0] + WARDROBE[1]) / 2, 1.0, 1.65)),
+               "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1.7, 2.0, 3.1]},
                               {"type": "SimpleDoorTrigger", "Door": "wardrobeDoor", "OpenAngleAmount": -100, "SmoothRotation": 3,
                                "InteractTextStyle": {"fontSize": 34, "color": [0.95, 0.9, 0.8, 1], "alignment": "MiddleCenter"}}]}
     return [leaf, trigger]
@@ -1364,7 +1365,7 @@ def map_svg():
     scene_props = props()
     x0, x1, z0, z1 = -1.0, 25.0, -4.6, 16.6
     w = int((x1 - x0) * MAP_SCALE) + 2 * MAP_MARGIN
-    legend_h = 180
+    legend_h = 200
     h = int((z1 - z0) * MAP_SCALE) + 2 * MAP_MARGIN + legend_h
 
     def px(x):
@@ -1413,7 +1414,7 @@ def map_svg():
             if "children" in o:
                 boxes(o["children"], pos)
             if "BoxCollider" not in types or o["name"] in ("Floor", "Porch") or o["name"].startswith("Stair") \
-                    or o["name"].startswith("Attic"):
+                    or o["name"].startswith(("Attic", "Under The Attic", "Ceiling", "Storage Ceiling")):
                 continue
             sc = o.get("scale", [1, 1, 1])
             wall = mats and mats[0] == "Wallpaper"
@@ -1435,6 +1436,10 @@ def map_svg():
             size = next(c["size"] for c in o["components"] if c["type"] == "BoxCollider")
             rect(hx, hz, size[0], size[2], "#7fb3e0", "#3c7fb8", 0.35, "4,3")
             text(hx, hz - size[2] / 2 + 0.25, "camera sees", 10, "#2a5f8f")
+            for body in o.get("children", []):
+                bx, bz = hx + body["position"][0], hz + body["position"][2]
+                out.append('<rect x="%.1f" y="%.1f" width="12" height="8" fill="#2a5f8f"/>' % (px(bx) - 6, pz(bz) - 4))
+                text(bx + 0.3, bz - 0.1, "camera", 10, "#2a5f8f", "start")
     # Doors: a leaf from its hinge along its local +X; locked ones red.
     for o in scene_props:
         door_c = next((c for c in o["components"] if c["type"] == "Door"), None)
@@ -1492,7 +1497,36 @@ def map_svg():
     for hx, _, hz in HAMMER_PLACES:
         out.append('<rect x="%.1f" y="%.1f" width="10" height="10" fill="#6c3483" stroke="#222"/>' % (px(hx) - 5, pz(hz) - 5))
     text(HAMMER_PLACES[0][0], HAMMER_PLACES[0][2] - 0.55, "hammer", 10, "#6c3483")
+    # The hiding places: the eye's place (an eye mark), its view out, and the spot one steps out on.
+    for o in objs:
+        marks = {c["name"]: c for c in o.get("children", []) if c["name"] in ("HidePoint", "ExitPoint")}
+        if len(marks) < 2:
+            continue
+        hx, _, hz = marks["HidePoint"]["position"]
+        ex, _, ez = marks["ExitPoint"]["position"]
+        yaw = math.radians(marks["HidePoint"]["rotation"][1])
+        # +Z turned by yaw about Y is (sin, cos) in (x, z).
+        vx, vz = hx + math.sin(yaw) * 0.9, hz + math.cos(yaw) * 0.9
+        out.append('<line x1="%.1f" y1="%.1f" x2="%.1f" y2="%.1f" stroke="#0e8a7e" stroke-width="2" stroke-dasharray="3,2"/>'
+                   % (px(hx), pz(hz), px(vx), pz(vz)))
+        out.append('<ellipse cx="%.1f" cy="%.1f" rx="9" ry="6" fill="#0e8a7e" stroke="#06463f" stroke-width="1.5"/>' % (px(hx), pz(hz)))
+        out.append('<circle cx="%.1f" cy="%.1f" r="3" fill="#fff"/>' % (px(hx), pz(hz)))
+        out.append('<rect x="%.1f" y="%.1f" width="9" height="9" fill="none" stroke="#0e8a7e" stroke-width="2"/>' % (px(ex) - 4.5, pz(ez) - 4.5))
+        off = {"Bed": (1.9, -0.75), "Wardrobe": (-1.4, 0.35), "Closet": (-1.2, 0.75), "Curtain Alcove": (-0.9, 1.2)}.get(o["name"], (0, 0.5))
+        text(hx + off[0], hz + off[1], "hide: " + o["name"].lower(), 11, "#0e6b62", weight="bold")
+        curtain = next((c for c in o["children"] if c["name"] == "Curtain"), None)
+        if curtain:
+            cx_, _, cz_ = curtain["position"]
+            half = curtain["scale"][0] / 2
+            out.append('<line x1="%.1f" y1="%.1f" x2="%.1f" y2="%.1f" stroke="#b0413e" stroke-width="4" stroke-dasharray="5,2"/>'
+                       % (px(cx_ - half), pz(cz_), px(cx_ + half), pz(cz_)))
     text(8.9, 2.5, "wardrobe door (trigger)", 9, "#6c3483")
+    # The way round: the ring of rooms through the side door and the back door.
+    ring = [(4.0, 3.0), (5.0, 7.0), (5.0, 9.5), (8.5, 12.2), (11.5, 12.6), (14.5, 13.2), (16.5, 11.5), (15.2, 9.0),
+            (15.2, 7.6), (13.9, 3.7), (11.5, 4.6), (9.0, 6.2), (4.0, 3.0)]
+    out.append('<polyline points="%s" fill="none" stroke="#0e8a7e" stroke-width="3" stroke-opacity="0.7" stroke-dasharray="10,5"/>'
+               % " ".join("%.1f,%.1f" % (px(x), pz(z)) for x, z in ring))
+    text(6.6, 9.3, "the way round", 11, "#0e6b62", "start", "bold")
     for o in objs:
         if any(c["type"] == "LightFlicker" for c in o.get("components", [])):
             lx, _, lz = o["position"]
@@ -1520,7 +1554,8 @@ def map_svg():
                ("#222", "home", "enemy's home"), ("#1e7d3a", "wake", "player wakes here"),
                ("#2f5fd0", "key", "coloured key, each of its places"), ("#6c3483", "wp", "puzzle step, in order"),
                ("#9a9a9a", "dot", "loose item, each of its places"), ("#c9b8e8", "rect", "stair and attic: no enemy"),
-               ("#7fb3e0", "rect", "security camera's volume"), ("#f1c40f", "dot", "flickering light")]
+               ("#7fb3e0", "rect", "security camera's volume"), ("#f1c40f", "dot", "flickering light"),
+               ("#0e8a7e", "dot", "hiding place: eye, view out, exit (square)"), ("#0e8a7e", "line", "the way round (a ring)")]
     for k, (colour, kind, label_text) in enumerate(entries):
         cx = MAP_MARGIN + (k % 3) * 330
         cy = ly + (k // 3) * 30
