@@ -276,7 +276,7 @@ def wardrobe():
              box("Wardrobe Panel", ((panel_x0 + x1) / 2, h / 2, z1 - t / 2), (x1 - panel_x0, h, t), "DoorWood"),
              box("Wardrobe Rail", (cx, h - 0.25, cz), (x1 - x0 - 2 * t, 0.03, 0.03), "Metal", collide=False)]
     gap = x0 + WARDROBE_LEAF + WARDROBE_GAP / 2
-    parts += hide_points((gap, 1.7, z1 - 0.35), 0, (x0 + 0.45, 0.0, z1 + 0.9))
+    parts += hide_points((gap, 1.7, z1 - 0.4), 0, (x0 + 0.45, 0.0, z1 + 0.9))
     return {"id": "wardrobe", "name": "Wardrobe", "children": parts}
 
 
@@ -307,15 +307,16 @@ def bed():
 # east end to look out through.
 ALCOVE = (22.6, 24 - WALL_T / 2, WALL_T / 2, 1.25)  # x0, x1, z0, z1
 ALCOVE_H = 2.3
+ALCOVE_GAP = 0.45   # the curtain is not drawn all the way: the gap by the east wall
 
 
 def curtain_alcove():
     x0, x1, z0, z1 = ALCOVE
     parts = [box("Curtain Alcove Wall", (x0 + 0.05, ALCOVE_H / 2, (z0 + z1) / 2), (0.1, ALCOVE_H, z1 - z0), "Wallpaper"),
              box("Curtain Rail", ((x0 + x1) / 2, ALCOVE_H - 0.05, z1 - 0.03), (x1 - x0, 0.04, 0.04), "Metal"),
-             box("Curtain", ((x0 + 0.1 + x1 - 0.16) / 2, (ALCOVE_H - 0.1) / 2 + 0.03, z1 - 0.05), (x1 - x0 - 0.26, ALCOVE_H - 0.16, 0.04),
-                 "Fabric", collide=False)]
-    parts += hide_points((x1 - 0.12, 1.7, z1 - 0.45), 0, ((x0 + x1) / 2, 0.0, z1 + 0.7))
+             box("Curtain", ((x0 + 0.1 + x1 - ALCOVE_GAP) / 2, (ALCOVE_H - 0.1) / 2 + 0.03, z1 - 0.05),
+                 (x1 - x0 - 0.1 - ALCOVE_GAP, ALCOVE_H - 0.16, 0.04), "Fabric", collide=False)]
+    parts += hide_points((x1 - 0.36, 1.7, z1 - 0.45), 0, ((x0 + x1) / 2, 0.0, z1 + 0.7))
     return {"id": "curtainAlcove", "name": "Curtain Alcove", "children": parts}
 
 
