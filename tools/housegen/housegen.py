@@ -115,6 +115,7 @@ STAIR_X0, STAIR_X1 = 20.5, 23.8          # the stair climbs along +Z in the stor
 STAIR_Z0, STAIR_Z1 = 9.4, 12.4
 ATTIC_Y = 2.2
 ATTIC = (19.5, 23.8, 12.4, 15.8)         # x0, x1, z0, z1 of the attic platform
+BALUSTRADE_H = 1.1                       # the stair's balustrade and the attic's railing, over the tread
 # The platform's boards run on to the inner faces of the walls beside it, so nothing slips down
 # between the platform and a wall.
 ATTIC_FLOOR = (19.5, 24 - WALL_T / 2, 12.4, 16 - WALL_T / 2)
@@ -217,8 +218,9 @@ def attic():
     objs.append(box("Attic Floor", ((fx0 + fx1) / 2, ATTIC_Y - 0.1, (fz0 + fz1) / 2), (fx1 - fx0, 0.2, fz1 - fz0), "WoodFloor"))
     # The railing runs along the open west edge and the bit of the south edge beside the stair's top;
     # it stands higher than a rolling thing can get over and is solid to the floor.
-    objs.append(box("Attic Railing", (x0 + 0.05, ATTIC_Y + 0.55, (z0 + fz1) / 2), (0.1, 1.1, fz1 - z0), "Furniture"))
-    objs.append(box("Attic Railing South", ((x0 + STAIR_X0) / 2 + 0.05, ATTIC_Y + 0.55, z0 + 0.05), (STAIR_X0 - x0 - 0.1, 1.1, 0.1), "Furniture"))
+    objs.append(box("Attic Railing", (x0 + 0.05, ATTIC_Y + BALUSTRADE_H / 2, (z0 + fz1) / 2), (0.1, BALUSTRADE_H, fz1 - z0), "Furniture"))
+    objs.append(box("Attic Railing South", ((x0 + STAIR_X0) / 2 + 0.05, ATTIC_Y + BALUSTRADE_H / 2, z0 + 0.05),
+                    (STAIR_X0 - x0 - 0.1, BALUSTRADE_H, 0.1), "Furniture"))
     objs.append(box("Attic Post", (x0 + 0.05, ATTIC_Y / 2, z0 + 0.1), (0.2, ATTIC_Y, 0.2), "Furniture"))
     under = ATTIC_Y - 0.2
     cx0, cx1, cz0, cz1 = CLOSET
@@ -259,8 +261,8 @@ def closet(under, dz, dw, dh):
 WARDROBE = (8.2, 10 - WALL_T / 2, WALL_T / 2, 1.0)  # x0, x1, z0, z1 of its carcass
 WARDROBE_H = 2.2
 WARDROBE_T = 0.04
-WARDROBE_LEAF = 0.82                                 # the door leaf's width, from its hinge at x0
-WARDROBE_GAP = 0.03                                  # between the leaf and the fixed panel
+WARDROBE_LEAF = 0.80                                 # the door leaf's width, from its hinge at x0
+WARDROBE_GAP = 0.05                                  # between the leaf and the fixed panel
 
 
 def wardrobe():
@@ -274,7 +276,9 @@ def wardrobe():
              box("Wardrobe Top", (cx, h - t / 2, cz), (x1 - x0, t, z1 - z0), "Furniture"),
              box("Wardrobe Bottom", (cx, 0.025, cz), (x1 - x0 - 2 * t, 0.05, z1 - z0 - t), "Furniture"),
              box("Wardrobe Panel", ((panel_x0 + x1) / 2, h / 2, z1 - t / 2), (x1 - panel_x0, h, t), "DoorWood"),
-             box("Wardrobe Rail", (cx, h - 0.25, cz), (x1 - x0 - 2 * t, 0.03, 0.03), "Metal", collide=False)]
+             box("Wardrobe Rail", (cx, h - 0.25, cz), (x1 - x0 - 2 * t, 0.03, 0.03), "Metal", collide=False),
+             # Built in: a cupboard over it up to the ceiling, so nothing thrown lies on its top out of sight.
+             box("Wardrobe Top Cupboard", (cx, (h + WALL_H) / 2, cz), (x1 - x0, WALL_H - h, z1 - z0), "Furniture")]
     gap = x0 + WARDROBE_LEAF + WARDROBE_GAP / 2
     parts += hide_points((gap, 1.7, z1 - 0.4), 0, (x0 + 0.45, 0.0, z1 + 0.9))
     return {"id": "wardrobe", "name": "Wardrobe", "children": parts}
@@ -354,6 +358,7 @@ def fillers():
             fill("Sideboard Wall Filler", sbx + sbs[0] / 2, east, sbs[1], sbz - sbs[2] / 2, sbz + sbs[2] / 2),
             fill("Cabinet Wall Filler", CABINET[0] + CABINET_SIZE[0] / 2, east, CABINET_SIZE[1], CABINET[1] - CABINET_SIZE[2] / 2,
                  CABINET[1] + CABINET_SIZE[2] / 2),
+            fill("Dispenser Wall Filler", 13 + WALL_T / 2, DISPENSER[0] - 0.35, 1.8, DISPENSER[2] - 0.4, DISPENSER[2] + 0.4),
             fill("Crates Wall Filler", crx - crs[0] / 2, crx + crs[0] / 2, crs[1], crz + crs[2] / 2, 16 - WALL_T / 2)]
 
 
@@ -401,6 +406,12 @@ def house():
         side = 24 - WALL_T / 2 - STAIR_X1
         objs.append({"name": "Stair Side Filler %d" % (i + 1), "position": vec(STAIR_X1 + side / 2, top / 2, z + run / 2),
                      "scale": vec(side, top, run), "components": [{"type": "BoxCollider"}]})
+        # Its open side (west) has a solid balustrade from the third step up, joining the attic's
+        # railing: nothing dropped on the upper steps falls off, and the stair's top is out of sight
+        # from the storage floor below it. The two lowest steps stay open, to step on from the side.
+        if i >= 2:
+            objs.append(box("Stair Balustrade %d" % (i + 1), (STAIR_X0, (top + BALUSTRADE_H) / 2, z + run / 2),
+                            (0.1, top + BALUSTRADE_H, run), "Furniture"))
     # The first step stands a hand's breadth from the wall behind it: too narrow a slot to step into,
     # wide enough for a dropped item to fall down out of reach. It is filled to the step's height.
     objs.append({"name": "Stair Wall Filler", "position": vec((STAIR_X0 + STAIR_X1) / 2, rise / 2, (STAIR_Z0 + 9 + WALL_T / 2) / 2),
@@ -426,9 +437,11 @@ def house():
     return [{"name": "House", "position": vec(*ORIGIN), "children": objs}]
 
 
-# The enemy's patrol, in order: storage, corridor north, kitchen, corridor south, living room.
+# The enemy's patrol, in order: storage, corridor north, kitchen, corridor south, living room. The
+# kitchen's waypoint is in its north half, so the way on to the corridor's south end is back out
+# through the kitchen door, not through the side door and the bedroom, where the player wakes.
 WAYPOINTS = [("WP Storage", (17.0, 0, 13.5)), ("WP Corridor North", (11.5, 0, 14.5)),
-             ("WP Kitchen", (6.0, 0, 10.0)), ("WP Corridor South", (11.5, 0, 1.5)),
+             ("WP Kitchen", (6.5, 0, 14.0)), ("WP Corridor South", (11.5, 0, 1.5)),
              ("WP Living", (20.0, 0, 4.6))]
 
 

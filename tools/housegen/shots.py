@@ -20,11 +20,13 @@ SHOTS = {
     # From the stair's sixth step, the eye at a standing player's height: the attic's floor ahead.
     "house-attic-stair": ((22.1, 1.65 + 1.7, 11.1), (14, 330, 0), {"green": 0}),
     # Standing on the attic's floor by its railing, looking down at the green key by the east wall.
-    "house-attic-floor": ((20.6, 2.2 + 1.7, 13.4), (38, 62, 0), {"green": 0}),
+    "house-attic-floor": ((21.4, 2.2 + 1.7, 13.5), (42, 58, 0), {"green": 0}),
     # The side door from the bedroom, open into the kitchen.
     "house-side-door": ((3.2, 1.6, 4.2), (8, 35, 0), {"open": ["sideDoor"]}),
     # The wardrobe with its door open: room to stand inside.
-    "house-wardrobe": ((7.2, 1.55, 3.1), (14, 140, 0), {"open": ["wardrobeDoor"]}),
+    "house-wardrobe": ((8.4, 1.6, 3.0), (12, 172, 0), {"open": ["wardrobeDoor"]}),
+    # From the wardrobe's HidePoint, its door shut: the bedroom through the gap.
+    "house-wardrobe-gap": ((9.035, 1.7, 0.6), (6, 0, 0), {}),
     # Low by the bed's foot: the space under it, open at this end.
     "house-under-bed": ((3.6, 0.45, 5.1), (6, 350, 0), {}),
 }
@@ -39,12 +41,10 @@ def shot_scene(name):
             rnd = next(c for c in o["components"] if c["type"] == "Randomize")
             o["position"] = rnd["randomizer"][what["green"]]["pos"]
             o["components"].remove(rnd)
-        for c in o.get("components", []):
-            if o.get("id") in what.get("open", []):
-                if c["type"] == "Door":
-                    c["open"] = True
-        if o.get("id") in what.get("open", []) and o.get("id") == "wardrobeDoor":
-            o["rotation"] = [0, -100, 0]
+        if o.get("id") in what.get("open", []):
+            # Swung open as far as it goes.
+            door = next((c for c in o["components"] if c["type"] == "Door"), None)
+            o["rotation"] = [0, o.get("rotation", [0, 0, 0])[1] + (door["doorOpenAngle"] if door else -100), 0]
     scene["objects"].append({"name": "Shot Camera", "position": [p + q for p, q in zip(pos, origin)], "rotation": list(rot),
                              "components": [{"type": "Camera", "fieldOfView": 70, "depth": 10, "nearClipPlane": 0.05,
                                              "farClipPlane": 40},
