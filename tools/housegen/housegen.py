@@ -1526,7 +1526,7 @@ def map_svg():
         out.append('<ellipse cx="%.1f" cy="%.1f" rx="9" ry="6" fill="#0e8a7e" stroke="#06463f" stroke-width="1.5"/>' % (px(hx), pz(hz)))
         out.append('<circle cx="%.1f" cy="%.1f" r="3" fill="#fff"/>' % (px(hx), pz(hz)))
         out.append('<rect x="%.1f" y="%.1f" width="9" height="9" fill="none" stroke="#0e8a7e" stroke-width="2"/>' % (px(ex) - 4.5, pz(ez) - 4.5))
-        off = {"Bed": (1.9, -0.75), "Wardrobe": (-1.4, 0.35), "Closet": (-1.2, 0.75), "Curtain Alcove": (-0.9, 1.2)}.get(o["name"], (0, 0.5))
+        off = {"Bed": (1.9, -0.75), "Wardrobe": (-1.4, 0.35), "Closet": (-1.6, -0.75), "Curtain Alcove": (-0.9, 1.2)}.get(o["name"], (0, 0.5))
         text(hx + off[0], hz + off[1], "hide: " + o["name"].lower(), 11, "#0e6b62", weight="bold")
         curtain = next((c for c in o["children"] if c["name"] == "Curtain"), None)
         if curtain:
