@@ -37,6 +37,7 @@ def K(text):
     raise KeyError("no key in assets/data/lang/en.json has the text %r" % text)
 
 WALL_H = 3.0      # room height
+STORAGE_H = 4.5   # the storage room's roof, high over the stair and the attic: the attic is a room
 WALL_T = 0.2      # wall thickness
 DOOR_W = 1.4      # a door opening: wide enough for the enemy's navigation
 DOOR_H = 2.2
@@ -134,6 +135,14 @@ STAIR_X0, STAIR_X1 = 20.5, 23.8          # the stair climbs along +Z in the stor
 STAIR_Z0, STAIR_Z1 = 9.4, 12.4
 ATTIC_Y = 2.2
 ATTIC = (19.5, 23.8, 12.4, 15.8)         # x0, x1, z0, z1 of the attic platform
+BALUSTRADE_H = 1.1                       # the stair's balustrade and the attic's railing, over the tread
+# The platform's boards run on to the inner faces of the walls beside it, so nothing slips down
+# between the platform and a wall.
+ATTIC_FLOOR = (19.5, 24 - WALL_T / 2, 12.4, 16 - WALL_T / 2)
+# The second way between the bedroom and the kitchen (x along the bedroom's north wall, z = 8): with
+# it the house is a ring (bedroom, kitchen, the corridor's north end, the storage, the living room,
+# the corridor's south end), and no room of the chain is reached only along the corridor.
+SIDE_DOOR = (4.3, DOOR_W, DOOR_H)        # z = 8, bedroom <-> kitchen
 
 # The rooms, for the map: name, x0, x1, z0, z1 (house coordinates).
 ROOMS = [("Bedroom", 0, 10, 0, 8), ("Kitchen", 0, 10, 8, 16), ("Corridor", 10, 13, 0, 16),
@@ -147,6 +156,7 @@ ROOMS = [("Bedroom", 0, 10, 0, 8), ("Kitchen", 0, 10, 8, 16), ("Corridor", 10, 1
 # part of the storage room (one ceiling over both, no hatch); the porch outside the main doors is a room
 # too. No window opens in the house's walls.
 ROOM_Y0, ROOM_Y1 = -0.3, WALL_H + 0.2
+ROOM_Y1_STORAGE = STORAGE_H + 0.2
 CULLING_ROOMS = [("Bedroom", 0, 10, 0, 8), ("Kitchen", 0, 10, 8, 16), ("Corridor", 10, 13, 0, 16),
                  ("Living room", 13, HALL[0], 0, 9), ("Living room", HALL[1], 24, 0, 9),
                  ("Living room", HALL[0], HALL[1], HALL[3], 9), ("Entrance hall", HALL[0], HALL[1], HALL[2], HALL[3]),
@@ -155,12 +165,15 @@ CULLING_ROOMS = [("Bedroom", 0, 10, 0, 8), ("Kitchen", 0, 10, 8, 16), ("Corridor
 DOORWAYS = [("Bedroom", "Corridor", "x", 10, BEDROOM_DOOR), ("Kitchen", "Corridor", "x", 10, KITCHEN_DOOR),
             ("Living room", "Corridor", "x", 13, LIVING_DOOR), ("Storage", "Corridor", "x", 13, STORAGE_DOOR),
             ("Storage", "Living room", "z", 9, BACK_DOOR), ("Living room", "Entrance hall", "z", HALL[3], HALL_DOOR),
+            ("Bedroom", "Kitchen", "z", 8, SIDE_DOOR),
             ("Entrance hall", "Porch", "z", 0, MAIN_DOORS)]
 
 
 def culling_rooms():
-    rooms = [{"name": "Room " + name, "position": vec((x0 + x1) / 2, (ROOM_Y0 + ROOM_Y1) / 2, (z0 + z1) / 2),
-              "components": [{"type": "RoomVolume", "room": name, "size": vec(x1 - x0, ROOM_Y1 - ROOM_Y0, z1 - z0)}]}
+    def top(name):
+        return ROOM_Y1_STORAGE if name == "Storage" else ROOM_Y1
+    rooms = [{"name": "Room " + name, "position": vec((x0 + x1) / 2, (ROOM_Y0 + top(name)) / 2, (z0 + z1) / 2),
+              "components": [{"type": "RoomVolume", "room": name, "size": vec(x1 - x0, top(name) - ROOM_Y0, z1 - z0)}]}
              for name, x0, x1, z0, z1 in CULLING_ROOMS]
     doorways = []
     for a, b, axis, at_, (start, w, h) in DOORWAYS:
@@ -173,10 +186,9 @@ def culling_rooms():
 
 # Furniture: name, centre, size, material. Solid, and part of the enemy's navigation mesh.
 FURNITURE = [
-    ("Bed", (3.0, 0.3, 7.2), (2.0, 0.6, 1.4), "Fabric"),
     ("Bed Head", (3.0, 0.75, 7.85), (2.0, 1.5, 0.1), "Furniture"),
-    ("Wardrobe", (8.9, 1.1, 1.0), (1.6, 2.2, 0.8), "Furniture"),
-    ("Kitchen Counter", (1.0, 0.45, 12.5), (1.2, 0.9, 5.0), "Furniture"),
+    # Against the west wall: no slot behind it for a dropped thing to fall into.
+    ("Kitchen Counter", (0.1 + 0.6, 0.45, 12.5), (1.2, 0.9, 5.0), "Furniture"),
     ("Kitchen Table", (5.5, 0.38, 12.0), (1.8, 0.76, 1.1), "Furniture"),
     # The sofa stands well clear of the back door, so the enemy comes and goes that way.
     ("Sofa", (16.0, 0.4, 6.0), (3.0, 0.8, 1.0), "Fabric"),
@@ -210,6 +222,166 @@ def furniture_boxes():
     return objs
 
 
+# The closet under the attic's platform (house coordinates): walls of boards round a room the
+# player stands in, its door in the west side facing the storage room; the rest of the space under
+# the platform is boarded up solid.
+CLOSET = (19.5, 21.1, 13.85, 16 - WALL_T / 2)   # x0, x1, z0, z1, outside its boards
+CLOSET_DOOR = (14.3, 0.8, 1.95)                  # z start, width, height in its west side (x = 19.55)
+BOARD = 0.1                                      # the closet's boards
+
+
+def attic():
+    """The attic's platform with its railing and post, and under it the closet and the boarded space."""
+    objs = []
+    fx0, fx1, fz0, fz1 = ATTIC_FLOOR
+    x0, x1, z0, z1 = ATTIC
+    objs.append(box("Attic Floor", ((fx0 + fx1) / 2, ATTIC_Y - 0.1, (fz0 + fz1) / 2), (fx1 - fx0, 0.2, fz1 - fz0), "WoodFloor"))
+    # The railing runs along the open west edge and the bit of the south edge beside the stair's top;
+    # it stands higher than a rolling thing can get over and is solid to the floor.
+    objs.append(box("Attic Railing", (x0 + 0.05, ATTIC_Y + BALUSTRADE_H / 2, (z0 + fz1) / 2), (0.1, BALUSTRADE_H, fz1 - z0), "Furniture"))
+    objs.append(box("Attic Railing South", ((x0 + STAIR_X0) / 2 + 0.05, ATTIC_Y + BALUSTRADE_H / 2, z0 + 0.05),
+                    (STAIR_X0 - x0 - 0.1, BALUSTRADE_H, 0.1), "Furniture"))
+    objs.append(box("Attic Post", (x0 + 0.05, ATTIC_Y / 2, z0 + 0.1), (0.2, ATTIC_Y, 0.2), "Furniture"))
+    under = ATTIC_Y - 0.2
+    cx0, cx1, cz0, cz1 = CLOSET
+    # Boarded up: south of the closet, and east of it; nothing rolls in under there.
+    objs.append(box("Under The Attic", ((fx0 + fx1) / 2, under / 2, (z0 + cz0) / 2), (fx1 - fx0, under, cz0 - z0), "Furniture"))
+    objs.append(box("Under The Attic East", ((cx1 + fx1) / 2, under / 2, (cz0 + cz1) / 2), (fx1 - cx1, under, cz1 - cz0), "Furniture"))
+    dz, dw, dh = CLOSET_DOOR
+    objs.append(closet(under, dz, dw, dh))
+    return objs
+
+
+def hide_points(hide, hide_yaw, exit_, exit_yaw=None, origin=(0.0, 0.0, 0.0)):
+    """The two marks of a hiding place, in its parent's space: where the hidden player's eye sits
+    (its forward looks out through the gap) and the floor spot in front where he steps out."""
+    def local(p):
+        return vec(*[a - b for a, b in zip(p, origin)])
+    return [{"name": "HidePoint", "position": local(hide), "rotation": vec(0, hide_yaw, 0)},
+            {"name": "ExitPoint", "position": local(exit_), "rotation": vec(0, hide_yaw if exit_yaw is None else exit_yaw, 0)}]
+
+
+def closet(under, dz, dw, dh):
+    cx0, cx1, cz0, cz1 = CLOSET
+    wx = cx0 + BOARD / 2
+    parts = wall_x("Closet West Board", wx, cz0 + BOARD, cz1, [(dz, dw, dh)], h=under, material="Furniture")
+    for o in parts:
+        o["scale"][0] = BOARD
+    parts.append(box("Closet South Board", ((cx0 + cx1) / 2, under / 2, cz0 + BOARD / 2), (cx1 - cx0, under, BOARD), "Furniture"))
+    parts.append(box("Closet East Board", (cx1 - BOARD / 2, under / 2, (cz0 + BOARD + cz1) / 2), (BOARD, under, cz1 - cz0 - BOARD), "Furniture"))
+    # The hidden eye at a standing height, looking out west at the storage through the slit at the
+    # door's free edge (its leaf stops 0.02 short of the board).
+    parts += hide_points((cx0 + 0.55, 1.7, dz + dw - 0.01), -90, (cx0 - 0.6, 0.0, dz + dw / 2))
+    return {"id": "closet", "name": "Closet", "children": parts}
+
+
+# The wardrobe in the bedroom's south-east corner, hollow: a player stands inside. Its door leaf
+# (wardrobe_door) hangs on the west half of the front; a fixed panel closes the east half, with a
+# finger's gap between them to look out through.
+WARDROBE = (8.2, 10 - WALL_T / 2, WALL_T / 2, 1.0)  # x0, x1, z0, z1 of its carcass
+WARDROBE_H = 2.2
+WARDROBE_T = 0.04
+WARDROBE_LEAF = 0.80                                 # the door leaf's width, from its hinge at x0
+WARDROBE_GAP = 0.05                                  # between the leaf and the fixed panel
+
+
+def wardrobe():
+    x0, x1, z0, z1 = WARDROBE
+    t, h = WARDROBE_T, WARDROBE_H
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    panel_x0 = x0 + WARDROBE_LEAF + WARDROBE_GAP
+    parts = [box("Wardrobe Back", (cx, h / 2, z0 + t / 2), (x1 - x0, h, t), "Furniture"),
+             box("Wardrobe Side West", (x0 + t / 2, h / 2, cz), (t, h, z1 - z0), "Furniture"),
+             box("Wardrobe Side East", (x1 - t / 2, h / 2, cz), (t, h, z1 - z0), "Furniture"),
+             box("Wardrobe Top", (cx, h - t / 2, cz), (x1 - x0, t, z1 - z0), "Furniture"),
+             box("Wardrobe Bottom", (cx, 0.025, cz), (x1 - x0 - 2 * t, 0.05, z1 - z0 - t), "Furniture"),
+             box("Wardrobe Panel", ((panel_x0 + x1) / 2, h / 2, z1 - t / 2), (x1 - panel_x0, h, t), "DoorWood"),
+             box("Wardrobe Rail", (cx, h - 0.25, cz), (x1 - x0 - 2 * t, 0.03, 0.03), "Metal", collide=False),
+             # Built in: a cupboard over it up to the ceiling, so nothing thrown lies on its top out of sight.
+             box("Wardrobe Top Cupboard", (cx, (h + WALL_H) / 2, cz), (x1 - x0, WALL_H - h, z1 - z0), "Furniture")]
+    gap = x0 + WARDROBE_LEAF + WARDROBE_GAP / 2
+    parts += hide_points((gap, 1.7, z1 - 0.4), 0, (x0 + 0.45, 0.0, z1 + 0.9))
+    return {"id": "wardrobe", "name": "Wardrobe", "children": parts}
+
+
+# The bed against the bedroom's north wall, its frame on side boards high enough to crawl under
+# from the foot (south): the space under it is open only that way.
+BED = (2.0, 4.0, 6.5, 7.8)      # x0, x1, z0, z1 (the head board is the north end)
+BED_CLEAR = 0.58                # free height under the frame
+BED_TOP = 0.8                   # the mattress's top: what lies on the bed lies at this height
+
+
+def bed():
+    x0, x1, z0, z1 = BED
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    side = 0.05
+    frame = 0.08
+    parts = [box("Bed Side West", (x0 + side / 2, (BED_CLEAR + frame) / 2, cz), (side, BED_CLEAR + frame, z1 - z0), "Furniture"),
+             box("Bed Side East", (x1 - side / 2, (BED_CLEAR + frame) / 2, cz), (side, BED_CLEAR + frame, z1 - z0), "Furniture"),
+             box("Bed Frame", (cx, BED_CLEAR + frame / 2, cz), (x1 - x0, frame, z1 - z0), "Furniture"),
+             box("Bed Mattress", (cx, (BED_CLEAR + frame + BED_TOP) / 2, cz), (x1 - x0 - 0.04, BED_TOP - BED_CLEAR - frame, z1 - z0 - 0.04), "Fabric"),
+             box("Bed Pillow", (cx, BED_TOP + 0.05, z1 - 0.25), (1.2, 0.1, 0.35), "Paper")]
+    # Under it, lying: the eye low, looking out from the foot.
+    parts += hide_points((cx, 0.3, z0 + 0.45), 180, (cx, 0.0, z0 - 0.65))
+    return {"id": "bed", "name": "Bed", "children": parts}
+
+
+# The curtained alcove in the living room's south-east corner: a partition and a curtain across
+# the corner; the curtain does not collide (the player walks through it) and leaves a gap at its
+# east end to look out through.
+ALCOVE = (22.6, 24 - WALL_T / 2, WALL_T / 2, 1.25)  # x0, x1, z0, z1
+ALCOVE_H = 2.3
+ALCOVE_GAP = 0.45   # the curtain is not drawn all the way: the gap by the east wall
+
+
+def curtain_alcove():
+    x0, x1, z0, z1 = ALCOVE
+    parts = [box("Curtain Alcove Wall", (x0 + 0.05, ALCOVE_H / 2, (z0 + z1) / 2), (0.1, ALCOVE_H, z1 - z0), "Wallpaper"),
+             box("Curtain Rail", ((x0 + x1) / 2, ALCOVE_H - 0.05, z1 - 0.03), (x1 - x0, 0.04, 0.04), "Metal"),
+             box("Curtain", ((x0 + 0.1 + x1 - ALCOVE_GAP) / 2, (ALCOVE_H - 0.1) / 2 + 0.03, z1 - 0.05),
+                 (x1 - x0 - 0.1 - ALCOVE_GAP, ALCOVE_H - 0.16, 0.04), "Fabric", collide=False)]
+    parts += hide_points((x1 - 0.36, 1.7, z1 - 0.45), 0, ((x0 + x1) / 2, 0.0, z1 + 0.7))
+    return {"id": "curtainAlcove", "name": "Curtain Alcove", "children": parts}
+
+
+def hiding_places():
+    """The wardrobe, the bed, the closet (in attic()) and the curtained alcove: each the object of
+    its name, with its HidePoint and ExitPoint children."""
+    return [wardrobe(), bed(), curtain_alcove()]
+
+
+def fillers():
+    """What closes the slots between furniture and walls, where a dropped thing would lie out of
+    reach: each filled to the top of the piece beside it (invisible: the wall is right behind)."""
+    inner = 10 - WALL_T / 2  # the bedroom's and the kitchen's east wall, inside
+    east = 24 - WALL_T / 2   # the living room's east wall, inside
+    def fill(name, x0, x1, y1, z0, z1, material=None):
+        o = {"name": name, "position": vec((x0 + x1) / 2, y1 / 2, (z0 + z1) / 2), "scale": vec(x1 - x0, y1, z1 - z0),
+             "components": [{"type": "BoxCollider"}]}
+        if material:
+            o["components"] = [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer", "material": material}] + o["components"]
+        return o
+    kx, _, kz = KEYPAD_CAGE
+    sx, _, sz = SHOCK_CAGE
+    cw, ch, cd = CAGE_SIZE
+    dcx, _, dcz = DRESSER["centre"]
+    dw, dh, dd = DRESSER["size"]
+    sbx, sby, sbz = next(c for n, c, _, _ in FURNITURE if n == "Sideboard")
+    sbs = next(s for n, _, s, _ in FURNITURE if n == "Sideboard")
+    crx, cry, crz = next(c for n, c, _, _ in FURNITURE if n == "Crates")
+    crs = next(s for n, _, s, _ in FURNITURE if n == "Crates")
+    return [fill("Keypad Cage Wall Filler", kx - cw / 2, kx + cw / 2, ch, kz + cd / 2, 8 - WALL_T / 2),
+            fill("Shock Cage Wall Filler", sx - cw / 2, sx + cw / 2, ch, 8 + WALL_T / 2, sz - cd / 2),
+            # Between the shocked cage and the corridor wall: a low cupboard.
+            fill("Kitchen Cupboard", sx + cw / 2, inner, ch, 8 + WALL_T / 2, sz + cd / 2, "Furniture"),
+            fill("Dresser Wall Filler", dcx + dw / 2, inner, dh, dcz - dd / 2, dcz + dd / 2),
+            fill("Sideboard Wall Filler", sbx + sbs[0] / 2, east, sbs[1], sbz - sbs[2] / 2, sbz + sbs[2] / 2),
+            fill("Cabinet Wall Filler", CABINET[0] + CABINET_SIZE[0] / 2, east, CABINET_SIZE[1], CABINET[1] - CABINET_SIZE[2] / 2,
+                 CABINET[1] + CABINET_SIZE[2] / 2),
+            fill("Dispenser Wall Filler", 13 + WALL_T / 2, DISPENSER[0] - 0.35, 1.8, DISPENSER[2] - 0.4, DISPENSER[2] + 0.4),
+            fill("Crates Wall Filler", crx - crs[0] / 2, crx + crs[0] / 2, crs[1], crz + crs[2] / 2, 16 - WALL_T / 2)]
+
+
 def house():
     """The static house: floors, walls, ceilings, the stair and the attic, furniture, lights."""
     objs = []
@@ -218,21 +390,29 @@ def house():
     objs.append(box("Porch", (18.5, -0.1, -2.2), (5, 0.2, 4.2), "Concrete"))
     # Outer walls.
     objs += wall_z("South Wall", 0, -0.1, 24.1, [MAIN_DOORS])
-    objs += wall_z("North Wall", 16, -0.1, 24.1)
+    # The storage room's walls rise to its higher roof.
+    objs += wall_z("North Wall", 16, -0.1, 13)
+    objs += wall_z("North Wall", 16, 13, 24.1, h=STORAGE_H)
     objs += wall_x("West Wall", 0, 0, 16)
-    objs += wall_x("East Wall", 24, 0, 16)
+    objs += wall_x("East Wall", 24, 0, 9)
+    objs += wall_x("East Wall", 24, 9, 16, h=STORAGE_H)
     # Inner walls: the corridor between x = 10 and x = 13; bedroom and kitchen west, living room and storage east.
     objs += wall_x("Corridor West Wall", 10, 0, 16, [BEDROOM_DOOR, KITCHEN_DOOR])
-    objs += wall_x("Corridor East Wall", 13, 0, 16, [LIVING_DOOR, STORAGE_DOOR])
-    objs += wall_z("Bedroom Wall", 8, 0, 10)
-    objs += wall_z("Storage Wall", 9, 13, 24, [BACK_DOOR])
+    objs += wall_x("Corridor East Wall", 13, 0, 9, [LIVING_DOOR])
+    objs += wall_x("Corridor East Wall", 13, 9, 16, [STORAGE_DOOR], h=STORAGE_H)
+    objs += wall_z("Bedroom Wall", 8, 0, 10, [SIDE_DOOR])
+    objs += wall_z("Storage Wall", 9, 13 - WALL_T / 2, 24 + WALL_T / 2, [BACK_DOOR], h=STORAGE_H)
     # The entrance hall behind the main doors, walled off from the living room.
     hx0, hx1, hz0, hz1 = HALL
     objs += wall_x("Hall West Wall", hx0, hz0, hz1)
     objs += wall_x("Hall East Wall", hx1, hz0, hz1)
     objs += wall_z("Hall Wall", hz1, hx0 - 0.1, hx1 + 0.1, [HALL_DOOR])
-    # Ceilings are seen, not touched.
-    objs.append(box("Ceiling", (12, WALL_H + 0.05, 8), (24.4, 0.1, 16.4), "Ceiling", collide=False))
+    # Ceilings and the storage room's roof collide: a thrown thing comes back down. They lie on the
+    # walls' tops, so no gap opens between a wall and the ceiling over it. The tag keeps their top
+    # faces out of the enemy's navigation mesh.
+    objs.append(box("Ceiling", (12, WALL_H + 0.05, (-0.2 + 9) / 2), (24.4, 0.1, 9.2), "Ceiling", tag="Roof"))
+    objs.append(box("Ceiling", ((-0.2 + 13) / 2, WALL_H + 0.05, (9 + 16.2) / 2), (13.2, 0.1, 7.2), "Ceiling", tag="Roof"))
+    objs.append(box("Storage Ceiling", ((13 + 24.2) / 2, STORAGE_H + 0.05, (9 + 16.2) / 2), (11.2, 0.1, 7.2), "Ceiling", tag="Roof"))
     # The stair: eight steps of 0.275 up to the attic.
     steps = 8
     rise = ATTIC_Y / steps
@@ -242,24 +422,28 @@ def house():
         z = STAIR_Z0 + run * i
         objs.append(box("Stair Step %d" % (i + 1), ((STAIR_X0 + STAIR_X1) / 2, top / 2, z + run / 2),
                         (STAIR_X1 - STAIR_X0, top, run), "Furniture"))
+        # The steps end a hand's breadth short of the east wall: that slot is filled to each step's tread.
+        side = 24 - WALL_T / 2 - STAIR_X1
+        objs.append({"name": "Stair Side Filler %d" % (i + 1), "position": vec(STAIR_X1 + side / 2, top / 2, z + run / 2),
+                     "scale": vec(side, top, run), "components": [{"type": "BoxCollider"}]})
+        # Its open side (west) has a solid balustrade from the third step up, joining the attic's
+        # railing: nothing dropped on the upper steps falls off, and the stair's top is out of sight
+        # from the storage floor below it. The two lowest steps stay open, to step on from the side.
+        if i >= 2:
+            objs.append(box("Stair Balustrade %d" % (i + 1), (STAIR_X0, (top + BALUSTRADE_H) / 2, z + run / 2),
+                            (0.1, top + BALUSTRADE_H, run), "Furniture"))
     # The first step stands a hand's breadth from the wall behind it: too narrow a slot to step into,
     # wide enough for a dropped item to fall down out of reach. It is filled to the step's height.
     objs.append({"name": "Stair Wall Filler", "position": vec((STAIR_X0 + STAIR_X1) / 2, rise / 2, (STAIR_Z0 + 9 + WALL_T / 2) / 2),
                  "scale": vec(STAIR_X1 - STAIR_X0, rise, STAIR_Z0 - 9 - WALL_T / 2), "components": [{"type": "BoxCollider"}]})
-    x0, x1, z0, z1 = ATTIC
-    objs.append(box("Attic Floor", ((x0 + x1) / 2, ATTIC_Y - 0.1, (z0 + z1) / 2), (x1 - x0, 0.2, z1 - z0), "WoodFloor"))
-    objs.append(box("Attic Railing", (x0, ATTIC_Y + 0.5, (z0 + z1) / 2), (0.1, 1.0, z1 - z0), "Furniture"))
-    objs.append(box("Attic Post", (x0 + 0.05, ATTIC_Y / 2, z0 + 0.1), (0.2, ATTIC_Y, 0.2), "Furniture"))
-    # Under the platform the headroom is a little less than the player's height, so nobody walks in there;
-    # an item that rolled in would lie out of reach for good (the handle or the rod, and the game with it).
-    # The space is closed off: what falls by the platform stays at its edge, within reach.
-    objs.append({"name": "Under The Attic", "position": vec((x0 + x1) / 2, (ATTIC_Y - 0.2) / 2, (z0 + z1) / 2),
-                 "scale": vec(x1 - x0, ATTIC_Y - 0.2, z1 - z0), "components": [{"type": "BoxCollider"}]})
+    objs += attic()
     lo, hi = NO_ENEMY
     objs.append({"name": "Attic Barrier", "position": vec(*[(a + b) / 2 for a, b in zip(lo, hi)]),
                  "components": [{"type": "NavMeshObstacle", "size": vec(*[b - a for a, b in zip(lo, hi)]), "carving": True}]})
     objs += furniture_boxes()
     objs += models.extra_furniture()
+    objs += hiding_places()
+    objs += fillers()
     # Dim lights, one per room.
     objs.append(point_light("Bedroom Light", (5, 2.7, 4), intensity=1.1, rng=8))
     objs.append(point_light("Kitchen Light", (5, 2.7, 12), intensity=1.0, rng=8))
@@ -267,14 +451,17 @@ def house():
     objs.append(point_light("Living Light", (18.5, 2.7, 5.5), intensity=1.2, rng=9))
     objs.append(point_light("Hall Light", (18.5, 2.6, 1.2), color=(0.85, 0.75, 0.6), intensity=0.7, rng=4))
     objs.append(flicker(point_light("Storage Light", (18.5, 2.7, 12.5), color=(0.8, 0.75, 0.9), intensity=0.8, rng=8), 0.3, 0.9))
+    objs.append(point_light("Attic Light", (21.6, 4.1, 14.2), color=(0.95, 0.8, 0.62), intensity=0.9, rng=6))
     objs.append(point_light("Porch Light", (18.5, 2.6, -1.5), color=(0.6, 0.7, 1.0), intensity=0.8, rng=6))
     objs += culling_rooms()
     return [{"name": "House", "position": vec(*ORIGIN), "children": objs}]
 
 
-# The enemy's patrol, in order: storage, corridor north, kitchen, corridor south, living room.
+# The enemy's patrol, in order: storage, corridor north, kitchen, corridor south, living room. The
+# kitchen's waypoint is in its north half, so the way on to the corridor's south end is back out
+# through the kitchen door, not through the side door and the bedroom, where the player wakes.
 WAYPOINTS = [("WP Storage", (17.0, 0, 13.5)), ("WP Corridor North", (11.5, 0, 14.5)),
-             ("WP Kitchen", (6.0, 0, 10.0)), ("WP Corridor South", (11.5, 0, 1.5)),
+             ("WP Kitchen", (6.5, 0, 14.0)), ("WP Corridor South", (11.5, 0, 1.5)),
              ("WP Living", (20.0, 0, 4.6))]
 
 
@@ -329,7 +516,7 @@ def message_canvas():
             {"type": "FadingText"}]}]}
 
 
-NAVIGATION = {"agentRadius": 0.35, "agentHeight": 1.9, "maxClimb": 0.3, "maxSlope": 45}
+NAVIGATION = {"agentRadius": 0.35, "agentHeight": 1.9, "maxClimb": 0.3, "maxSlope": 45, "excludeTags": ["Roof"]}
 
 
 def render_settings(darkness=11.0):
@@ -351,11 +538,17 @@ def enemy_patrol_scene():
 
 # ---------------------------------------------------------------- props
 
-def door(id_, name, hinge, yaw, width=DOOR_W, locked=False, open_angle=90, leaf_material="DoorWood", is_open=False):
-    """A door leaf hinged at `hinge`, extending along its local +X; it swings by tweening."""
+def door(id_, name, hinge, yaw, width=DOOR_W, locked=False, open_angle=90, leaf_material="DoorWood", is_open=False,
+         height=DOOR_H, sealed=False):
+    """A door leaf hinged at `hinge`, extending along its local +X; it swings by tweening.
+
+    A sealed door's collider fills its whole opening, so not even a coin slips through its edges
+    (the main doors: beyond them is outside)."""
+    DOOR_H = height
+    fit = (width, DOOR_H, 0.06) if sealed else (width - 0.04, DOOR_H - 0.02, 0.06)
     return {"id": id_, "name": name, "tag": "Interact", "position": vec(*at(*hinge)), "rotation": vec(0, yaw, 0),
             "components": [
-                {"type": "BoxCollider", "center": vec(width / 2, DOOR_H / 2, 0), "size": vec(width - 0.04, DOOR_H - 0.02, 0.06)},
+                {"type": "BoxCollider", "center": vec(width / 2, DOOR_H / 2, 0), "size": vec(*fit)},
                 {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
                 {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "maxDistance": 20, "outputAudioMixerGroup": "SFX"},
                 {"type": "NavMeshObstacle", "center": vec(width / 2, DOOR_H / 2, 0), "size": vec(width, DOOR_H, 0.2), "carving": True},
@@ -501,11 +694,16 @@ def props():
     bx = BACK_DOOR[0]
     objs.append(door("backDoor", "Back Door", (bx, 0, 9), 0, open_angle=-95))
     objs.append(door("storageDoor", "Storage Door", (13, 0, sz), -90, open_angle=95))
+    # The way round: from the bedroom straight into the kitchen; it swings into the kitchen.
+    objs.append(door("sideDoor", "Side Door", (SIDE_DOOR[0], 0, 8), 0, open_angle=-95))
+    # The closet under the attic: its door swings out into the storage room.
+    dz, dw, dh = CLOSET_DOOR
+    objs.append(door("closetDoor", "Closet Door", (CLOSET[0] + BOARD / 2, 0, dz), -90, width=dw, height=dh - 0.02, open_angle=-95))
     # The hall door is locked (its key lists it); it swings into the hall, clear of the padlock.
     objs.append(door("hallDoor", "Hall Door", (HALL_DOOR[0], 0, HALL[3]), 0, locked=True, open_angle=95))
     mx, mw, mh = MAIN_DOORS
-    objs.append(door("mainDoorLeft", "Main Door Left", (mx, 0, 0), 0, width=mw / 2, locked=True, open_angle=-100))
-    right = door("mainDoorRight", "Main Door Right", (mx + mw, 0, 0), 180, width=mw / 2, locked=True, open_angle=100)
+    objs.append(door("mainDoorLeft", "Main Door Left", (mx, 0, 0), 0, width=mw / 2, locked=True, open_angle=-100, sealed=True))
+    right = door("mainDoorRight", "Main Door Right", (mx + mw, 0, 0), 180, width=mw / 2, locked=True, open_angle=100, sealed=True)
     objs.append(right)
     objs += padlock()
     # The bedroom dresser's drawers, at its open front; the hall key waits in the lower one.
@@ -729,14 +927,18 @@ def dispenser():
 
 def wardrobe_door():
     """The wardrobe's door, opened and closed from in front of it (a trigger volume there)."""
-    x0, z = 8.1, 1.42
-    leaf = {"id": "wardrobeDoor", "name": "Wardrobe Door", "position": vec(*at(x0, 0.05, z)),
-            "components": [{"type": "BoxCollider", "center": [0.4, 1.05, 0], "size": [0.78, 2.1, 0.03]},
+    # The leaf hangs on the front's west edge, covering the opening a player steps in through; the
+    # trigger covers the wardrobe's inside as well, so the door opens from in there too.
+    x0, _, _, z1 = WARDROBE
+    w = WARDROBE_LEAF
+    hl = WARDROBE_H - 0.1
+    leaf = {"id": "wardrobeDoor", "name": "Wardrobe Door", "position": vec(*at(x0, 0.05, z1 + 0.015)),
+            "components": [{"type": "BoxCollider", "center": vec(w / 2, hl / 2, 0), "size": vec(w - 0.02, hl, 0.03)},
                            {"type": "Rigidbody", "isKinematic": True, "useGravity": False}],
-            "children": [box("Wardrobe Door Panel", (0.4, 1.05, 0), (0.78, 2.1, 0.03), "DoorWood", collide=False),
-                         box("Wardrobe Door Knob", (0.72, 1.05, 0.03), (0.03, 0.08, 0.03), "Metal", collide=False)]}
-    trigger = {"name": "Wardrobe Door Trigger", "position": vec(*at(8.9, 1.0, 2.3)),
-               "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1.6, 2.0, 1.6]},
+            "children": [box("Wardrobe Door Panel", (w / 2, hl / 2, 0), (w - 0.02, hl, 0.03), "DoorWood", collide=False),
+                         box("Wardrobe Door Knob", (w - 0.06, 1.05, 0.03), (0.03, 0.08, 0.03), "Metal", collide=False)]}
+    trigger = {"name": "Wardrobe Door Trigger", "position": vec(*at((WARDROBE[0] + WARDROBE[1]) / 2, 1.0, 1.65)),
+               "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1.7, 2.0, 3.1]},
                               {"type": "SimpleDoorTrigger", "Door": "wardrobeDoor", "OpenAngleAmount": -100, "SmoothRotation": 3,
                                "InteractTextStyle": {"fontSize": 34, "color": [0.95, 0.9, 0.8, 1], "alignment": "MiddleCenter"}}]}
     return [leaf, trigger]
@@ -772,10 +974,10 @@ def puzzles():
 # ---------------------------------------------------------------- pistol, bullets, glass, eyes
 
 # Where the pistol may start: on the bed, the kitchen table, the living room sideboard.
-PISTOL_PLACES = [(3.0, 0.63, 6.85), (5.0, 0.79, 11.7), (23.3, 1.03, 4.9)]
+PISTOL_PLACES = [(3.0, BED_TOP + 0.03, 6.85), (5.0, 0.79, 11.7), (23.3, 1.03, 4.9)]
 # Loose bullets, within reach of a standing player: on the kitchen counter, the living room sideboard
 # and the bed; three more behind the cabinet's glass.
-BULLET_PLACES = [(1.0, 0.915, 13.8), (23.3, 1.015, 3.1), (2.3, 0.615, 7.6)]
+BULLET_PLACES = [(1.0, 0.915, 13.8), (23.3, 1.015, 3.1), (2.3, BED_TOP + 0.015, 7.4)]
 # The glass cabinet in the living room, against the east wall: an eye and bullets lie behind its pane.
 CABINET = (23.55, 6.8)                 # x, z of its middle (house coordinates)
 CABINET_SIZE = (0.5, 1.7, 1.0)         # depth (x), height, width (z)
@@ -1202,7 +1404,7 @@ def map_svg():
     scene_props = props()
     x0, x1, z0, z1 = -1.0, 25.0, -4.6, 16.6
     w = int((x1 - x0) * MAP_SCALE) + 2 * MAP_MARGIN
-    legend_h = 180
+    legend_h = 200
     h = int((z1 - z0) * MAP_SCALE) + 2 * MAP_MARGIN + legend_h
 
     def px(x):
@@ -1251,7 +1453,7 @@ def map_svg():
             if "children" in o:
                 boxes(o["children"], pos)
             if "BoxCollider" not in types or o["name"] in ("Floor", "Porch") or o["name"].startswith("Stair") \
-                    or o["name"].startswith("Attic"):
+                    or o["name"].startswith(("Attic", "Under The Attic", "Ceiling", "Storage Ceiling")):
                 continue
             sc = o.get("scale", [1, 1, 1])
             wall = mats and mats[0] == "Wallpaper"
@@ -1273,6 +1475,10 @@ def map_svg():
             size = next(c["size"] for c in o["components"] if c["type"] == "BoxCollider")
             rect(hx, hz, size[0], size[2], "#7fb3e0", "#3c7fb8", 0.35, "4,3")
             text(hx, hz - size[2] / 2 + 0.25, "camera sees", 10, "#2a5f8f")
+            for body in o.get("children", []):
+                bx, bz = hx + body["position"][0], hz + body["position"][2]
+                out.append('<rect x="%.1f" y="%.1f" width="12" height="8" fill="#2a5f8f"/>' % (px(bx) - 6, pz(bz) - 4))
+                text(bx + 0.3, bz - 0.1, "camera", 10, "#2a5f8f", "start")
     # Doors: a leaf from its hinge along its local +X; locked ones red.
     for o in scene_props:
         door_c = next((c for c in o["components"] if c["type"] == "Door"), None)
@@ -1330,7 +1536,36 @@ def map_svg():
     for hx, _, hz in HAMMER_PLACES:
         out.append('<rect x="%.1f" y="%.1f" width="10" height="10" fill="#6c3483" stroke="#222"/>' % (px(hx) - 5, pz(hz) - 5))
     text(HAMMER_PLACES[0][0], HAMMER_PLACES[0][2] - 0.55, "hammer", 10, "#6c3483")
+    # The hiding places: the eye's place (an eye mark), its view out, and the spot one steps out on.
+    for o in objs:
+        marks = {c["name"]: c for c in o.get("children", []) if c["name"] in ("HidePoint", "ExitPoint")}
+        if len(marks) < 2:
+            continue
+        hx, _, hz = marks["HidePoint"]["position"]
+        ex, _, ez = marks["ExitPoint"]["position"]
+        yaw = math.radians(marks["HidePoint"]["rotation"][1])
+        # +Z turned by yaw about Y is (sin, cos) in (x, z).
+        vx, vz = hx + math.sin(yaw) * 0.9, hz + math.cos(yaw) * 0.9
+        out.append('<line x1="%.1f" y1="%.1f" x2="%.1f" y2="%.1f" stroke="#0e8a7e" stroke-width="2" stroke-dasharray="3,2"/>'
+                   % (px(hx), pz(hz), px(vx), pz(vz)))
+        out.append('<ellipse cx="%.1f" cy="%.1f" rx="9" ry="6" fill="#0e8a7e" stroke="#06463f" stroke-width="1.5"/>' % (px(hx), pz(hz)))
+        out.append('<circle cx="%.1f" cy="%.1f" r="3" fill="#fff"/>' % (px(hx), pz(hz)))
+        out.append('<rect x="%.1f" y="%.1f" width="9" height="9" fill="none" stroke="#0e8a7e" stroke-width="2"/>' % (px(ex) - 4.5, pz(ez) - 4.5))
+        off = {"Bed": (1.9, -0.75), "Wardrobe": (-1.4, 0.35), "Closet": (-1.6, -0.75), "Curtain Alcove": (-0.9, 1.2)}.get(o["name"], (0, 0.5))
+        text(hx + off[0], hz + off[1], "hide: " + o["name"].lower(), 11, "#0e6b62", weight="bold")
+        curtain = next((c for c in o["children"] if c["name"] == "Curtain"), None)
+        if curtain:
+            cx_, _, cz_ = curtain["position"]
+            half = curtain["scale"][0] / 2
+            out.append('<line x1="%.1f" y1="%.1f" x2="%.1f" y2="%.1f" stroke="#b0413e" stroke-width="4" stroke-dasharray="5,2"/>'
+                       % (px(cx_ - half), pz(cz_), px(cx_ + half), pz(cz_)))
     text(8.9, 2.5, "wardrobe door (trigger)", 9, "#6c3483")
+    # The way round: the ring of rooms through the side door and the back door.
+    ring = [(4.0, 3.0), (5.0, 7.0), (5.0, 9.5), (8.5, 12.2), (11.5, 12.6), (14.5, 13.2), (16.5, 11.5), (15.2, 9.0),
+            (15.2, 7.6), (13.9, 3.7), (11.5, 4.6), (9.0, 6.2), (4.0, 3.0)]
+    out.append('<polyline points="%s" fill="none" stroke="#0e8a7e" stroke-width="3" stroke-opacity="0.7" stroke-dasharray="10,5"/>'
+               % " ".join("%.1f,%.1f" % (px(x), pz(z)) for x, z in ring))
+    text(6.6, 9.3, "the way round", 11, "#0e6b62", "start", "bold")
     for o in objs:
         if any(c["type"] == "LightFlicker" for c in o.get("components", [])):
             lx, _, lz = o["position"]
@@ -1358,7 +1593,8 @@ def map_svg():
                ("#222", "home", "enemy's home"), ("#1e7d3a", "wake", "player wakes here"),
                ("#2f5fd0", "key", "coloured key, each of its places"), ("#6c3483", "wp", "puzzle step, in order"),
                ("#9a9a9a", "dot", "loose item, each of its places"), ("#c9b8e8", "rect", "stair and attic: no enemy"),
-               ("#7fb3e0", "rect", "security camera's volume"), ("#f1c40f", "dot", "flickering light")]
+               ("#7fb3e0", "rect", "security camera's volume"), ("#f1c40f", "dot", "flickering light"),
+               ("#0e8a7e", "dot", "hiding place: eye, view out, exit (square)"), ("#0e8a7e", "line", "the way round (a ring)")]
     for k, (colour, kind, label_text) in enumerate(entries):
         cx = MAP_MARGIN + (k % 3) * 330
         cy = ly + (k // 3) * 30

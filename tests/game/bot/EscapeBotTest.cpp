@@ -2,9 +2,10 @@
 // works the whole chain (the note's code on the keypad, the handle on the panel, the rod in
 // the fan, the hall key, the padlock's key, up the stair to the attic for the green one) and
 // escapes within a bound of game time set from its runs: at difficulty 0 (no enemy) seeds 1, 2
-// and 3 took 122, 124 and 104 s (bound 200); at difficulty 2 (the enemy hears, cameras off) the
-// first three seeds, not picked ones, took 963, 354 and 478 s with 14, 5 and 11 captures (bound
-// 1100: seed 1 loses the handle's way again and again before it gets through). Meanwhile it
+// and 3 took 121, 151 and 103 s (bound 200); at difficulty 2 (the enemy hears, cameras off) the
+// first three seeds, not picked ones, took 577, 130 and 216 s with 12, 2 and 5 captures in the
+// closed house with its side door (bound 1100: seed 1 is caught again and again before it gets
+// through). Meanwhile it
 // keeps out of where it saw or heard him and of the view it saw him facing, listens at doors,
 // leaves the place of a noise of its own before he comes to it, looks through his eyes on waking,
 // drinks for a run and shoots him down with the pistol. Seeds 1 to 24 at difficulty 2 escape 14

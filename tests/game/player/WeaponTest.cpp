@@ -70,7 +70,8 @@ TEST_F(Pistol, EveryShotCallsTheEnemyAndDryFireOnlyClicks)
     Press(gh::KeyCode::Mouse0); // empty: the click, no noise for the enemy
     EXPECT_EQ(gun->currentBullet, 0);
     EXPECT_EQ(inspections(), 1);
-    EXPECT_EQ(w.log().countContaining("Shot hits"), 0); // into the open: the shot alone calls the enemy
+    // Into the ceiling, which stops it: it hits nothing but the ceiling, and the shot alone calls the enemy.
+    EXPECT_EQ(w.log().countContaining("Shot hits"), w.log().countContaining("Shot hits Ceiling"));
 }
 
 TEST_F(Pistol, FireAndReloadInOneFrameOnlyShoots)
