@@ -1,8 +1,11 @@
 // Loading, saving and applying the player's options.
 #include "OptionsManager.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/input/InputBindings.h"
 #include "engine/render/RenderSettings.h"
 
@@ -63,6 +66,8 @@ std::string OptionsManager::Serialize(const PlayerOptions& o, const nlohmann::js
     nlohmann::json j = {
         {"brightness", o.brightness},   {"invertLook", o.invertLook}, {"fieldOfView", o.fieldOfView},
         {"captions", o.captions},       {"subtitles", o.subtitles},   {"colourSymbols", o.colourSymbols},
+        {"masterVolume", o.masterVolume}, {"musicVolume", o.musicVolume}, {"effectsVolume", o.effectsVolume},
+        {"headphones", o.headphones},
     };
     if (!bindings.is_null()) j["bindings"] = bindings;
     return j.dump();
@@ -84,6 +89,10 @@ bool OptionsManager::Deserialize(const std::string& text, PlayerOptions& o, nloh
     ReadBool(j, "captions", d.captions, problems);
     ReadBool(j, "subtitles", d.subtitles, problems);
     ReadBool(j, "colourSymbols", d.colourSymbols, problems);
+    ReadFloat(j, "masterVolume", 0, 1, d.masterVolume, problems);
+    ReadFloat(j, "musicVolume", 0, 1, d.musicVolume, problems);
+    ReadFloat(j, "effectsVolume", 0, 1, d.effectsVolume, problems);
+    ReadBool(j, "headphones", d.headphones, problems);
     o = d;
     auto b = j.find("bindings");
     bindings = b == j.end() ? nlohmann::json() : *b;
@@ -123,7 +132,25 @@ void OptionsManager::Save()
     gh::Engine::Get().prefs().SetString(kKey, Serialize(options, b.IsDefault() ? nlohmann::json() : b.ToJson()));
 }
 
-void OptionsManager::Apply() { gh::RenderSettings::Get().brightness = gh::RenderSettings::SafeBrightness(options.brightness); }
+float PlayerOptions::VolumeToDecibels(float v) { return gh::AudioMixer::GainToDecibels(v * v); }
+
+float PlayerOptions::DecibelsToVolume(float db) { return std::sqrt(gh::AudioMixer::DecibelsToGain(db)); }
+
+void OptionsManager::Apply()
+{
+    gh::RenderSettings::Get().brightness = gh::RenderSettings::SafeBrightness(options.brightness);
+    const float volumes[3] = {options.masterVolume, options.musicVolume, options.effectsVolume};
+    const char* params[3] = {"mixerVolume", "musicVolume", "effectsVolume"};
+    for (int i = 0; i < 3; ++i) {
+        if (volumes[i] == m_applied[i]) continue;
+        m_applied[i] = volumes[i];
+        gh::AudioMixer::SetFloat(params[i], PlayerOptions::VolumeToDecibels(std::clamp(volumes[i], 0.0f, 1.0f)));
+    }
+    if (int(options.headphones) != m_appliedHeadphones) {
+        m_appliedHeadphones = int(options.headphones);
+        if (gh::AudioSystem* a = gh::AudioSystem::Current()) a->SetHrtf(options.headphones);
+    }
+}
 
 void OptionsManager::Changed()
 {

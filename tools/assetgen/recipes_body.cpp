@@ -307,7 +307,7 @@ Buffer enemyGrunt(Rng& rng, int variant) {
     voices::filterWith(v, BT::Lowpass, 3200.0);
     mixInto(out, normalized(v), 0, 1.0);
     roomify(out, 0.8, 0.5, 0.12, 3000.0, 0.2);
-    dsp::finishOneShot(out, 0.8, 1.3);
+    dsp::finishOneShot(out, 0.6, 1.3);
     return out;
 }
 
