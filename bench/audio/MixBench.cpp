@@ -1,10 +1,11 @@
 // What the player hears, measured: the game played headless, its mix rendered
 // through OpenAL Soft's loopback device at 48 kHz stereo, frame for frame, in
 // three passes of the same deterministic run (everything; only the occupant's
-// own source; everything but it), so that each of his steps can be set against
-// the bed under it.
+// own source; only the music), so that each of his steps can be set against the
+// music bed under it.
 //   bench_mix                        the scripted capture (docs/runs/pickup-and-throw.input at
-//                                    difficulty 2, seed 1, 30 s) and a minute of the bot (seed 1)
+//                                    difficulty 2, seed 1, 40 s: the chase, the blow, the blackout
+//                                    and the waking) and a minute of the bot (seed 1, from the menu)
 //   bench_mix --capture-seconds S --bot-seconds S   shorter or longer runs (0 leaves one out)
 //   bench_mix --wav DIR              also writes each run's full mix to DIR/capture.wav, bot.wav
 // For each run: his steps over the bed by distance (median margin in dB of the loudest
@@ -43,7 +44,7 @@ const char* kDifficulty2 = "<PlayerData><qualityIndex>2</qualityIndex><difficult
                            "<enemyCanHear>true</enemyCanHear><enemyWalkSound>true</enemyWalkSound>"
                            "<enemySpeedModifier>0.7</enemySpeedModifier><sceneDarkness>11</sceneDarkness></PlayerData>";
 
-enum class Heard { All, OnlyHim, AllButHim };
+enum class Heard { All, OnlyHim, OnlyMusic };
 
 struct Pass {
     std::vector<float> s;           // interleaved stereo, -1..1
@@ -89,9 +90,17 @@ Pass Play(const Run& run, Heard heard)
     for (int f = 0, n = int(run.seconds * 60); f < n; ++f) {
         game::Enemy* e = game::Enemy::Instance.get();
         gh::AudioSource* his = e ? e->source.get() : nullptr;
+        // The music is the three named loops; the stings and beds of the sound player are not.
+        std::vector<const gh::AudioSource*> music;
+        if (game::AudioManager* m = game::AudioManager::Instance())
+            for (const game::Sound& snd : m->sounds)
+                if (snd.name == game::sounds::GameTheme || snd.name == game::sounds::ChasePlayer || snd.name == game::sounds::MainMenu)
+                    music.push_back(snd.source.get());
         if (heard != Heard::All)
-            for (gh::AudioSource* a : engine.FindObjectsOfType<gh::AudioSource>(true))
-                a->mute = (a == his) != (heard == Heard::OnlyHim);
+            for (gh::AudioSource* a : engine.FindObjectsOfType<gh::AudioSource>(true)) {
+                bool isMusic = std::find(music.begin(), music.end(), a) != music.end();
+                a->mute = heard == Heard::OnlyHim ? a != his : !isMusic;
+            }
         engine.Step(1.0f / 60.0f);
         sys->Render(buf, kPerFrame);
         for (int i = 0; i < 2 * kPerFrame; ++i) out.s.push_back(float(buf[size_t(i)]) / 32768.0f);
@@ -172,7 +181,7 @@ void WriteWav(const std::string& path, const std::vector<float>& s)
 
 void Measure(const Run& run, const std::string& wavDir)
 {
-    Pass all = Play(run, Heard::All), him = Play(run, Heard::OnlyHim), bed = Play(run, Heard::AllButHim);
+    Pass all = Play(run, Heard::All), him = Play(run, Heard::OnlyHim), bed = Play(run, Heard::OnlyMusic);
     if (!wavDir.empty()) WriteWav(wavDir + "/" + run.name + ".wav", all.s);
     std::printf("%s (%.0f s):\n", run.name, double(run.seconds));
 
@@ -191,14 +200,14 @@ void Measure(const Run& run, const std::string& wavDir)
     struct Band { float lo, hi; } bands[] = {{0, 5}, {5, 11}, {11, 17}, {17, 1e9f}};
     int over = 0;
     for (const Step& s : steps) over += s.margin > 0 ? 1 : 0;
-    std::printf("  his sounds (steps, voice): %zu, over the bed: %d%%\n", steps.size(), steps.empty() ? 0 : over * 100 / int(steps.size()));
+    std::printf("  his sounds (steps, voice): %zu, over the music: %d%%\n", steps.size(), steps.empty() ? 0 : over * 100 / int(steps.size()));
     for (const Band& b : bands) {
         std::vector<double> m;
         for (const Step& s : steps)
             if (s.distance >= b.lo && s.distance < b.hi) m.push_back(s.margin);
         if (m.empty()) continue;
         std::sort(m.begin(), m.end());
-        std::printf("    %4.0f-%-4.0f m: %3zu, over the bed by %+.1f dB (median; %+.1f to %+.1f)\n", double(b.lo),
+        std::printf("    %4.0f-%-4.0f m: %3zu, over the music by %+.1f dB (median; %+.1f to %+.1f)\n", double(b.lo),
                     b.hi > 1e8f ? 99.0 : double(b.hi), m.size(), m[m.size() / 2], m.front(), m.back());
     }
     // The chase's rise: each start of the chase music.
@@ -217,7 +226,7 @@ void Measure(const Run& run, const std::string& wavDir)
 
 int main(int argc, char** argv)
 {
-    float captureSeconds = 30, botSeconds = 60;
+    float captureSeconds = 40, botSeconds = 60;
     std::string wavDir;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];

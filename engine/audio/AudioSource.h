@@ -92,7 +92,7 @@ public:
     // so a sound straight to one side still reaches the far ear about 10 dB down.
     static constexpr float kSpreadRadius = 1.0f;
     // Each wall or shut door between: the gain and the gain of the highs it lets through.
-    static constexpr float kOccludedGain = 0.5f;
+    static constexpr float kOccludedGain = 0.6f;
     static constexpr float kOccludedHighs = 0.25f;
 
     // Called by the audio system once per frame.

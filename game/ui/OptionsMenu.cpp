@@ -435,7 +435,7 @@ void OptionsMenu::buildSound(gh::Transform& root, gh::GameObject& self)
         float y = -250 + 110.0f * float(i);
         RowLabel(p, names[i], y);
         m_volumes[i] = MakeSlider(p, self, {40, y}, 0, 1, methods[i]);
-        m_volumeValues[i] = Label(At(p, std::string(names[i]) + " Value", {340, y}, {120, 50}), "", 30, gh::TextAnchor::MiddleLeft, kDim);
+        m_volumeValues[i] = Label(At(p, std::string(names[i]) + " Value", {380, y}, {120, 50}), "", 30, gh::TextAnchor::MiddleLeft, kDim);
     }
     RowLabel(p, "Headphones (3D sound)", 90);
     m_headphones = MakeToggle(p, self, {-150, 90}, "SetHeadphones");
