@@ -11,7 +11,7 @@
 // For each run: his steps over the bed by distance (median margin in dB of the loudest
 // 400 ms, unweighted, and the share of steps louder than the bed), the chase music's rise
 // (the mix's momentary level after the chase starts, against the 2 s before), the true peak
-// (4x oversampled) and the longest stretch of digital silence.
+// (4x oversampled) and the longest stretch of silence (under -60 dBFS).
 // It uses only the engine's and the game's long-standing interfaces, so the same file builds
 // on older trees for before-and-after figures.
 #include <algorithm>
@@ -152,14 +152,15 @@ double TruePeakDb(const std::vector<float>& s)
     return 20 * std::log10(worst + 1e-12);
 }
 
+// The longest stretch of 50 ms windows under -60 dBFS: silence but for the output's dither.
 double LongestSilence(const std::vector<float>& s)
 {
-    size_t best = 0, run = 0;
-    for (size_t i = 0; i + 1 < s.size(); i += 2) {
-        run = (s[i] == 0 && s[i + 1] == 0) ? run + 1 : 0;
+    double best = 0, run = 0, seconds = double(s.size()) / 2 / kRate;
+    for (double t = 0; t + 0.05 <= seconds; t += 0.05) {
+        run = Level(s, t, 0.05) < -60 ? run + 0.05 : 0;
         best = std::max(best, run);
     }
-    return double(best) / kRate;
+    return best;
 }
 
 void WriteWav(const std::string& path, const std::vector<float>& s)
@@ -213,12 +214,18 @@ void Measure(const Run& run, const std::string& wavDir)
     // The chase's rise: each start of the chase music.
     for (size_t f = 1; f < all.chase.size(); ++f)
         if (all.chase[f] && !all.chase[f - 1]) {
-            double t = double(f) / 60, before = Level(all.s, t - 2.0, 1.8);
-            std::printf("  chase at %.1f s (him at %.1f m): mix %+.1f dB at +0.2 s, %+.1f at +0.4 s, %+.1f at +1 s, %+.1f at +2 s\n", t,
-                        double(all.distance[f]), Level(all.s, t, 0.2) - before, Level(all.s, t + 0.2, 0.2) - before,
-                        Level(all.s, t + 0.8, 0.2) - before, Level(all.s, t + 1.8, 0.2) - before);
+            double t = double(f) / 60;
+            std::printf("  chase at %.1f s (him at %.1f m), against the 2 s before, at +0.2, +0.4, +1, +2 and +3 s:\n", t,
+                        double(all.distance[f]));
+            for (const auto* pass : {&bed, &all}) {
+                double before = Level(pass->s, t - 2.0, 1.8);
+                std::printf("    %-6s %+.1f %+.1f %+.1f %+.1f %+.1f dB\n", pass == &bed ? "music" : "mix",
+                            Level(pass->s, t, 0.2) - before, Level(pass->s, t + 0.2, 0.2) - before,
+                            Level(pass->s, t + 0.8, 0.2) - before, Level(pass->s, t + 1.8, 0.2) - before,
+                            Level(pass->s, t + 2.8, 0.2) - before);
+            }
         }
-    std::printf("  true peak %.1f dBTP, longest digital silence %.1f s\n", TruePeakDb(all.s), LongestSilence(all.s));
+    std::printf("  true peak %.1f dBTP, longest silence (under -60 dBFS) %.1f s\n", TruePeakDb(all.s), LongestSilence(all.s));
     std::fflush(stdout);
 }
 

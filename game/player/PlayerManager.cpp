@@ -115,7 +115,7 @@ gh::Routine PlayerManager::WakeUpPlayer()
     }
     FadeImage(blackScreen.get(), false, 2);
     // The blackout's bed goes as the eyes open (nothing to do on the first waking).
-    if (AudioManager* a = AudioManager::Instance(); a && a->isPlaying(sounds::Blackout)) a->Ramp(sounds::Blackout, 0, 4, true);
+    if (AudioManager* a = AudioManager::Instance(); a && a->isPlaying(sounds::Blackout)) a->Ramp(sounds::Blackout, 0, 7, true); // past the listener's return 6 s on
     co_await gh::WaitSeconds{6};
 
     if (MonetizationManager* ads = Ads()) ads->ShowBanner();
@@ -171,7 +171,7 @@ gh::Routine PlayerManager::PlayerDie()
             float full = bed->volume;
             a->PlaySound(sounds::Blackout);
             if (bed->source) bed->source->volume = 0;
-            a->Ramp(sounds::Blackout, full, 3, false);
+            a->Ramp(sounds::Blackout, full, 1.5f, false);
         }
     }
     if (gh::Rigidbody* rb = fakeRB.get()) rb->isKinematic = false;

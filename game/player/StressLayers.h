@@ -19,7 +19,7 @@ public:
     float farDistance = 14;   // units: beyond this his nearness adds nothing
     float riseTime = 1.0f;    // seconds for the dread to rise most of the way
     float fallTime = 5.0f;    // seconds for it to ebb
-    float chaseFadeIn = 1.5f; // seconds for the chase music to come up from nothing
+    float chaseFadeIn = 2.5f; // seconds for the chase music to come up from nothing
     // The chase music's level with him far (chaseFar) and with him close (1) while he chases.
     float chaseFar = 0.45f, chaseNearDistance = 3, chaseFarDistance = 18;
     float themeUnderChase = 0.15f; // the theme's level under the full chase music
