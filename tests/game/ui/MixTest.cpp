@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/audio/AudioListener.h"
@@ -301,4 +302,35 @@ TEST_F(Mix, ASoundToOneSideReachesBothEars)
         w.engine().Destroy(&him->gameObject());
         Record(0.1f);
     }
+}
+
+// The generated clips as shipped: 44.1 kHz, every sample under -1 dBFS (the generator keeps the
+// true peak at -1.5 dBTP), and every loop closing on itself without a step.
+TEST(Clips, AreAt44kHzUnderMinusOneDecibelAndLoopWithoutASeam)
+{
+    gh::json manifest = [] {
+        std::ifstream in(grimhold::GeneratedAssetsDir() + "/manifest.json");
+        return gh::json::parse(in, nullptr, false);
+    }();
+    ASSERT_TRUE(manifest.is_object()) << grimhold::GeneratedAssetsDir();
+    int sounds = 0;
+    for (const auto& a : manifest["assets"]) {
+        if (a.value("kind", "") != "sound") continue;
+        ++sounds;
+        std::string name = a.value("name", "");
+        auto clip = gh::AudioClip::FromFile(grimhold::GeneratedAssetsDir() + "/" + a.value("file", ""), name);
+        ASSERT_TRUE(clip) << clip.error();
+        const gh::AudioClip& c = *clip.value();
+        EXPECT_EQ(c.frequency, 44100) << name;
+        int peak = 0;
+        for (int16_t v : c.samples) peak = std::max(peak, std::abs(int(v)));
+        EXPECT_LT(peak, int(32767 * std::pow(10.0, -1.0 / 20))) << name;
+        if (a.value("loop", false) && c.samples.size() > 2) {
+            // The step from the last sample to the first is no bigger than the clip's steps are.
+            int worst = 0;
+            for (size_t i = 1; i < c.samples.size(); ++i) worst = std::max(worst, std::abs(c.samples[i] - c.samples[i - 1]));
+            EXPECT_LE(std::abs(c.samples.front() - c.samples.back()), worst) << name;
+        }
+    }
+    EXPECT_GT(sounds, 40);
 }
