@@ -6,8 +6,9 @@
 //   bench_mix                        the scripted capture (docs/runs/pickup-and-throw.input at
 //                                    difficulty 2, seed 1, 40 s: the chase, the blow, the blackout
 //                                    and the waking) and a minute of the bot (seed 1, from the menu)
-//   bench_mix --capture-seconds S --bot-seconds S   shorter or longer runs (0 leaves one out)
-//   bench_mix --wav DIR              also writes each run's full mix to DIR/capture.wav, bot.wav
+//                                    and the pistol's run (docs/runs/pistol.input, 30 s: the shots)
+//   bench_mix --capture-seconds S --bot-seconds S --pistol-seconds S   shorter or longer runs (0 leaves one out)
+//   bench_mix --wav DIR              also writes each run's full mix to DIR/capture.wav, bot.wav, pistol.wav
 // For each run: his steps over the bed by distance (median margin in dB of the loudest
 // 400 ms, unweighted, and the share of steps louder than the bed), the chase music's rise
 // (the mix's momentary level after the chase starts, against the 2 s before), the true peak
@@ -56,6 +57,7 @@ struct Run {
     const char* name;
     bool bot = false;
     float seconds = 30;
+    const char* input = "pickup-and-throw.input"; // under docs/runs, for a scripted run
 };
 
 Pass Play(const Run& run, Heard heard)
@@ -66,7 +68,7 @@ Pass Play(const Run& run, Heard heard)
     o.seed = 1;
     o.seeded = true;
     o.lockstep = true;
-    if (!run.bot) o.inputScript = grimhold::DefaultAssetsDir() + "/../docs/runs/pickup-and-throw.input";
+    if (!run.bot) o.inputScript = grimhold::DefaultAssetsDir() + "/../docs/runs/" + run.input;
     if (gh::Status s = grimhold::SetUpRuntime(engine, o); !s) {
         std::fprintf(stderr, "bench_mix: %s\n", s.error().c_str());
         std::exit(1);
@@ -233,20 +235,22 @@ void Measure(const Run& run, const std::string& wavDir)
 
 int main(int argc, char** argv)
 {
-    float captureSeconds = 40, botSeconds = 60;
+    float captureSeconds = 40, botSeconds = 60, pistolSeconds = 30;
     std::string wavDir;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--capture-seconds" && i + 1 < argc) captureSeconds = float(std::atof(argv[++i]));
         else if (a == "--bot-seconds" && i + 1 < argc) botSeconds = float(std::atof(argv[++i]));
+        else if (a == "--pistol-seconds" && i + 1 < argc) pistolSeconds = float(std::atof(argv[++i]));
         else if (a == "--wav" && i + 1 < argc) wavDir = argv[++i];
         else {
-            std::fprintf(stderr, "usage: bench_mix [--capture-seconds S] [--bot-seconds S] [--wav DIR]\n");
+            std::fprintf(stderr, "usage: bench_mix [--capture-seconds S] [--bot-seconds S] [--pistol-seconds S] [--wav DIR]\n");
             return 2;
         }
     }
     gh::Log::SetStderr(false); // the game's own lines would drown the figures
     if (captureSeconds > 0) Measure({"capture", false, captureSeconds}, wavDir);
     if (botSeconds > 0) Measure({"bot", true, botSeconds}, wavDir);
+    if (pistolSeconds > 0) Measure({"pistol", false, pistolSeconds, "pistol.input"}, wavDir);
     return 0;
 }
