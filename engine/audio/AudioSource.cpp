@@ -92,7 +92,8 @@ void AudioSource::startVoice(Voice& v)
             alSourcei(v.al.id(), AL_SOURCE_RELATIVE, AL_TRUE);
             alSourcei(v.al.id(), AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
             // A soft panning law: the sound covers an arc instead of a point (AL_EXT_SOURCE_RADIUS).
-            alSourcef(v.al.id(), AL_SOURCE_RADIUS, spatialBlend > 0 ? kSpreadRadius : 0.0f);
+            float radius = s->hrtf() ? kHrtfSpreadRadius : kSpreadRadius;
+            alSourcef(v.al.id(), AL_SOURCE_RADIUS, spatialBlend > 0 ? radius : 0.0f);
             alGetError(); // without the extension the radius is just not there
             alSourcef(v.al.id(), AL_GAIN, 0); // the next audio update sets the real gain and starts it
         }

@@ -91,6 +91,9 @@ public:
     // A spatial sound's width, as a sphere's radius at one unit from the ears: half the circle,
     // so a sound straight to one side still reaches the far ear about 10 dB down.
     static constexpr float kSpreadRadius = 1.0f;
+    // With HRTF on (headphones) each ear already hears the other side through the head's own
+    // filters, and a narrow source keeps the direction sharp.
+    static constexpr float kHrtfSpreadRadius = 0.25f;
     // Each wall or shut door between: the gain and the gain of the highs it lets through.
     static constexpr float kOccludedGain = 0.6f;
     static constexpr float kOccludedHighs = 0.25f;
