@@ -243,6 +243,7 @@ int main(int argc, char** argv)
         else if (a == "--bot-seconds" && i + 1 < argc) botSeconds = float(std::atof(argv[++i]));
         else if (a == "--pistol-seconds" && i + 1 < argc) pistolSeconds = float(std::atof(argv[++i]));
         else if (a == "--wav" && i + 1 < argc) wavDir = argv[++i];
+        else if (a.rfind("--benchmark", 0) == 0) continue; // scripts/bench.sh hands every bench Google Benchmark's
         else {
             std::fprintf(stderr, "usage: bench_mix [--capture-seconds S] [--bot-seconds S] [--pistol-seconds S] [--wav DIR]\n");
             return 2;
