@@ -114,8 +114,9 @@ gh::Routine PlayerManager::WakeUpPlayer()
         }
     }
     FadeImage(blackScreen.get(), false, 2);
-    // The blackout's bed goes as the eyes open (nothing to do on the first waking).
-    if (AudioManager* a = AudioManager::Instance(); a && a->isPlaying(sounds::Blackout)) a->Ramp(sounds::Blackout, 0, 7, true); // past the listener's return 6 s on
+    // The blackout's bed goes as the eyes open, until after the house is heard again 6 s on
+    // (nothing to do on the first waking).
+    if (AudioManager* a = AudioManager::Instance(); a && a->isPlaying(sounds::Blackout)) a->Ramp(sounds::Blackout, 0, 7, true);
     co_await gh::WaitSeconds{6};
 
     if (MonetizationManager* ads = Ads()) ads->ShowBanner();

@@ -90,6 +90,7 @@ void AudioManager::Ramp(const std::string& name, float volume, float duration, b
     Sound* s = getSound(name);
     if (!s || !s->source) return;
     gh::Ref<gh::AudioSource> src = s->source;
+    if (gh::Tween::IsTweening(s->rampTweenID)) gh::Tween::Cancel(s->rampTweenID); // its end (a stop) does not run
     auto h = gh::Tween::Value(src->volume, volume, duration, [src](float v) {
         if (gh::AudioSource* a = src.get()) a->volume = v;
     });
@@ -97,6 +98,7 @@ void AudioManager::Ramp(const std::string& name, float volume, float duration, b
         h.setOnComplete([src] {
             if (gh::AudioSource* a = src.get()) a->Stop();
         });
+    s->rampTweenID = h.id;
 }
 
 void AudioManager::MuteBG(bool mute)

@@ -24,6 +24,7 @@ struct Sound {
     gh::Ref<gh::AudioSource> source;    // made on creation, owned by the manager
     std::string caption;                // shown when captions are on and the sound is heard starting; "" none
     std::string group;                  // the mix's bus for this sound ("Theme", "Chase", "Stings"); "" the manager's mainMixer
+    int rampTweenID = 0;                // the sound's running Ramp, which a new Ramp replaces
 
     static void Fields(auto& f)
     {
