@@ -35,6 +35,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Slider.h"
 #include "game/core/CoreComponents.h"
+#include "game/core/SoundOcclusion.h"
 #include "game/enemy/EnemyComponents.h"
 #include "game/player/PlayerComponents.h"
 #include "game/props/PropsComponents.h"
@@ -225,6 +226,8 @@ gh::Status SetUpRuntime(gh::Engine& engine, const RuntimeOptions& o)
     gh::InstallAnim(engine);
     traced("tweens and animation");
     gh::InstallAudio(engine, !o.headless);
+    // Sounds behind walls and shut doors are muffled by what a ray meets on the way.
+    if (gh::AudioSystem* audio = gh::AudioSystem::Current()) audio->SetOcclusionQuery(game::SoundOcclusion);
     traced("audio");
     gh::InstallRender(engine, o.headless);
     // Sounds are heard from the view on screen when its camera carries no listener

@@ -51,6 +51,8 @@ const char* kUsage =
     "  --bot              a program plays from the menu to the escape at the stored difficulty, through the\n"
     "                     input layer, then prints one line of figures (exit status 3 when it did not escape)\n"
     "  --bot-minutes N    game minutes the bot plays before it gives up (default 20)\n"
+    "  --realtime         a scripted, pictured or bot run in a window is paced to real time (60 frames a\n"
+    "                     second) as well as stepped 1/60 s a frame, so that what it plays can be recorded\n"
     "  --trace NAME       log the pose of the object NAME once a second (repeatable)\n"
     "  --trace-startup    log where the time from launch to the first frame goes\n"
     "  --trace-state FILE write the game's state every frame to FILE (comparing two runs of one seed)\n"
@@ -198,6 +200,7 @@ int main(int argc, char** argv)
     bool liveAds = false;
     bool bot = false;
     uint64_t botMinutes = 20;
+    bool realtime = false;
     StartupTrace startup;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -234,6 +237,7 @@ int main(int argc, char** argv)
         else if (a == "--fullscreen") fullscreen = true;
         else if (a == "--trace") traces.push_back(next("an object name"));
         else if (a == "--bot") bot = true;
+        else if (a == "--realtime") realtime = true;
         else if (a == "--bot-minutes") {
             if (!ParseU64(next("a number"), botMinutes) || botMinutes == 0 || botMinutes > 100000) {
                 std::fprintf(stderr, "grimhold: --bot-minutes takes a number from 1 to 100000\n");
@@ -343,6 +347,7 @@ int main(int argc, char** argv)
         run.screenshotPath = screenshot;
         // A scripted or pictured run plays frame for frame as the headless runner does.
         if (fixedStep) run.fixedStep = 1.0f / 60.0f;
+        run.realtime = realtime;
         if (startup.on) run.afterFirstFrame = [&] { startup.Step("first frame (drawn and swapped)"); };
         gh::RunWindowed(engine, run);
     }

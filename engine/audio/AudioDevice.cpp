@@ -4,6 +4,7 @@
 #include <future>
 
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include "engine/core/Log.h"
 
@@ -15,7 +16,41 @@ bool AudioDevice::makeContext(const ALCint* attrs)
     if (!m_context || !alcMakeContextCurrent(m_context)) return false;
     // Attenuation is worked out by the sources themselves (it must match the clock-only mode).
     alDistanceModel(AL_NONE);
+    loadExtensions();
     return true;
+}
+
+void AudioDevice::loadExtensions()
+{
+    if (!alcIsExtensionPresent(m_device, "ALC_EXT_EFX")) return;
+    m_genFilters = reinterpret_cast<LPALGENFILTERS>(alGetProcAddress("alGenFilters"));
+    m_deleteFilters = reinterpret_cast<LPALDELETEFILTERS>(alGetProcAddress("alDeleteFilters"));
+    m_filteri = reinterpret_cast<LPALFILTERI>(alGetProcAddress("alFilteri"));
+    m_filterf = reinterpret_cast<LPALFILTERF>(alGetProcAddress("alFilterf"));
+    if (!m_genFilters || !m_deleteFilters || !m_filteri || !m_filterf) m_genFilters = nullptr;
+}
+
+bool AudioDevice::SetHrtf(bool on)
+{
+    if (!alcIsExtensionPresent(m_device, "ALC_SOFT_HRTF")) return false;
+    auto reset = reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(m_device, "alcResetDeviceSOFT"));
+    if (!reset) return false;
+    std::vector<ALCint> attrs;
+    for (size_t i = 0; i + 1 < m_attrs.size(); i += 2)
+        if (m_attrs[i] != ALC_HRTF_SOFT) attrs.insert(attrs.end(), {m_attrs[i], m_attrs[i + 1]});
+    attrs.insert(attrs.end(), {ALC_HRTF_SOFT, on ? ALC_TRUE : ALC_FALSE, 0});
+    if (!reset(m_device, attrs.data())) return false;
+    attrs.pop_back();
+    m_attrs = attrs;
+    return hrtf() == on;
+}
+
+bool AudioDevice::hrtf() const
+{
+    if (!alcIsExtensionPresent(m_device, "ALC_SOFT_HRTF")) return false;
+    ALCint on = 0;
+    alcGetIntegerv(m_device, ALC_HRTF_SOFT, 1, &on);
+    return on == ALC_TRUE;
 }
 
 namespace {
@@ -60,9 +95,11 @@ std::shared_ptr<AudioDevice> AudioDevice::OpenLoopback(int frequency, int channe
     d->m_loopback = true;
     d->m_render = render;
     d->m_name = "loopback";
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT,
-                            ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, frequency, 0};
-    if (!d->makeContext(attrs)) return nullptr;
+    d->m_attrs = {ALC_FORMAT_CHANNELS_SOFT, channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT,
+                  ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, frequency};
+    std::vector<ALCint> attrs = d->m_attrs;
+    attrs.push_back(0);
+    if (!d->makeContext(attrs.data())) return nullptr;
     return d;
 }
 
@@ -115,11 +152,31 @@ AlSource::AlSource(std::shared_ptr<AudioDevice> device) : m_device(std::move(dev
 {
     alGenSources(1, &m_id);
     if (alGetError() != AL_NO_ERROR) m_id = 0;
+    if (m_id && m_device && m_device->filters()) {
+        m_device->m_genFilters(1, &m_filter);
+        if (alGetError() != AL_NO_ERROR) m_filter = 0;
+        else m_device->m_filteri(m_filter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+    }
+}
+
+void AlSource::SetLowpass(float gain, float gainHf)
+{
+    if (!m_filter || (gain == m_lowpass[0] && gainHf == m_lowpass[1])) return;
+    m_lowpass[0] = gain;
+    m_lowpass[1] = gainHf;
+    m_device->m_filterf(m_filter, AL_LOWPASS_GAIN, gain);
+    m_device->m_filterf(m_filter, AL_LOWPASS_GAINHF, gainHf);
+    alSourcei(m_id, AL_DIRECT_FILTER, ALint(m_filter)); // a filter's values are copied when it is set
 }
 
 AlSource::~AlSource() { release(); }
 
-AlSource::AlSource(AlSource&& o) noexcept : m_device(std::move(o.m_device)), m_id(o.m_id) { o.m_id = 0; }
+AlSource::AlSource(AlSource&& o) noexcept
+    : m_device(std::move(o.m_device)), m_id(o.m_id), m_filter(o.m_filter), m_lowpass{o.m_lowpass[0], o.m_lowpass[1]}
+{
+    o.m_id = 0;
+    o.m_filter = 0;
+}
 
 AlSource& AlSource::operator=(AlSource&& o) noexcept
 {
@@ -127,7 +184,11 @@ AlSource& AlSource::operator=(AlSource&& o) noexcept
         release();
         m_device = std::move(o.m_device);
         m_id = o.m_id;
+        m_filter = o.m_filter;
+        m_lowpass[0] = o.m_lowpass[0];
+        m_lowpass[1] = o.m_lowpass[1];
         o.m_id = 0;
+        o.m_filter = 0;
     }
     return *this;
 }
@@ -137,8 +198,11 @@ void AlSource::release()
     if (m_id) {
         alSourceStop(m_id);
         alSourcei(m_id, AL_BUFFER, 0);
+        alSourcei(m_id, AL_DIRECT_FILTER, AL_FILTER_NULL);
         alDeleteSources(1, &m_id);
     }
+    if (m_filter && m_device) m_device->m_deleteFilters(1, &m_filter);
+    m_filter = 0;
     m_id = 0;
     m_device.reset();
 }

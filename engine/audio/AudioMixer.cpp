@@ -1,6 +1,7 @@
 // Mixer groups and exposed parameters.
 #include "engine/audio/AudioMixer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct Group {
     int parent = -1;
     float volumeDb = 0;
     float configuredDb = 0;
+    float level = 1;
 };
 struct Exposed {
     std::string name;
@@ -25,6 +27,7 @@ struct MixerState {
     std::vector<Group> groups;
     std::vector<Exposed> exposed;
     bool configured = false;
+    std::vector<std::string> unknownLevels; // groups a level was asked for that are not there (said once)
 };
 MixerState& State() { return EngineState<MixerState>(); }
 int FindGroup(const std::string& n)
@@ -46,7 +49,7 @@ void AudioMixer::Configure(const nlohmann::json& section)
     s = {};
     s.configured = true;
     if (section.is_null()) {
-        s.groups = {{"Master", -1, 0, 0}, {"Music", 0, 0, 0}, {"SFX", 0, 0, 0}};
+        s.groups = {{"Master", -1, 0, 0, 1}, {"Music", 0, 0, 0, 1}, {"SFX", 0, 0, 0, 1}};
         s.exposed = {{"mixerVolume", 0}};
         return;
     }
@@ -80,7 +83,7 @@ void AudioMixer::Configure(const nlohmann::json& section)
     }
     if (s.groups.empty()) {
         Log::Warning("project settings, audio: no mixer groups; using Master");
-        s.groups = {{"Master", -1, 0, 0}};
+        s.groups = {{"Master", -1, 0, 0, 1}};
     }
     for (const auto& e : section.value("exposed", nlohmann::json::array())) {
         int g = e.is_object() && e.contains("group") && e["group"].is_string() ? FindGroup(e["group"].get<std::string>()) : -1;
@@ -132,6 +135,34 @@ bool AudioMixer::HasGroup(const std::string& g)
     return FindGroup(g) >= 0;
 }
 
+bool AudioMixer::SetLevel(const std::string& group, float gain)
+{
+    EnsureConfigured();
+    int g = FindGroup(group);
+    if (g < 0) {
+        auto& warned = State().unknownLevels;
+        if (std::find(warned.begin(), warned.end(), group) == warned.end()) {
+            warned.push_back(group);
+            Log::Warning("Audio mixer has no group \"" + group + "\" to set the level of");
+        }
+        return false;
+    }
+    State().groups[size_t(g)].level = std::isfinite(gain) ? std::clamp(gain, 0.0f, 4.0f) : 1.0f;
+    return true;
+}
+
+float AudioMixer::Level(const std::string& group)
+{
+    EnsureConfigured();
+    int g = FindGroup(group);
+    return g < 0 ? 1.0f : State().groups[size_t(g)].level;
+}
+
+void AudioMixer::ResetLevels()
+{
+    for (Group& g : State().groups) g.level = 1;
+}
+
 float AudioMixer::GroupGain(const std::string& name)
 {
     if (name.empty()) return 1;
@@ -139,7 +170,7 @@ float AudioMixer::GroupGain(const std::string& name)
     int g = FindGroup(name);
     float gain = 1;
     for (int depth = 0; g >= 0 && depth < 32; ++depth) {
-        gain *= DecibelsToGain(State().groups[size_t(g)].volumeDb);
+        gain *= DecibelsToGain(State().groups[size_t(g)].volumeDb) * State().groups[size_t(g)].level;
         g = State().groups[size_t(g)].parent;
     }
     return gain;

@@ -6,6 +6,9 @@
 //                          {"name": "Music", "parent": "Master"}, {"name": "SFX", "parent": "Master"} ],
 //              "exposed": [ {"name": "mixerVolume", "group": "Master"} ] }
 // Without the section: Master with children Music and SFX, and "mixerVolume" on Master.
+// Beside its volume each group has a level, a plain gain factor that the game's mix
+// moves from frame to frame (the music ducking under danger, a crossfade); it is
+// 1 until set and does not touch the volume that the parameters set and read.
 #pragma once
 
 #include <string>
@@ -24,6 +27,10 @@ public:
     // Puts a parameter back to its group's configured volume.
     static bool ClearFloat(const std::string& parameter);
     static bool HasGroup(const std::string& group);
+    // A group's level (0..1, see above); false (and a warning, once per name) for an unknown group.
+    static bool SetLevel(const std::string& group, float gain);
+    static float Level(const std::string& group); // 1 for an unknown group
+    static void ResetLevels();                     // every level back to 1
     // The linear gain of a group with its parents; 1 for "" (a source routed to no group).
     static float GroupGain(const std::string& group);
 

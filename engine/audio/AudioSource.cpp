@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <AL/alext.h>
+
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSystem.h"
@@ -63,6 +65,7 @@ void AudioSource::OnDisable() { Stop(); }
 void AudioSource::listInSystem()
 {
     if (m_listed) return;
+    m_occlusionKnown = false; // not followed while silent: a new sound takes the walls as they are now
     AudioSystem* s = AudioSystem::Current();
     if (!s) {
         static bool warned = false;
@@ -88,6 +91,10 @@ void AudioSource::startVoice(Voice& v)
             alSourcei(v.al.id(), AL_BUFFER, ALint(s->device()->BufferFor(v.clip)));
             alSourcei(v.al.id(), AL_SOURCE_RELATIVE, AL_TRUE);
             alSourcei(v.al.id(), AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
+            // A soft panning law: the sound covers an arc instead of a point (AL_EXT_SOURCE_RADIUS).
+            float radius = s->hrtf() ? kHrtfSpreadRadius : kSpreadRadius;
+            alSourcef(v.al.id(), AL_SOURCE_RADIUS, spatialBlend > 0 ? radius : 0.0f);
+            alGetError(); // without the extension the radius is just not there
             alSourcef(v.al.id(), AL_GAIN, 0); // the next audio update sets the real gain and starts it
         }
     }
@@ -175,11 +182,12 @@ void AudioSource::setTime(float seconds)
     if (m_main.al) alSourcef(m_main.al.id(), AL_SEC_OFFSET, float(m_main.position));
 }
 
-void AudioSource::syncVoice(Voice& v, float gain, bool heldByListener)
+void AudioSource::syncVoice(Voice& v, float gain, bool heldByListener, float highs)
 {
     if (!v.al) return;
     ALuint id = v.al.id();
     alSourcef(id, AL_GAIN, gain * v.volumeScale);
+    v.al.SetLowpass(1, highs);
     alSourcef(id, AL_PITCH, std::max(pitch, 0.01f));
     bool shouldPlay = !heldByListener && !v.paused;
     if (shouldPlay && !v.alPlaying) {
@@ -203,11 +211,23 @@ static float Attenuation(const AudioSource& s, float d)
     return minD / d;
 }
 
+// What the ears get of the distance law beyond it: the inverse law holds to 60% of
+// maxDistance, then fades to nothing at maxDistance, so a sound far off is never heard
+// as if it were only a few rooms away.
+static float FarFade(const AudioSource& s, float d)
+{
+    if (s.rolloffMode != AudioRolloff::Logarithmic) return 1;
+    float maxD = std::max(s.maxDistance, std::max(s.minDistance, 1e-3f));
+    float x = Clamp01((d - 0.6f * maxD) / (0.4f * maxD));
+    return 1.0f - x * x * (3.0f - 2.0f * x);
+}
+
 void AudioSource::Advance(float dt)
 {
     bool held = AudioListener::settings().pause && !ignoreListenerPause;
     float gain = mute ? 0.0f : std::max(volume, 0.0f) * AudioMixer::GroupGain(outputAudioMixerGroup) * AudioListener::settings().volume;
     Vec3 alPos, heardFrom;
+    float heard = gain, highs = 1;
     if (spatialBlend > 0) {
         if (const Transform* ears = AudioListener::hearingTransform()) {
             Vec3 rel = ears->InverseTransformPoint(transform().position());
@@ -216,9 +236,20 @@ void AudioSource::Advance(float dt)
             Vec3 dir = rel.normalized() * blend;
             alPos = {dir.x, dir.y, -dir.z}; // OpenAL looks down -Z with +X right
             heardFrom = rel.normalized();
+            // Walls and shut doors between: quieter and duller, eased over a few frames so a
+            // door swinging shut or a corner passed does not click.
+            float target = 0;
+            if (AudioSystem* sys = AudioSystem::Current(); sys && sys->device()) target = std::max(0.0f, sys->Occlusion(ears->position(), transform().position()));
+            float k = m_occlusionKnown ? Clamp01(dt / 0.12f) : 1.0f;
+            m_occlusion += (target - m_occlusion) * k;
+            m_occlusionKnown = true;
+            float through = blend * m_occlusion;
+            heard = gain * LerpF(1.0f, FarFade(*this, rel.length()), blend) * std::pow(kOccludedGain, through);
+            highs = std::pow(kOccludedHighs, through);
         }
     }
     m_gain = held ? 0.0f : gain; // what is heard now
+    m_heardGain = held ? 0.0f : heard;
 
     float step = held ? 0.0f : dt * std::max(pitch, 0.0f);
     if (m_mainActive) {
@@ -237,7 +268,7 @@ void AudioSource::Advance(float dt)
         }
         if (m_mainActive) {
             if (!held) reportCaption(v, gain, heardFrom, dt);
-            syncVoice(v, gain, held);
+            syncVoice(v, heard, held, highs);
             if (v.al) alSource3f(v.al.id(), AL_POSITION, alPos.x, alPos.y, alPos.z);
         }
     }
@@ -245,7 +276,7 @@ void AudioSource::Advance(float dt)
     std::erase_if(m_oneShots, [](const Voice& v) { return !v.clip || v.position >= v.clip->length(); });
     for (Voice& v : m_oneShots) {
         if (!held) reportCaption(v, gain, heardFrom, dt);
-        syncVoice(v, gain, held);
+        syncVoice(v, heard, held, highs);
         if (v.al) alSource3f(v.al.id(), AL_POSITION, alPos.x, alPos.y, alPos.z);
     }
 }

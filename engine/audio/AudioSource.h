@@ -3,6 +3,10 @@
 // group, and a 2D/3D blend with distance attenuation from the listener.
 // Playback time is kept by the source itself, so headless runs (no device)
 // report isPlaying, time and clip ends exactly as a run with sound does.
+// What the player hears of a 3D sound also fades out from 60% of maxDistance to
+// nothing at it (far sounds stay far), is muffled by what lies between (AudioSystem's occlusion:
+// quieter and duller through a wall or a shut door) and is spread over a
+// small arc rather than a point, so no sound plays in one ear only.
 #pragma once
 
 #include <memory>
@@ -75,8 +79,24 @@ public:
     // Seconds into the main clip.
     float time() const;
     void setTime(float seconds);
-    // The gain the source plays at after the last audio update: volume, mixer, listener, distance, mute.
+    // The gain the source plays at after the last audio update: volume, mixer, listener, distance, mute
+    // (what the captions go by).
     float currentGain() const { return m_gain; }
+    // The gain that reaches the ears: currentGain with the fade towards maxDistance and the occlusion.
+    float heardGain() const { return m_heardGain; }
+    // How much lies between the listener and the source after the last audio update (smoothed;
+    // 0 a clear line, 1 a wall or a shut door, 2 two of them).
+    float occlusion() const { return m_occlusion; }
+
+    // A spatial sound's width, as a sphere's radius at one unit from the ears: half the circle,
+    // so a sound straight to one side still reaches the far ear about 10 dB down.
+    static constexpr float kSpreadRadius = 1.0f;
+    // With HRTF on (headphones) each ear already hears the other side through the head's own
+    // filters, and a narrow source keeps the direction sharp.
+    static constexpr float kHrtfSpreadRadius = 0.25f;
+    // Each wall or shut door between: the gain and the gain of the highs it lets through.
+    static constexpr float kOccludedGain = 0.6f;
+    static constexpr float kOccludedHighs = 0.25f;
 
     // Called by the audio system once per frame.
     void Advance(float dt);
@@ -97,7 +117,7 @@ private:
         bool alPlaying = false;
     };
     void startVoice(Voice& v);
-    void syncVoice(Voice& v, float gain, bool heldByListener);
+    void syncVoice(Voice& v, float gain, bool heldByListener, float highs);
     void listInSystem();
     void reportCaption(Voice& v, float gain, Vec3 direction, float dt);
     // A looping sound in earshot (a fan's hum) is reported again this often, so that its caption
@@ -108,6 +128,9 @@ private:
     bool m_mainActive = false;
     std::vector<Voice> m_oneShots;
     float m_gain = 0;
+    float m_heardGain = 0;
+    float m_occlusion = 0;
+    bool m_occlusionKnown = false; // the first audio update takes the occlusion as it is
     bool m_listed = false;
 };
 

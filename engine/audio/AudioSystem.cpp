@@ -46,7 +46,18 @@ bool AudioSystem::OpenDefaultDevice()
         return false;
     }
     Log::Info("Audio output: " + m_device->name());
+    if (m_hrtfWish >= 0) SetHrtf(m_hrtfWish == 1);
     return true;
+}
+
+bool AudioSystem::SetHrtf(bool on)
+{
+    m_hrtfWish = on ? 1 : 0;
+    if (!m_device) return false;
+    if (m_device->hrtf() == on) return true;
+    bool done = m_device->SetHrtf(on);
+    if (!done && on) Log::Info("The audio output cannot play binaural (HRTF) sound; it stays as it is");
+    return done;
 }
 
 bool AudioSystem::OpenLoopback(int frequency, int channels)

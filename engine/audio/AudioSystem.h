@@ -3,6 +3,7 @@
 // feeds OpenAL when a device is open. Without a device it keeps the same clock.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,18 @@ public:
 
     void Add(AudioSource* s) { m_sources.push_back(s); }
 
+    // What lies between the ears and a sound in the world: 0 a clear line, 1 a wall or a shut
+    // door, 2 two of them. The game hands in the world's walls (rays through its physics);
+    // without a query nothing is occluded.
+    using OcclusionQuery = std::function<float(Vec3 ears, Vec3 source)>;
+    void SetOcclusionQuery(OcclusionQuery q) { m_occlusion = std::move(q); }
+    float Occlusion(Vec3 ears, Vec3 source) const { return m_occlusion ? m_occlusion(ears, source) : 0.0f; }
+
+    // Binaural sound for headphones (OpenAL Soft's HRTF), applied at once; false when the
+    // output cannot (or there is none). The wish is kept and applied to a device opened later.
+    bool SetHrtf(bool on);
+    bool hrtf() const { return m_device && m_device->hrtf(); }
+
     // The captioned sounds heard in the latest audio update (kept until the next one).
     const std::vector<HeardCaption>& heardCaptions() const { return m_heard; }
     void ReportCaption(HeardCaption c) { m_heardNext.push_back(std::move(c)); }
@@ -52,6 +65,8 @@ private:
     std::shared_ptr<AudioDevice> m_device;
     std::vector<Ref<AudioSource>> m_sources; // those with something playing
     std::vector<HeardCaption> m_heard, m_heardNext;
+    OcclusionQuery m_occlusion;
+    int m_hrtfWish = -1; // -1: as the device chose, else 0 or 1
 };
 
 // Registers "AudioSource" and "AudioListener" and the clip loader; once per process.

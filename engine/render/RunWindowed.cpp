@@ -2,6 +2,7 @@
 #include "RunWindowed.h"
 
 #include <chrono>
+#include <cmath>
 
 #include "Renderer.h"
 #include "engine/platform/Application.h"
@@ -28,7 +29,8 @@ uint64_t RunWindowed(Engine& engine, const WindowedRunOptions& o)
         engine.Step(dt);
         Platform::SwapWindow();
         if (f == 0 && o.afterFirstFrame) o.afterFirstFrame();
-        if (o.pace && o.fixedStep <= 0 && QualitySettings::vSyncCount == 0) pacer.Pace(Application::targetFrameRate);
+        if (o.pace && o.fixedStep > 0 && o.realtime) pacer.Pace(int(std::lround(1.0f / o.fixedStep)));
+        else if (o.pace && o.fixedStep <= 0 && QualitySettings::vSyncCount == 0) pacer.Pace(Application::targetFrameRate);
         else pacer.Reset();
     }
     return f;

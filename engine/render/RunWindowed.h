@@ -15,6 +15,7 @@ struct WindowedRunOptions {
     std::string screenshotPath; // with frames: the last frame is written to this PNG
     bool pace = true;           // false: no sleeping (benches)
     float fixedStep = 0;        // > 0: every frame advances this many seconds (scripted runs, screenshots)
+    bool realtime = false;      // with fixedStep: frames are also paced to 1 / fixedStep, so a recording plays at real time
     std::function<void()> afterFirstFrame; // called once the first frame is on screen (start-up tracing)
 };
 

@@ -25,6 +25,7 @@ namespace sounds {
 inline constexpr const char* MainMenu = "MainMenu";
 inline constexpr const char* GameTheme = "GameTheme";
 inline constexpr const char* ChasePlayer = "ChasePlayer";
+inline constexpr const char* Blackout = "Blackout"; // the bed under the capture's blackout
 inline constexpr const char* KillPlayer = "KillPlayer";
 inline constexpr const char* Thunder = "Thunder";
 } // namespace sounds

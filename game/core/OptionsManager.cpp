@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "engine/core/Json.h"
+
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/input/InputBindings.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderSettings.h"
@@ -61,6 +64,8 @@ std::string OptionsManager::Serialize(const PlayerOptions& o, const nlohmann::js
     nlohmann::json j = {
         {"brightness", o.brightness},   {"invertLook", o.invertLook}, {"fieldOfView", o.fieldOfView},
         {"captions", o.captions},       {"subtitles", o.subtitles},   {"colourSymbols", o.colourSymbols},
+        {"masterVolume", o.masterVolume}, {"musicVolume", o.musicVolume}, {"effectsVolume", o.effectsVolume},
+        {"headphones", o.headphones},
     };
     if (!o.language.empty()) j["language"] = o.language;
     if (!bindings.is_null()) j["bindings"] = bindings;
@@ -92,6 +97,10 @@ bool OptionsManager::Deserialize(const std::string& text, PlayerOptions& o, nloh
         if (ok) d.language = it->get<std::string>();
         else problems.push_back("language is not a language code");
     }
+    ReadFloat(j, "masterVolume", 0, 1, d.masterVolume, problems);
+    ReadFloat(j, "musicVolume", 0, 1, d.musicVolume, problems);
+    ReadFloat(j, "effectsVolume", 0, 1, d.effectsVolume, problems);
+    ReadBool(j, "headphones", d.headphones, problems);
     o = d;
     auto b = j.find("bindings");
     bindings = b == j.end() ? nlohmann::json() : *b;
@@ -136,11 +145,25 @@ std::string OptionsManager::LanguageFor(const PlayerOptions& o)
     if (!o.language.empty() && gh::Strings::HasLanguage(o.language)) return o.language;
     return gh::Strings::BestLanguage(gh::Platform::PreferredLocales());
 }
+float PlayerOptions::VolumeToDecibels(float v) { return gh::AudioMixer::GainToDecibels(v * v); }
+
+float PlayerOptions::DecibelsToVolume(float db) { return std::sqrt(gh::AudioMixer::DecibelsToGain(db)); }
 
 void OptionsManager::Apply()
 {
     gh::RenderSettings::Get().brightness = gh::RenderSettings::SafeBrightness(options.brightness);
     gh::Strings::SetLanguage(LanguageFor(options));
+    const float volumes[3] = {options.masterVolume, options.musicVolume, options.effectsVolume};
+    const char* params[3] = {"mixerVolume", "musicVolume", "effectsVolume"};
+    for (int i = 0; i < 3; ++i) {
+        if (volumes[i] == m_applied[i]) continue;
+        m_applied[i] = volumes[i];
+        gh::AudioMixer::SetFloat(params[i], PlayerOptions::VolumeToDecibels(std::clamp(volumes[i], 0.0f, 1.0f)));
+    }
+    if (int(options.headphones) != m_appliedHeadphones) {
+        m_appliedHeadphones = int(options.headphones);
+        if (gh::AudioSystem* a = gh::AudioSystem::Current()) a->SetHrtf(options.headphones);
+    }
 }
 
 void OptionsManager::Changed()

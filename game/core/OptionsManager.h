@@ -1,6 +1,6 @@
 // The player's own options beyond the settings record: brightness, invert look,
 // field of view, captions, subtitles, the colour symbols of the padlock's keys,
-// the language and the key and button bindings. Kept as JSON under a preferences key of
+// the sound's volumes and headphones, the language and the key and button bindings. Kept as JSON under a preferences key of
 // their own ("PlayerOptions"; the settings record under "NewDataKey" is not
 // touched), applied at once and saved on every change.
 #pragma once
@@ -24,6 +24,18 @@ struct PlayerOptions {
     bool subtitles = false;     // the shown texts repeated in the caption box
     bool colourSymbols = true;  // a shape on each coloured key and on the padlock
     std::string language;       // a language table's code ("ru", "pt-BR"); empty: the system's language
+
+    // Sound: the volumes of everything, of the music and of the effects, 0..1 (a slider's
+    // travel; the gain is its square, so half way is 12 dB down), set on the mixer's
+    // "mixerVolume", "musicVolume" and "effectsVolume"; and binaural sound for headphones.
+    float masterVolume = 1;
+    float musicVolume = 1;
+    float effectsVolume = 1;
+    bool headphones = false;
+
+    // A volume's travel as decibels on the mixer, and back.
+    static float VolumeToDecibels(float v);
+    static float DecibelsToVolume(float db);
 
     bool operator==(const PlayerOptions&) const = default;
 };
@@ -65,6 +77,10 @@ public:
 
 private:
     bool m_loaded = false;
+    // The sound as last put into effect: a change elsewhere in the options leaves the mixer
+    // alone (the pause menu's slider may have moved it since).
+    float m_applied[3] = {-1, -1, -1};
+    int m_appliedHeadphones = -1;
 };
 
 } // namespace game

@@ -91,6 +91,7 @@ bool Enemy::EnemyIsBusy() const
 
 void Enemy::myStartRoutine(gh::Routine routine)
 {
+    m_inspecting = false;
     if (currentRoutine) {
         StopRoutine(currentRoutine);
         currentRoutine = {};
@@ -311,6 +312,8 @@ gh::Routine Enemy::InspectPlace()
     if (anim) anim->SetBool(animparams::isChasing, true);
     if (agent) agent->SetDestination(p);
     m_faceWay = true;
+    m_inspecting = true;
+    Say(searchVoice);
     // A noise it cannot get near (on the sofa, up in the attic) is given up like a waypoint.
     Headway headway;
     while (targetPos) {
@@ -365,6 +368,7 @@ void Enemy::enemyTrigger(bool canAttack)
 gh::Routine Enemy::Chase()
 {
     if (AudioManager* a = Sounds()) a->PlaySound(sounds::ChasePlayer, true);
+    Say(sightVoice);
     const float refresh = 0.1f;
     targetPos = mainTarget;
     if (agent) {
@@ -388,6 +392,7 @@ gh::Routine Enemy::Attack()
         a->FadeSound(sounds::ChasePlayer, false, 0.25f);
         a->PlaySound(sounds::KillPlayer);
     }
+    Say(captureVoice);
     gh::Log::Info("Enemy attacks the player");
     if (IPlayerFate* pm = Seam<IPlayerFate>::Get()) pm->onPlayerSpotted();
     targetPos = mainTarget;
@@ -430,6 +435,14 @@ void Enemy::onHitPan()
 }
 
 void Enemy::beInocent() { myStartRoutine(Idle()); }
+
+void Enemy::Say(const std::vector<gh::AssetRef<gh::AudioClip>>& lines)
+{
+    if (lines.empty() || !source) return;
+    // In turn rather than at random: the game's random source stays the game's.
+    const gh::AssetRef<gh::AudioClip>& line = lines[m_lineTurn++ % lines.size()];
+    if (line) source->PlayOneShot(line.asset, 1, std::string());
+}
 
 void Enemy::EyesSystem(bool enableEyes)
 {

@@ -41,6 +41,9 @@ public:
     gh::AssetRef<gh::Model> meshForMobile;         // body model given to meshRenderer before the first frame
     std::vector<gh::AssetRef<gh::AudioClip>> footSteps;
     std::string footstepCaption = "caption.footsteps"; // the captions' words for them (a key of the language tables)
+    // His voice, on his own source: a grunt as he sets off to search a noise, as he sees the
+    // player, and as he strikes; taken in turn from each list (a list may be empty).
+    std::vector<gh::AssetRef<gh::AudioClip>> searchVoice, sightVoice, captureVoice;
     bool randomWaypoint = false;
     std::vector<gh::Ref<gh::GameObject>> waypoints;
     gh::Ref<gh::GameObject> inspectingTransform; // the last reported noise source
@@ -71,6 +74,8 @@ public:
     void resetEnemy();
     bool EnemyIsBusy() const;
     bool getDead() const { return isDead; }
+    // Running to a noise (the inspect routine), for the player's dread; no state of its own.
+    bool inspecting() const { return m_inspecting; }
     void setInspectingTransform(gh::GameObject* transform);
     void enemyTrigger(bool canAttack);
     void TakeDamage() override;
@@ -101,6 +106,9 @@ public:
         f("meshRenderer", &Enemy::meshRenderer);
         f("meshForMobile", &Enemy::meshForMobile);
         f("footSteps", &Enemy::footSteps);
+        f("searchVoice", &Enemy::searchVoice);
+        f("sightVoice", &Enemy::sightVoice);
+        f("captureVoice", &Enemy::captureVoice);
         f("randomWaypoint", &Enemy::randomWaypoint);
         f("waypoints", &Enemy::waypoints);
         f("giveUpTime", &Enemy::giveUpTime);
@@ -118,6 +126,9 @@ public:
 
 private:
     void myStartRoutine(gh::Routine routine);
+    void Say(const std::vector<gh::AssetRef<gh::AudioClip>>& lines);
+    bool m_inspecting = false;
+    unsigned m_lineTurn = 0; // which line of a voice list comes next
     gh::GameObject* getWayPoint();
     void Rotating(gh::Vec3 target, float speed);
     // Stops the agent where the enemy stands; with idlePose also the walking and running animations.

@@ -7,6 +7,7 @@
 #include "game/player/FirstPersonController.h"
 #include "game/player/GrabObject.h"
 #include "game/player/PlayerManager.h"
+#include "game/player/StressLayers.h"
 #include "game/player/Weapon.h"
 
 namespace game {
@@ -22,6 +23,7 @@ void RegisterPlayerComponents(gh::ComponentRegistry& registry)
     gh::RegisterComponent<Sway>("Sway", registry);
     gh::RegisterComponent<PlayerDeath>("PlayerDeath", registry);
     gh::RegisterComponent<Weapon>("Weapon", registry);
+    gh::RegisterComponent<StressLayers>("StressLayers", registry);
     gh::RegisterComponent<Bullet>("Bullet", registry);
 }
 

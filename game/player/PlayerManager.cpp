@@ -115,6 +115,9 @@ gh::Routine PlayerManager::WakeUpPlayer()
         }
     }
     FadeImage(blackScreen.get(), false, 2);
+    // The blackout's bed goes as the eyes open, until after the house is heard again 6 s on
+    // (nothing to do on the first waking).
+    if (AudioManager* a = AudioManager::Instance(); a && a->isPlaying(sounds::Blackout)) a->Ramp(sounds::Blackout, 0, 7, true);
     co_await gh::WaitSeconds{6};
 
     if (MonetizationManager* ads = Ads()) ads->ShowBanner();
@@ -164,6 +167,15 @@ gh::Routine PlayerManager::PlayerDie()
         co_await gh::NextFrame{};
     }
     gh::Log::Info("Player knocked out");
+    // Not twelve seconds of nothing: a ringing and the blood in his ears while the screen is black.
+    if (AudioManager* a = AudioManager::Instance()) {
+        if (Sound* bed = a->getSound(sounds::Blackout)) {
+            float full = bed->volume;
+            a->PlaySound(sounds::Blackout);
+            if (bed->source) bed->source->volume = 0;
+            a->Ramp(sounds::Blackout, full, 1.5f, false);
+        }
+    }
     if (gh::Rigidbody* rb = fakeRB.get()) rb->isKinematic = false;
     panForce();
     if (MonetizationManager* ads = Ads()) ads->HideBanner();

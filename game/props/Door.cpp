@@ -38,9 +38,19 @@ void Door::setLocked(bool isLocked)
     syncObstacle();
 }
 
+void Door::Unlock()
+{
+    setLocked(false);
+    if (gh::AudioSource* s = source.get(); s && unlockClip) s->PlayOneShot(unlockClip.asset, 1, std::string());
+}
+
 void Door::OnInteract()
 {
-    if (Locked) return;
+    if (Locked) {
+        // The handle rattles against the bolt; once at a time, however often it is tried.
+        if (gh::AudioSource* s = source.get(); s && lockedClip && !s->isPlaying()) s->PlayOneShot(lockedClip.asset, 1, std::string());
+        return;
+    }
     OpenDoor();
     SoundSystem();
 }
@@ -115,7 +125,7 @@ void DoorsKey::UnlockDoor()
     for (auto& d : doors) {
         if (target && d.get() == target) {
             if (FadingText* f = FadingText::Instance.get()) f->ShowFadingText("", 0.1f, nullptr);
-            target->setLocked(false);
+            target->Unlock();
             gh::Log::Info("Door " + target->gameObject().name + " unlocked");
         }
     }

@@ -22,6 +22,8 @@ public:
     bool open = false;
     gh::AssetRef<gh::AudioClip> openClip;
     gh::AssetRef<gh::AudioClip> closeClip;
+    gh::AssetRef<gh::AudioClip> lockedClip; // a try at the handle of a locked door
+    gh::AssetRef<gh::AudioClip> unlockClip; // a key turning in it
     std::string openCaption = "caption.door_opens";   // the captions' words for its sounds (keys of the language tables)
     std::string closeCaption = "caption.door_closes";
 
@@ -30,6 +32,8 @@ public:
     void OpenDoor();
     void SoundSystem();
     void setLocked(bool isLocked);
+    // A key opens the lock: it turns, audibly, and the door is unlocked.
+    void Unlock();
     bool getLocked() const override { return Locked; }
     bool getOpened() const override { return open; }
 
@@ -40,6 +44,8 @@ public:
         f("open", &Door::open);
         f("openClip", &Door::openClip);
         f("closeClip", &Door::closeClip);
+        f("lockedClip", &Door::lockedClip);
+        f("unlockClip", &Door::unlockClip);
     }
 
 private:

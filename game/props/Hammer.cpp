@@ -61,6 +61,7 @@ void Hammer::Swing()
 {
     if (swinging()) return; // one blow per swing
     if (gh::Animator* a = anim.get()) a->SetTrigger(kUseTrigger);
+    if (gh::AudioSource* s = GetComponent<gh::AudioSource>(); s && swingClip) s->PlayOneShot(swingClip.asset, 0.8f, std::string());
     gh::Ref<Hammer> self = this;
     float seconds = std::max(swingSeconds, 0.01f);
     m_swing = gh::Tween::Value(&gameObject(), 0.0f, 1.0f, seconds, [self](float t) {
@@ -80,6 +81,8 @@ void Hammer::Blow()
     GrabObject* g = grab.get();
     if (!g || !g->hasObj) return;
     CrosshairGUI* c = CrosshairGUI::Instance.get();
+    if (c && c->hitCollider && hitClip)
+        if (gh::AudioSource* s = GetComponent<gh::AudioSource>()) s->PlayOneShot(hitClip.asset, 0.7f, std::string());
     if (c && c->hitCollider)
         if (IDamageable* d = c->hitCollider->gameObject().GetComponent<IDamageable>()) {
             gh::Log::Info("Hammer hits " + c->hitCollider->gameObject().name);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/scene/Fields.h"
 #include "engine/tween/Tween.h"
 
@@ -17,6 +18,8 @@ public:
     gh::Ref<gh::GameObject> hammerButton; // the on-screen swing button, shown while held
     gh::Ref<gh::GameObject> model;        // what the swing moves; empty: the child with the hammer's mesh
     float swingSeconds = 0.5f;            // raised, struck and back; the hit comes at kHitAt of it
+    gh::AssetRef<gh::AudioClip> swingClip; // the whoosh as it comes down, on the item's own source
+    gh::AssetRef<gh::AudioClip> hitClip;   // the head landing on what the crosshair is on
 
     // Share of the swing at which the head lands.
     static constexpr float kHitAt = 0.6f;
@@ -34,6 +37,8 @@ public:
         f("hammerButton", &Hammer::hammerButton);
         f("model", &Hammer::model);
         f("swingSeconds", &Hammer::swingSeconds);
+        f("swingClip", &Hammer::swingClip);
+        f("hitClip", &Hammer::hitClip);
     }
 
 private:

@@ -2,6 +2,7 @@
 #include "PropsComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/props/AmbientSounds.h"
 #include "game/props/BrokenGlass.h"
 #include "game/props/Coin.h"
 #include "game/props/ElectricHandle.h"
@@ -23,6 +24,7 @@ namespace game {
 
 void RegisterPropsComponents(gh::ComponentRegistry& registry)
 {
+    gh::RegisterComponent<AmbientSounds>("AmbientSounds", registry);
     gh::RegisterComponent<Randomize>("Randomize", registry);
     gh::RegisterComponent<Door>("Door", registry);
     gh::RegisterComponent<Drawer>("Drawer", registry);

@@ -25,7 +25,7 @@ void AudioManager::Awake()
         src->volume = s.volume;
         src->loop = s.loop;
         src->ignoreListenerPause = s.ignoreListnerPause;
-        src->outputAudioMixerGroup = mainMixer;
+        src->outputAudioMixerGroup = s.group.empty() ? mainMixer : s.group;
         src->caption = s.caption;
         s.source = src;
         s.name = s.clip.name;
@@ -83,6 +83,22 @@ void AudioManager::FadeSound(const std::string& name, bool fadeIn, float duratio
         });
     }
     fadeTweenID = h.id;
+}
+
+void AudioManager::Ramp(const std::string& name, float volume, float duration, bool stopAtEnd)
+{
+    Sound* s = getSound(name);
+    if (!s || !s->source) return;
+    gh::Ref<gh::AudioSource> src = s->source;
+    if (gh::Tween::IsTweening(s->rampTweenID)) gh::Tween::Cancel(s->rampTweenID); // its end (a stop) does not run
+    auto h = gh::Tween::Value(src->volume, volume, duration, [src](float v) {
+        if (gh::AudioSource* a = src.get()) a->volume = v;
+    });
+    if (stopAtEnd)
+        h.setOnComplete([src] {
+            if (gh::AudioSource* a = src.get()) a->Stop();
+        });
+    s->rampTweenID = h.id;
 }
 
 void AudioManager::MuteBG(bool mute)

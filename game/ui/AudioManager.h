@@ -1,7 +1,8 @@
 // The named sound player: music and stings by name ("MainMenu", "GameTheme",
 // "ChasePlayer", "KillPlayer", "Thunder"). Each sound gets its own audio
 // source on a child object when the manager is created; any part can then
-// play, stop, fade or query a sound by its name.
+// play, stop, fade or query a sound by its name. Each sound plays on a bus of
+// the mix (its group, else mainMixer), where the game's mix sets its level.
 #pragma once
 
 #include <string>
@@ -22,10 +23,13 @@ struct Sound {
     bool ignoreListnerPause = false;    // keeps playing while the listener is paused
     gh::Ref<gh::AudioSource> source;    // made on creation, owned by the manager
     std::string caption;                // shown when captions are on and the sound is heard starting; "" none
+    std::string group;                  // the mix's bus for this sound ("Theme", "Chase", "Stings"); "" the manager's mainMixer
+    int rampTweenID = 0;                // the sound's running Ramp, which a new Ramp replaces
 
     static void Fields(auto& f)
     {
         f("clip", &Sound::clip);
+        f("group", &Sound::group);
         f("volume", &Sound::volume);
         f("loop", &Sound::loop);
         f("ignoreListnerPause", &Sound::ignoreListnerPause);
@@ -48,6 +52,10 @@ public:
     void MuteBG(bool mute);
     bool isPlaying(const std::string& name);
     Sound* getSound(const std::string& name);
+    // A volume ramp of its own, from the source's current volume to `volume` over `duration`
+    // seconds, stopping the sound at the end when `stopAtEnd`: for beds that come and go
+    // (the blackout's) without touching the fade that PlaySound(name, true) cancels.
+    void Ramp(const std::string& name, float volume, float duration, bool stopAtEnd);
     int lastFadeTween() const { return fadeTweenID; }
 
     static void Fields(auto& f)

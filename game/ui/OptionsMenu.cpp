@@ -1,6 +1,8 @@
 // The options screen: its controls, built in code, and what they change.
 #include "OptionsMenu.h"
 
+#include "engine/audio/AudioMixer.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -200,8 +202,9 @@ void OptionsMenu::build()
     if (!GetComponent<gh::Image>()) self.AddComponent<gh::Image>()->color = {0.02f, 0.015f, 0.015f, 1};
 
     Label(At(root, "Options Title", {0, -450}, {900, 90}), "options.title", 64, gh::TextAnchor::MiddleCenter, kTitle);
-    MakeButton(root, self, "General", "options.general", {-190, -360}, {340, 64}, "ShowPage", int(General));
-    MakeButton(root, self, "Controls", "options.controls", {190, -360}, {340, 64}, "ShowPage", int(Controls));
+    MakeButton(root, self, "General", "options.general", {-380, -360}, {340, 64}, "ShowPage", int(General));
+    MakeButton(root, self, "Controls", "options.controls", {0, -360}, {340, 64}, "ShowPage", int(Controls));
+    MakeButton(root, self, "Sound", "options.sound", {380, -360}, {340, 64}, "ShowPage", int(Sound));
     MakeButton(root, self, "Restore defaults", "options.restore_defaults", {-230, 440}, {420, 72}, "RestoreDefaults");
     MakeButton(root, self, "Back", "options.back", {230, 440}, {420, 72}, "Close");
     m_status = Label(At(root, "Options Status", {0, 370}, {1500, 50}), "", 28, gh::TextAnchor::MiddleCenter, kDim);
@@ -251,6 +254,8 @@ void OptionsMenu::build()
                                       int(a) * kSlots + s, 26);
         m_rows.push_back(row);
     }
+
+    buildSound(root, self);
 
     // Calibration: a symbol that should be just visible on black, and a bright one that should not glare.
     gh::GameObject* cal = Make(root, "Calibration Page", {0, 0}, {1, 1}, {0, 0}, {0, 0});
@@ -327,16 +332,17 @@ void OptionsMenu::OnDisable()
 
 void OptionsMenu::ShowPage(int page)
 {
-    if (page < General || page > Calibration) page = General;
+    if (page < General || page > Sound) page = General;
     if (m_waiting >= 0) gh::Input::bindings().CancelCapture();
     m_waiting = -1;
     m_page = page;
-    for (int p = 0; p < 3; ++p)
+    for (int p = 0; p < 4; ++p)
         if (gh::GameObject* go = m_pages[p].get()) go->SetActive(p == page);
     refresh();
     // The keys and the pad start on the page's first control.
     gh::Component* first = page == General ? static_cast<gh::Component*>(m_brightness.get())
                          : page == Calibration ? static_cast<gh::Component*>(m_calibrationSlider.get())
+                         : page == Sound ? static_cast<gh::Component*>(m_volumes[0].get())
                          : nullptr;
     if (page == Controls && !m_rows.empty())
         if (gh::Text* t = m_rows[0].slots[0].get())
@@ -366,6 +372,7 @@ void OptionsMenu::refresh()
         if (gh::Image* i = img.get()) i->color = {grey, grey, grey, 1};
     float bright = gh::RenderSettings::Apply(kCalibrationBright, o.brightness);
     if (gh::Image* i = m_calibrationBright.get()) i->color = {bright, bright * 0.97f, bright * 0.93f, 1};
+    refreshSound();
     refreshBindings();
 }
 
@@ -433,6 +440,53 @@ void OptionsMenu::setFlag(bool PlayerOptions::*flag, bool on)
     if (PlayerOptions* o = Edit()) o->*flag = on;
     changed();
 }
+
+// ---- sound -------------------------------------------------------------------------------
+
+void OptionsMenu::buildSound(gh::Transform& root, gh::GameObject& self)
+{
+    gh::GameObject* page = Make(root, "Sound Page", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    m_pages[Sound] = page;
+    gh::Transform& p = page->transform();
+    const char* names[3] = {"Volume", "Music", "Effects"};
+    const char* keys[3] = {"options.volume", "options.music", "options.effects"};
+    const char* methods[3] = {"SetMasterVolume", "SetMusicVolume", "SetEffectsVolume"};
+    for (int i = 0; i < 3; ++i) {
+        float y = -250 + 110.0f * float(i);
+        RowLabel(p, names[i], keys[i], y);
+        m_volumes[i] = MakeSlider(p, self, {40, y}, 0, 1, methods[i]);
+        m_volumeValues[i] = Label(At(p, std::string(names[i]) + " Value", {380, y}, {120, 50}), "", 30, gh::TextAnchor::MiddleLeft, kDim);
+    }
+    RowLabel(p, "Headphones (3D sound)", "options.headphones", 90);
+    m_headphones = MakeToggle(p, self, {-150, 90}, "SetHeadphones");
+}
+
+void OptionsMenu::refreshSound()
+{
+    const PlayerOptions& o = OptionsManager::Current();
+    // The whole mix's volume as it stands: the pause menu's slider moves it too.
+    float master = o.masterVolume, db = 0;
+    if (gh::AudioMixer::GetFloat("mixerVolume", db)) master = std::clamp(PlayerOptions::DecibelsToVolume(db), 0.0f, 1.0f);
+    const float v[3] = {master, o.musicVolume, o.effectsVolume};
+    for (int i = 0; i < 3; ++i) {
+        if (gh::Slider* s = m_volumes[i].get()) s->SetValueWithoutNotify(v[i]);
+        if (gh::Text* t = m_volumeValues[i].get())
+            t->text = gh::Strings::Format("options.percent", {{"n", gh::Strings::Number(std::lround(v[i] * 100))}});
+    }
+    if (gh::Toggle* t = m_headphones.get()) t->SetIsOnWithoutNotify(o.headphones);
+}
+
+void OptionsMenu::setVolume(float PlayerOptions::*volume, float v)
+{
+    if (!std::isfinite(v)) return;
+    if (PlayerOptions* o = Edit()) o->*volume = std::clamp(v, 0.0f, 1.0f);
+    changed();
+}
+
+void OptionsMenu::SetMasterVolume(float v) { setVolume(&PlayerOptions::masterVolume, v); }
+void OptionsMenu::SetMusicVolume(float v) { setVolume(&PlayerOptions::musicVolume, v); }
+void OptionsMenu::SetEffectsVolume(float v) { setVolume(&PlayerOptions::effectsVolume, v); }
+void OptionsMenu::SetHeadphones(bool on) { setFlag(&PlayerOptions::headphones, on); }
 
 void OptionsMenu::SetInvertLook(bool on) { setFlag(&PlayerOptions::invertLook, on); }
 void OptionsMenu::SetCaptions(bool on) { setFlag(&PlayerOptions::captions, on); }

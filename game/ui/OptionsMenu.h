@@ -1,7 +1,8 @@
 // The options screen, shared by the pause menu and the main menu: brightness
 // (with its calibration picture), field of view, invert look, captions,
 // subtitles and the colour symbols on one page, the bindings of every action
-// (two keys or mouse buttons and a gamepad button each) on another. Every
+// (two keys or mouse buttons and a gamepad button each) on another, the sound's
+// volumes and headphones on a third. Every
 // change applies at once and is saved (OptionsManager). The component builds
 // its controls under its own object when it wakes, so a scene only places it.
 #pragma once
@@ -22,7 +23,7 @@ namespace game {
 
 class OptionsMenu : public gh::Component {
 public:
-    enum Page { General = 0, Controls = 1, Calibration = 2 };
+    enum Page { General = 0, Controls = 1, Calibration = 2, Sound = 3 };
     // Slots of a binding row, as the binding buttons pass them: action * kSlots + slot.
     static constexpr int kSlots = gh::kKeysPerAction + 1; // the keys, then the pad button
 
@@ -46,6 +47,11 @@ public:
     void NextLanguage();
     // A language's own name for itself ("Русский"), from the list of languages.
     static std::string LanguageName(const std::string& code);
+    // The Sound page: the volumes (0..1 of a slider's travel) and headphones (HRTF).
+    void SetMasterVolume(float v);
+    void SetMusicVolume(float v);
+    void SetEffectsVolume(float v);
+    void SetHeadphones(bool on);
     void RestoreDefaults();
     // Waits for the control to put on a binding slot (action * kSlots + slot).
     void Rebind(int code);
@@ -79,6 +85,10 @@ public:
         m("SetCaptions", &OptionsMenu::SetCaptions);
         m("SetSubtitles", &OptionsMenu::SetSubtitles);
         m("SetColourSymbols", &OptionsMenu::SetColourSymbols);
+        m("SetMasterVolume", &OptionsMenu::SetMasterVolume);
+        m("SetMusicVolume", &OptionsMenu::SetMusicVolume);
+        m("SetEffectsVolume", &OptionsMenu::SetEffectsVolume);
+        m("SetHeadphones", &OptionsMenu::SetHeadphones);
         m("RestoreDefaults", &OptionsMenu::RestoreDefaults);
         m("Rebind", &OptionsMenu::Rebind);
     }
@@ -95,13 +105,19 @@ private:
     void setStatus(const std::string& text, bool warning);
     void changed();
     void setFlag(bool PlayerOptions::*flag, bool on);
+    void setVolume(float PlayerOptions::*volume, float v);
+    void buildSound(gh::Transform& root, gh::GameObject& self);
+    void refreshSound();
 
     bool m_built = false;
     int m_page = General;
     int m_waiting = -1; // the slot waiting for a control, or -1
     uint64_t m_bindingsVersion = 0;
     std::string m_statusText;
-    gh::Ref<gh::GameObject> m_pages[3];
+    gh::Ref<gh::GameObject> m_pages[4];
+    gh::Ref<gh::Slider> m_volumes[3];  // master, music, effects
+    gh::Ref<gh::Text> m_volumeValues[3];
+    gh::Ref<gh::Toggle> m_headphones;
     gh::Ref<gh::Slider> m_brightness, m_calibrationSlider, m_fov;
     gh::Ref<gh::Text> m_fovValue, m_brightnessValue, m_status;
     gh::Ref<gh::Toggle> m_invert, m_captions, m_subtitles, m_symbols;

@@ -1,6 +1,8 @@
 // Pausing, the pause menu's buttons and options.
 #include "UI_GamePlay.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
@@ -38,6 +40,14 @@ void UI_GamePlay::GameDefaults()
     if (gh::AudioSource* a = GetComponent<gh::AudioSource>()) a->ignoreListenerPause = true;
     gh::Time::setTimeScale(1);
     gh::Platform::SetRelativeMouseMode(true); // the mouse looks around (no-op without a window)
+    ShowVolumeInForce();
+}
+
+void UI_GamePlay::ShowVolumeInForce()
+{
+    gh::Slider* s = volumeSlider.get();
+    float db = 0;
+    if (s && gh::AudioMixer::GetFloat(mixerParam, db)) s->SetValueWithoutNotify(std::clamp(db, s->minValue, s->maxValue));
 }
 
 void UI_GamePlay::Update()
@@ -95,6 +105,7 @@ void UI_GamePlay::SetPaused(bool paused)
     isPaused = paused;
     gh::Time::setTimeScale(isPaused ? 0.0f : 1.0f);
     if (menuCanvas) menuCanvas->gameObject().SetActive(isPaused);
+    if (isPaused) ShowVolumeInForce(); // the options screen may have moved it
     if (!isPaused) {
         if (optionsMenu) optionsMenu->Close();
         QuitCancelled();

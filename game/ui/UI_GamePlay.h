@@ -8,6 +8,7 @@
 
 #include "engine/scene/Fields.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Slider.h"
 #include "game/core/Interfaces.h"
 #include "game/ui/OptionsMenu.h"
 
@@ -26,6 +27,7 @@ public:
     gh::Ref<OptionsMenu> optionsMenu;        // the options screen over the pause menu
     gh::Ref<gh::GameObject> quitConfirm;     // "Quit the game?" with its two buttons
     gh::Ref<gh::GameObject> quitButton;      // hidden where an app does not quit itself (phones)
+    gh::Ref<gh::Slider> volumeSlider;        // the volume slider: shows the mixer's value in force whenever the menu opens
 
     void Awake()
     {
@@ -60,6 +62,7 @@ public:
         f("optionsMenu", &UI_GamePlay::optionsMenu);
         f("quitConfirm", &UI_GamePlay::quitConfirm);
         f("quitButton", &UI_GamePlay::quitButton);
+        f("volumeSlider", &UI_GamePlay::volumeSlider);
     }
     static void Methods(auto& m)
     {
@@ -82,6 +85,8 @@ private:
 
     bool m_inputDisabledBeforePause = false; // the eye view holds the controller's input too
 
+    // Puts the volume slider where the mixer's parameter stands (a retry keeps the mixer, not the slider).
+    void ShowVolumeInForce();
 };
 
 } // namespace game

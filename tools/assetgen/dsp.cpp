@@ -312,6 +312,38 @@ void finishLoop(Buffer& b, double peakLevel, double drive) {
     driveAndLevel(b, peakLevel, drive);
 }
 
+double truePeak(const Buffer& b, bool loop) {
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(b.size());
+    if (n == 0) return 0.0;
+    constexpr int kTaps = 16;  // each side of the point read
+    auto sample = [&](std::ptrdiff_t i) {
+        if (loop) return b[static_cast<std::size_t>(((i % n) + n) % n)];
+        return i < 0 || i >= n ? 0.0 : b[static_cast<std::size_t>(i)];
+    };
+    double worst = peak(b);
+    for (int phase = 1; phase < 4; ++phase) {
+        const double frac = phase / 4.0;
+        double taps[2 * kTaps];
+        for (int k = 0; k < 2 * kTaps; ++k) {
+            const double x = (k - kTaps + 1) - frac;  // distance from the point to sample i+k-kTaps+1
+            const double sinc = std::sin(kPi * x) / (kPi * x);
+            const double w = 0.5 + 0.5 * std::cos(kPi * x / kTaps);  // Hann
+            taps[k] = sinc * w;
+        }
+        for (std::ptrdiff_t i = 0; i < n; ++i) {
+            double v = 0.0;
+            for (int k = 0; k < 2 * kTaps; ++k) v += taps[k] * sample(i + k - kTaps + 1);
+            worst = std::max(worst, std::abs(v));
+        }
+    }
+    return worst;
+}
+
+void limitTruePeak(Buffer& b, double ceiling, bool loop) {
+    const double p = truePeak(b, loop);
+    if (p > ceiling) scale(b, ceiling / p);
+}
+
 Buffer loopNoise(std::size_t n, Rng& rng) {
     Buffer b(n);
     for (double& v : b) v = rng.bipolar();

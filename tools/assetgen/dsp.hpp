@@ -13,7 +13,7 @@
 
 namespace grimhold::dsp {
 
-inline constexpr double kSampleRate = 22050.0;
+inline constexpr double kSampleRate = 44100.0;
 inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr double kTwoPi = 2.0 * kPi;
 
@@ -221,6 +221,12 @@ double softLimit(double x, double knee = 0.7);
 void finishOneShot(Buffer& b, double peakLevel, double drive = 1.0);
 // Same polish for loops, without fades or trimming (the loop is already seamless).
 void finishLoop(Buffer& b, double peakLevel, double drive = 1.0);
+// The peak between samples, as a 4x oversampling meter reads it (windowed-sinc
+// interpolation; a loop is read around its end).
+double truePeak(const Buffer& b, bool loop);
+// Scales the clip down (never up) so that its true peak is at most `ceiling`: a sample
+// peak under full scale can still swing past it between samples once resampled.
+void limitTruePeak(Buffer& b, double ceiling, bool loop);
 
 // ---------------------------------------------------------------- seamless loops
 // Rounds a frequency to a whole number of cycles per loop so tones wrap exactly.

@@ -281,4 +281,60 @@ Buffer killPlayer(Rng& rng) {
     return out;
 }
 
+Buffer enemyGrunt(Rng& rng, int variant) {
+    // A big man's voice low in the chest: a rough glottal buzz through dark vowel
+    // resonances, the pitch falling as the breath runs out.
+    const double lens[3] = {0.55, 0.8, 0.6};
+    const double pitch[3] = {88.0, 104.0, 96.0};
+    const double len = lens[variant % 3];
+    Buffer out(toSamples(len + 0.3), 0.0);
+    Formants tract(variant == 1 ? 560.0 : 480.0, 1000.0, 2450.0, 4.0, 1.0, 0.55, 0.25);
+    Oscillator glottis(rng.uniform());
+    dsp::OnePoleLowpass rough;
+    rough.setCutoff(60.0);
+    const double f0 = pitch[variant % 3];
+    Buffer v(toSamples(len));
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const double t = dsp::toSeconds(i);
+        const double jitter = 1.0 + 0.04 * rough.process(rng.bipolar()) * 10.0;
+        const double hz = f0 * (1.1 - 0.25 * t / len) * jitter;
+        const double src = glottis.saw(hz) + 0.35 * rng.bipolar();
+        const double env = variant == 1 ? dsp::attackDecay(t, 0.03, 0.4)   // a bark
+                                        : dsp::gate(t, 0.0, len, 0.12);    // a hum and a growl
+        v[i] = tract.process(src) * env;
+    }
+    saturate(v, 2.0);
+    voices::filterWith(v, BT::Lowpass, 3200.0);
+    mixInto(out, normalized(v), 0, 1.0);
+    roomify(out, 0.8, 0.5, 0.12, 3000.0, 0.2);
+    dsp::finishOneShot(out, 0.6, 1.3);
+    return out;
+}
+
+Buffer enemyBreath(Rng& rng, int variant) {
+    // A heavy breath through the nose: a snort in, a long exhale out.
+    const double inLen = variant == 0 ? 0.35 : 0.25, outLen = variant == 0 ? 0.9 : 0.7;
+    Buffer out(toSamples(inLen + outLen + 0.4), 0.0);
+    Formants nose(300.0, 1200.0, 2600.0, 2.5, 1.0, 0.4, 0.2);
+    Buffer in(toSamples(inLen));
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const double t = dsp::toSeconds(i);
+        in[i] = nose.process(rng.bipolar()) * dsp::gate(t, 0.0, inLen, 0.05);
+    }
+    Formants mouth(420.0, 900.0, 2200.0, 2.0, 1.0, 0.5, 0.2);
+    Oscillator voice;
+    Buffer ex(toSamples(outLen));
+    for (std::size_t i = 0; i < ex.size(); ++i) {
+        const double t = dsp::toSeconds(i);
+        const double src = rng.bipolar() + 0.25 * voice.saw(80.0 * (1.0 - 0.1 * t));
+        ex[i] = mouth.process(src) * dsp::attackDecay(t, 0.05, outLen * 0.4);
+    }
+    mixInto(out, normalized(in), 0, 0.6);
+    mixInto(out, normalized(ex), at(inLen + 0.05), 1.0);
+    voices::filterWith(out, BT::Lowpass, 3500.0);
+    roomify(out, 0.7, 0.4, 0.1, 3000.0, 0.2);
+    dsp::finishOneShot(out, 0.6, 1.2);
+    return out;
+}
+
 }  // namespace grimhold::recipes

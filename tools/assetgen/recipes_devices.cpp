@@ -116,7 +116,8 @@ Buffer keypadBeep(Rng& rng) {
     Buffer out(toSamples(0.2), 0.0);
     buttonPress(rng, out, 0.0);
     buzzerTone(out, 0.008, 0.1, 1320.0, 0.6);
-    dsp::finishOneShot(out, 0.5, 1.0);
+    // A small panel's buzzer: a good 12 dB under the stings it sits among.
+    dsp::finishOneShot(out, 0.22, 1.0);
     return out;
 }
 
@@ -131,7 +132,7 @@ Buffer keypadGrant(Rng& rng) {
     Buffer bolt = noiseBurst(rng, 0.12, 0.01, 0.03, BT::Bandpass, 1800.0, 1.2);
     mixInto(out, normalized(bolt), at(0.35), 0.15);
     roomify(out, 0.6, 0.4, 0.12, 4000.0, 0.15);
-    dsp::finishOneShot(out, 0.65, 1.2);
+    dsp::finishOneShot(out, 0.32, 1.2);
     return out;
 }
 
@@ -150,7 +151,7 @@ Buffer keypadError(Rng& rng) {
         buzz[i] = lp.process(std::tanh(v * 0.8)) * env;
     }
     mixInto(out, buzz, 0, 0.6);
-    dsp::finishOneShot(out, 0.6, 1.2);
+    dsp::finishOneShot(out, 0.3, 1.2);
     return out;
 }
 
@@ -278,31 +279,35 @@ Buffer dispenser(Rng& rng) {
 }
 
 Buffer electric(Rng& rng) {
+    // The live handle's arc, made as a loop: the buzz runs in whole cycles, the
+    // flicker comes from noise read around the loop, and the sparks and
+    // discharges wrap, so it hums on with no gap or click at the loop point.
     const double len = 1.6;
-    Buffer out(toSamples(len), 0.0);
+    const std::size_t n = toSamples(len);
+    const Buffer flickerNoise = dsp::loopNoise(n, rng);
+    const Buffer sizzleNoise = dsp::loopNoise(n, rng);
     Oscillator a, b;
+    const double aHz = dsp::loopHz(100.0, len), bHz = dsp::loopHz(150.0, len);
     dsp::Biquad bp(BT::Bandpass, 1100.0, 0.6), hp(BT::Highpass, 3000.0, 0.7);
     dsp::OnePoleLowpass flicker;
     flicker.setCutoff(18.0);
-    Buffer arc(out.size());
-    for (std::size_t i = 0; i < arc.size(); ++i) {
-        const double t = dsp::toSeconds(i);
+    Buffer arc = dsp::renderCircular(n, [&](std::size_t i) {
         // The arc keeps catching and dropping out.
-        const double f = dsp::clamp(0.5 + 20.0 * flicker.process(rng.bipolar()), 0.0, 1.0);
-        const double buzz = std::tanh(4.0 * (0.6 * a.saw(100.0) + 0.5 * b.square(150.3)));
-        const double sizzle = hp.process(rng.bipolar()) * (buzz > 0.0 ? 1.0 : 0.3);
-        const double env = dsp::gate(t, 0.0, len, 0.03) * (0.3 + 0.7 * f);
-        arc[i] = (bp.process(buzz) * 0.8 + buzz * 0.15 + sizzle * 0.5) * env;
-    }
-    mixInto(out, normalized(arc), 0, 0.7);
+        const double f = dsp::clamp(0.5 + 20.0 * flicker.process(flickerNoise[i]), 0.0, 1.0);
+        const double buzz = std::tanh(4.0 * (0.6 * a.saw(aHz) + 0.5 * b.square(bHz)));
+        const double sizzle = hp.process(sizzleNoise[i]) * (buzz > 0.0 ? 1.0 : 0.3);
+        return (bp.process(buzz) * 0.8 + buzz * 0.15 + sizzle * 0.5) * (0.3 + 0.7 * f);
+    });
+    Buffer out(n, 0.0);
+    dsp::mixWrapped(out, normalized(arc), 0, 0.7);
     for (int k = 0; k < 30; ++k) {
         Buffer spark = noiseBurst(rng, 0.03, 0.0002, rng.range(0.001, 0.004), BT::Highpass, 2000.0, 0.7);
-        mixInto(out, normalized(spark), at(rng.range(0.0, len - 0.05)), rng.range(0.2, 0.7));
+        dsp::mixWrapped(out, normalized(spark), at(rng.range(0.0, len)), rng.range(0.2, 0.7));
     }
     // Big discharges: a crack and a falling chirp.
     for (double zt : {0.02, 0.55, 1.12}) {
         Buffer crack = noiseBurst(rng, 0.05, 0.0001, 0.006, BT::Highpass, 800.0, 0.7);
-        mixInto(out, normalized(crack), at(zt), 0.9);
+        dsp::mixWrapped(out, normalized(crack), at(zt), 0.9);
         Buffer chirp(toSamples(0.06));
         double ph = 0.0;
         for (std::size_t i = 0; i < chirp.size(); ++i) {
@@ -311,10 +316,11 @@ Buffer electric(Rng& rng) {
             chirp[i] = std::sin(kTwoPi * ph) * dsp::attackDecay(t, 0.0005, 0.018);
         }
         dsp::fadeOut(chirp, 0.02);
-        mixInto(out, chirp, at(zt), 0.6);
+        dsp::mixWrapped(out, chirp, at(zt), 0.6);
     }
-    roomify(out, 0.8, 0.5, 0.15, 5000.0, 0.2);
-    dsp::finishOneShot(out, 0.85, 1.8);
+    dsp::Reverb room(0.8, 0.5, 5000.0);
+    dsp::processCircular(out, [&](double x) { return x + 0.15 * room.process(x); });
+    dsp::finishLoop(out, 0.85, 1.8);
     return out;
 }
 
@@ -367,6 +373,20 @@ Buffer panHit(Rng& rng) {
     mixInto(out, normalized(crack), 0, 0.3);
     roomify(out, 0.9, 0.7, 0.15, 4000.0, 0.3);
     dsp::finishOneShot(out, 0.95, 1.8);
+    return out;
+}
+
+Buffer swing(Rng& rng) {
+    // The hammer cutting the air: a whoosh that rises and falls as the head passes.
+    const double len = 0.45;
+    Buffer out(toSamples(len + 0.1), 0.0);
+    Buffer whoosh = sweptNoise(
+        rng, len, BT::Bandpass, 1.4, [&](double t) { return 350.0 + 1400.0 * std::sin(dsp::kPi * t / len); },
+        [&](double t) { return std::pow(std::sin(dsp::kPi * t / len), 2.0); });
+    mixInto(out, normalized(whoosh), 0, 0.8);
+    // The handle creaking in the grip as it swings.
+    mixInto(out, metalClick(rng, 1800.0, 0.01), 0, 0.08);
+    dsp::finishOneShot(out, 0.6, 1.1);
     return out;
 }
 

@@ -165,8 +165,26 @@ Buffer doorOpen(Rng& rng) {
         [&](double t) { return amp.at(t); }, kPanelModes, 0.3);
     normalized(hinge);
     normalized(panel);
+    // The pin's own squeal, a tone locked to the slip rate: the modes alone ring too
+    // briefly to carry the sweep, so without it the creak held one pitch.
+    Buffer squeal(toSamples(1.6));
+    {
+        double ph = 0.0;
+        dsp::Biquad shape(BT::Bandpass, 1100.0, 1.2);
+        for (std::size_t i = 0; i < squeal.size(); ++i) {
+            const double t = dsp::toSeconds(i);
+            const double hz = 2.0 * rate.at(t) * (1.0 + 0.01 * std::sin(dsp::kTwoPi * 5.0 * t));
+            ph += hz / dsp::kSampleRate;
+            ph -= std::floor(ph);
+            const double tone = std::sin(dsp::kTwoPi * ph) + 0.5 * std::sin(dsp::kTwoPi * 2.0 * ph) +
+                                0.3 * std::sin(dsp::kTwoPi * 3.0 * ph);
+            squeal[i] = (0.6 * tone + 0.8 * shape.process(tone)) * amp.at(t) * amp.at(t);
+        }
+        roughen(rng, squeal, 40.0, 0.5);
+    }
     Buffer body;
-    mixInto(body, hinge, 0, 0.55);
+    mixInto(body, hinge, 0, 0.45);
+    mixInto(body, normalized(squeal), 0, 0.45);
     mixInto(body, panel, 0, 0.7);
     hollowBody(body, 310.0, 0.55);
     mixInto(out, body, at(0.22), 0.8);
@@ -363,6 +381,43 @@ Buffer glassBreak(Rng& rng) {
         mixInto(out, woodImpact(rng, 0.05, 1.6), at(rng.range(0.3, 0.7)), 0.25);
     roomify(out, 0.9, 0.7, 0.2, 5000.0, 0.3);
     dsp::finishOneShot(out, 0.9, 1.6);
+    return out;
+}
+
+Buffer houseSettling(Rng& rng, int variant) {
+    Buffer out;
+    switch (variant) {
+    case 0: {  // a floorboard giving under nobody
+        const double len = rng.range(0.7, 1.0);
+        Buffer b = creak(
+            rng, len, [&](double t) { return 22.0 + 30.0 * std::sin(dsp::kPi * t / len); },
+            [&](double t) { return dsp::gate(t, 0.0, len, 0.2); },
+            {{160.0, 1.0, 0.05}, {340.0, 0.7, 0.04}, {610.0, 0.4, 0.03}}, 0.35);
+        mixInto(out, normalized(b), 0, 1.0);
+        break;
+    }
+    case 1: {  // a beam groaning as the cold takes it
+        const double len = 1.8;
+        Buffer b = creak(
+            rng, len, [](double t) { return 14.0 + 8.0 * t; }, [&](double t) { return dsp::gate(t, 0.0, len, 0.5); },
+            {{95.0, 1.0, 0.08}, {210.0, 0.7, 0.06}, {380.0, 0.4, 0.04}}, 0.3);
+        mixInto(out, normalized(b), 0, 1.0);
+        break;
+    }
+    case 2: {  // a pipe ticking as it cools
+        for (int k = 0; k < 4; ++k)
+            mixInto(out, metalClick(rng, rng.range(1400.0, 2000.0), 0.02), at(k * rng.range(0.25, 0.5)),
+                    rng.range(0.4, 1.0));
+        break;
+    }
+    default: {  // a door somewhere knocking in a draught
+        mixInto(out, woodImpact(rng, 0.6, 0.8), 0, 1.0);
+        mixInto(out, woodImpact(rng, 0.4, 0.82), at(0.16), 0.5);
+        break;
+    }
+    }
+    roomify(out, 1.3, 1.2, 0.3, 2500.0, 0.5);
+    dsp::finishOneShot(out, 0.8, 1.3);
     return out;
 }
 

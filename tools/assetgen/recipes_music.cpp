@@ -151,7 +151,8 @@ Buffer gameTheme(Rng& rng) {
                0.3 * rumbleLp.process(noise[i]) * gust;
     });
 
-    // The house settling: boards, a door somewhere, a beam, and heavy steps upstairs.
+    // The house settling: boards, a door somewhere, a beam. No steps: the only steps the
+    // player hears are the occupant's own.
     Buffer events(n, 0.0);
     placeDistant(events,
                  creak(rng, 1.2, [](double t) { return 25.0 + 20.0 * std::sin(dsp::kPi * t / 1.2); },
@@ -169,9 +170,6 @@ Buffer gameTheme(Rng& rng) {
                        [](double t) { return dsp::gate(t, 0.0, 1.8, 0.5); },
                        {{140.0, 1.0, 0.05}, {300.0, 0.8, 0.04}, {520.0, 0.5, 0.03}}, 0.3),
                  15.6, 0.35, 1000.0);
-    const double steps[] = {12.2, 13.05, 13.9};
-    const double stepGain[] = {0.3, 0.38, 0.28};
-    for (int k = 0; k < 3; ++k) placeDistant(events, woodImpact(rng, 0.95, 0.9), steps[k], stepGain[k], 350.0);
 
     Buffer mix(n, 0.0);
     mixWrapped(mix, normalized(drone), 0, 0.5);
@@ -309,6 +307,38 @@ Buffer chasePlayer(Rng& rng) {
     mixWrapped(mix, normalized(fx), 0, 0.25);
     addReverbCircular(mix, 1.0, 1.2, 3500.0, 0.18);
     dsp::finishLoop(mix, 0.8, 1.6);
+    return mix;
+}
+
+Buffer blackout(Rng& rng) {
+    const double L = 12.0;
+    const std::size_t n = toSamples(L);
+    // A ringing in the ears that slowly wavers, two close tones beating.
+    Oscillator r1, r2, sub;
+    const double r1Hz = loopHz(3150.0, L), r2Hz = loopHz(3157.0, L), subHz = loopHz(noteHz(26), L);
+    const Buffer noise = dsp::loopNoise(n, rng);
+    dsp::Biquad rumble(BT::Lowpass, 140.0, 0.7), air(BT::Bandpass, 380.0, 0.8);
+    Buffer bed = dsp::renderCircular(n, [&](std::size_t i) {
+        const double ring = (r1.sine(r1Hz) + 0.7 * r2.sine(r2Hz)) * (0.6 + 0.4 * lfo(i, n, 3, 0.4));
+        const double low = sub.sine(subHz) * (0.7 + 0.3 * lfo(i, n, 2, 1.0));
+        const double house = rumble.process(noise[i]) * 4.0 + 0.5 * air.process(noise[i]) * (0.5 + 0.5 * lfo(i, n, 1, 2.2));
+        return 0.05 * ring + 0.5 * low + 0.5 * house;
+    });
+    // Blood in the ears: a slow, muffled pulse at 56 per minute (whole beats per loop).
+    Buffer pulse(n, 0.0);
+    const int beats = 11;
+    for (int k = 0; k < beats; ++k) {
+        const double t = k * L / beats;
+        mixWrapped(pulse, thump(46.0, 1.4, 0.02, 0.09, 0.5), at(t), 1.0);
+        mixWrapped(pulse, thump(55.0, 1.3, 0.015, 0.07, 0.4), at(t + 0.28), 0.6);
+    }
+    dsp::Biquad lp(BT::Lowpass, 150.0, 0.7);
+    dsp::processCircular(pulse, [&](double x) { return lp.process(x); });
+    Buffer mix(n, 0.0);
+    mixWrapped(mix, normalized(bed), 0, 0.55);
+    mixWrapped(mix, normalized(pulse), 0, 0.8);
+    addReverbCircular(mix, 1.4, 2.5, 1200.0, 0.3);
+    dsp::finishLoop(mix, 0.6, 1.1);
     return mix;
 }
 

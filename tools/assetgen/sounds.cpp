@@ -46,9 +46,20 @@ const std::vector<Recipe>& catalog() {
         {"Suspense", false, recipes::suspense},
         {"KillPlayer", false, recipes::killPlayer},
         {"PanHit", false, recipes::panHit},
-        {"Electric", false, recipes::electric},
+        {"Electric", true, recipes::electric},
         {"Unlock", false, recipes::unlock},
         {"Heartbeat", true, recipes::heartbeat},
+        {"Swing", false, recipes::swing},
+        {"EnemyGrunt1", false, [](Rng& r) { return recipes::enemyGrunt(r, 0); }},
+        {"EnemyGrunt2", false, [](Rng& r) { return recipes::enemyGrunt(r, 1); }},
+        {"EnemyGrunt3", false, [](Rng& r) { return recipes::enemyGrunt(r, 2); }},
+        {"EnemyBreath1", false, [](Rng& r) { return recipes::enemyBreath(r, 0); }},
+        {"EnemyBreath2", false, [](Rng& r) { return recipes::enemyBreath(r, 1); }},
+        {"Settle1", false, [](Rng& r) { return recipes::houseSettling(r, 0); }},
+        {"Settle2", false, [](Rng& r) { return recipes::houseSettling(r, 1); }},
+        {"Settle3", false, [](Rng& r) { return recipes::houseSettling(r, 2); }},
+        {"Settle4", false, [](Rng& r) { return recipes::houseSettling(r, 3); }},
+        {"Blackout", true, recipes::blackout},
         {"MainMenu", true, recipes::mainMenu},
         {"GameTheme", true, recipes::gameTheme},
         {"ChasePlayer", true, recipes::chasePlayer},
@@ -58,7 +69,11 @@ const std::vector<Recipe>& catalog() {
 
 Buffer render(const Recipe& recipe) {
     Rng rng(dsp::seedFromName(recipe.name, 0x6772696D686F6C64ull));
-    return recipe.render(rng);
+    Buffer b = recipe.render(rng);
+    // Every clip keeps 1.5 dB under full scale between its samples too, so that no
+    // resampling on the way out can clip it.
+    dsp::limitTruePeak(b, dsp::dbToGain(kTruePeakCeilingDb), recipe.loop);
+    return b;
 }
 
 }  // namespace grimhold::sounds

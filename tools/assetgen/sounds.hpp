@@ -1,5 +1,5 @@
 // Catalogue of every sound clip Grimhold loads by name. Each entry renders a
-// mono buffer at dsp::kSampleRate from its own name-derived seed, so clips are
+// mono buffer at dsp::kSampleRate (44.1 kHz) from its own name-derived seed, so clips are
 // reproducible and independent of the order they are generated in.
 #pragma once
 
@@ -16,6 +16,9 @@ struct Recipe {
 };
 
 const std::vector<Recipe>& catalog();
+
+// The highest true peak of any clip, in dB of full scale.
+inline constexpr double kTruePeakCeilingDb = -1.5;
 
 // Renders one clip with its fixed seed.
 dsp::Buffer render(const Recipe& recipe);

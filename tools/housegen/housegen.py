@@ -477,10 +477,15 @@ def enemy(random_waypoints=False):
 
 
 def sounds():
-    def s(clip, volume, loop=False, ignore=False, caption=""):
-        return {"clip": clip, "volume": volume, "loop": loop, "ignoreListnerPause": ignore, "caption": K(caption) if caption else ""}
-    return [s("MainMenu", 0.8, True, True), s("GameTheme", 0.55, True), s("ChasePlayer", 0.9, True, caption="Chase music starts"),
-            s("KillPlayer", 1.0, caption="A heavy blow"), s("Thunder", 0.9, caption="Thunder")]
+    def s(clip, volume, group, loop=False, ignore=False, caption=""):
+        return {"clip": clip, "volume": volume, "loop": loop, "ignoreListnerPause": ignore, "caption": K(caption) if caption else "",
+                "group": group}
+    # Each on its bus of the mix (assets/project.json, "audio"): the music beds, the chase, the stings.
+    return [s("MainMenu", 0.8, "Menu", True, True), s("GameTheme", 0.55, "Theme", True),
+            s("ChasePlayer", 0.9, "Chase", True, caption="Chase music starts"),
+            s("KillPlayer", 1.0, "Stings", caption="A heavy blow"), s("Thunder", 0.9, "Stings", caption="Thunder"),
+            # under the capture's blackout, while the listener is paused
+            s("Blackout", 0.7, "Stress", True, True)]
 
 
 def services():
@@ -553,7 +558,7 @@ def door(id_, name, hinge, yaw, width=DOOR_W, locked=False, open_angle=90, leaf_
                 {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "maxDistance": 20, "outputAudioMixerGroup": "SFX"},
                 {"type": "NavMeshObstacle", "center": vec(width / 2, DOOR_H / 2, 0), "size": vec(width, DOOR_H, 0.2), "carving": True},
                 {"type": "Door", "doorOpenAngle": open_angle, "Locked": locked, "open": is_open,
-                 "openClip": "DoorOpen", "closeClip": "DoorClose"}],
+                 "openClip": "DoorOpen", "closeClip": "DoorClose", "lockedClip": "DoorLocked", "unlockClip": "Unlock"}],
             "children": [
                 {"name": name + " Leaf", "position": vec(width / 2, DOOR_H / 2, 0), "scale": vec(width - 0.04, DOOR_H - 0.02, 0.05),
                  "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer", "material": leaf_material}]},
@@ -967,7 +972,7 @@ def puzzles():
     objs += wardrobe_door()
     objs.append(item("hammer", "Hammer", HAMMER_PLACES[0], HAMMER_SIZE, "Metal", mass=0.8, drop="Drop3", candidates=HAMMER_PLACES,
                      message="A hammer. \nSwing it (left mouse button) at glass.",
-                     extra=[{"type": "Hammer", "hammerButton": "touchSwing"}], offset=(0.0, -0.05, 0.12), rot=(0, 0, 0)))
+                     extra=[{"type": "Hammer", "hammerButton": "touchSwing", "swingClip": "Swing", "hitClip": "PanHit"}], offset=(0.0, -0.05, 0.12), rot=(0, 0, 0)))
     return objs
 
 
@@ -1241,6 +1246,18 @@ def game_ui():
         pause_menu]}
 
 
+# Where the house creaks and ticks by itself (house coordinates, at about ceiling height or
+# under the floor): a room's corners, the stair, the attic, the pipes by the kitchen.
+AMBIENCE_SPOTS = [(1.0, 2.6, 1.0), (9.0, 0.2, 7.0), (1.5, 2.6, 15.0), (8.5, 0.3, 9.0), (11.5, 2.7, 3.0),
+                  (11.5, 2.7, 13.0), (16.0, 2.6, 15.5), (23.5, 0.3, 1.0), (20.0, 2.7, 8.0), (22.0, 4.2, 14.0)]
+
+
+def ambience():
+    return {"id": "ambience", "name": "House Ambience", "position": vec(*at(0, 0, 0)), "components": [
+        {"type": "AmbientSounds", "clips": ["Settle1", "Settle2", "Settle3", "Settle4"],
+         "spots": [vec(*p) for p in AMBIENCE_SPOTS], "minInterval": 5, "maxInterval": 14}]}
+
+
 def game_scene(fpc, test_mode=False):
     objs = services() + house() + waypoints() + props() + pistol_props() + [enemy(), player(fpc), fake_camera(), game_ui()] + puzzles()
     objs.append({"id": "crosshair", "name": "Crosshair", "components": [
@@ -1249,9 +1266,13 @@ def game_scene(fpc, test_mode=False):
     # The stored quality level and frame pacing, also when the game starts here without the menu.
     objs.append({"id": "settings", "name": "Settings", "components": [{"type": "Settings", "applyDifficulty": False}]})
     objs.append({"id": "gameplay", "name": "Gameplay", "components": [
-        {"type": "AudioSource", "playOnAwake": False, "outputAudioMixerGroup": "SFX"},
+        {"type": "AudioSource", "playOnAwake": False, "outputAudioMixerGroup": "Interface"},
         {"type": "UI_GamePlay", "menuCanvas": "pauseMenu", "androidControls": "touch", "optionsMenu": "optionsMenu",
-         "quitConfirm": "quitConfirm", "quitButton": "quitButton"}]})
+         "quitConfirm": "quitConfirm", "quitButton": "quitButton", "volumeSlider": "volume"}]})
+    # The player's dread and the music around it; and the house settling all about.
+    objs.append({"id": "dread", "name": "Dread", "components": [
+        {"type": "StressLayers", "heartbeatClip": "Heartbeat", "breathingClip": "Breathing"}]})
+    objs.append(ambience())
     objs.append({"id": "fate", "name": "Player Fate", "components": [
         {"type": "PlayerManager", "fakeCamera": "fakeCam", "rotSpeed": 15, "padlock": "padlock", "crosshair": "crosshair",
          "playerCamera": "playerCam", "enemy": "enemy", "enemyHead": "enemy/head", "pan": "enemy/pan",

@@ -332,3 +332,29 @@ TEST(AudioSource, ALoopingSoundIsCaptionedWhileItIsWithinEarshot)
     frames(1);
     EXPECT_EQ(heard, 3);
 }
+
+// Headphones: OpenAL Soft renders binaurally when asked (the options' switch) and stops again;
+// a source straight ahead then reaches both ears alike, as without.
+TEST(AudioSystem, HrtfTurnsOnAndOffOnAStereoOutput)
+{
+    AudioWorld w;
+    gh::AudioSystem* sys = gh::AudioSystem::Current();
+    if (!sys->OpenLoopback(48000, 2)) GTEST_SKIP() << "no ALC_SOFT_loopback";
+    if (!sys->SetHrtf(true)) GTEST_SKIP() << "no HRTF data set for 48 kHz here";
+    EXPECT_TRUE(sys->hrtf());
+    gh::AudioSource* s = w.Source(Tone("Hum", 2));
+    s->Play();
+    w.Run(kFrame);
+    std::vector<int16_t> out;
+    sys->Render(out, 4096);
+    sys->Render(out, 4096);
+    double l = 0, r = 0;
+    for (size_t i = 0; i + 1 < 8192; i += 2) {
+        l += double(out[i]) * out[i];
+        r += double(out[i + 1]) * out[i + 1];
+    }
+    EXPECT_GT(l, 0);
+    EXPECT_NEAR(10 * std::log10(l / r), 0, 1.0);
+    EXPECT_TRUE(sys->SetHrtf(false));
+    EXPECT_FALSE(sys->hrtf());
+}

@@ -2,6 +2,7 @@
 // drawers slide back from where they are.
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/nav/NavMeshObstacle.h"
 #include "game/player/CrosshairGUI.h"
 #include "game/player/GrabObject.h"
@@ -20,7 +21,7 @@ std::string DoorJson(const char* id, const char* name, float x, float angle, boo
         {"type": "Rigidbody", "isKinematic": true}, {"type": "AudioSource", "playOnAwake": false},
         {"type": "NavMeshObstacle", "center": [0.6, 1.1, 0], "size": [1.2, 2.2, 0.2]},
         {"type": "Door", "doorOpenAngle": )", angle, R"(, "Locked": )", locked ? "true" : "false",
-                   R"(, "openClip": "DoorOpen", "closeClip": "DoorClose"}]})");
+                   R"(, "openClip": "DoorOpen", "closeClip": "DoorClose", "lockedClip": "DoorLocked", "unlockClip": "Unlock"}]})");
 }
 
 std::string Scene()
@@ -79,7 +80,10 @@ TEST_F(Doors, ANegativeAngleOpensTheOtherWayAndALockedDoorIgnoresUse)
     door("Back Door")->OnInteract();
     w.StepSeconds(0.8f);
     EXPECT_NEAR(yaw("Back Door"), -90.0f, 0.5f);
+    gh::AudioSource* cellar = w.Find("Cellar Door")->GetComponent<gh::AudioSource>();
+    EXPECT_FALSE(cellar->isPlaying());
     door("Cellar Door")->OnInteract();
+    EXPECT_TRUE(cellar->isPlaying()); // the handle rattles against the bolt
     w.StepSeconds(0.8f);
     EXPECT_FALSE(door("Cellar Door")->getOpened());
     EXPECT_NEAR(yaw("Cellar Door"), 0.0f, 0.01f);
@@ -96,6 +100,8 @@ TEST_F(Doors, AKeyUnlocksOnlyTheDoorItIsUsedOnAndDoesNotOpenIt)
     gh::Input::SetKey(gh::KeyCode::F, true);
     w.Step();
     EXPECT_FALSE(door("Front Door")->getLocked());
+    EXPECT_TRUE(w.Find("Front Door")->GetComponent<gh::AudioSource>()->isPlaying()); // the key turning
+    EXPECT_FALSE(w.Find("Back Door")->GetComponent<gh::AudioSource>()->isPlaying());
     EXPECT_TRUE(door("Back Door")->getLocked());
     EXPECT_FALSE(w.Find("Front Door")->GetComponent<gh::NavMeshObstacle>()->enabled());
     // Unlocking and the crosshair's use come from one press in no fixed order: the door may open now or next press.
