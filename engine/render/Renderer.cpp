@@ -286,7 +286,7 @@ void RenderSystem::buildFrame() const
     // Baked light: the scene's lightmaps, unless switched off.
     f.lightmaps.clear();
     if (RenderSettings::Get().useLightmaps)
-        for (const auto& t : RenderSettings::Get().lightmaps) f.lightmaps.push_back(t && !t->pixels.empty() ? t.get() : nullptr);
+        for (const auto& t : RenderSettings::Get().lightmaps) f.lightmaps.push_back(t && t->loaded() ? t.get() : nullptr);
     f.lightmapScale = RenderSettings::Get().lightmapScale;
 
     // Rooms and doorways: which rooms each renderer reaches, once for every view of the frame.
