@@ -6,9 +6,10 @@
 #   ./scripts/bench.sh --base COMMIT [--rounds N] [-j N]
 #                                                      builds COMMIT in a folder of its own (with this tree's
 #                                                      bench/workload), then runs the house workload (headless
-#                                                      and windowed) and the game's launch for both builds in
-#                                                      one run, alternating, and prints each figure's median
-#                                                      for both and the ratio new / base
+#                                                      and windowed), the game's house in bench_render (the
+#                                                      default level, LP_NUM_THREADS=2) and the game's launch
+#                                                      for both builds in one run, alternating, and prints each
+#                                                      figure's median for both and the ratio new / base
 #
 # The workload file is found by bench_workload (see its --help); GRIMHOLD_WORKLOAD overrides it.
 # Windowed runs use SDL's offscreen driver unless SDL_VIDEODRIVER is already set.
@@ -76,6 +77,28 @@ results=build/bench-compare
 rm -rf "$results"
 mkdir -p "$results"
 
+# The game's real house at the default level (bench_render: the bedroom, the corridor and the
+# living room, each turning on the spot for 300 frames) on llvmpipe at two rasteriser threads:
+# each room's median frame, and their mean as the house's frame, and the process's CPU time a frame.
+render_house() {   # build-dir
+  LP_NUM_THREADS=2 GRIMHOLD_BENCH_FRAMES=300 "$1/bench/render/bench_render" --benchmark_filter='^BM_GameHouseFrame/[012]/0/' |
+    awk '
+      $1 ~ /^BM_GameHouseFrame\/[012]\/0\// {
+        split($1, part, "/"); room = part[2]
+        for (i = 2; i <= NF; i++) {
+          if ($i ~ /^median_frame_ms=/) { sub(/^[^=]*=/, "", $i); frame[room] = $i }
+          if ($i ~ /^cpu_ms_per_frame=/) { sub(/^[^=]*=/, "", $i); cpu[room] = $i }
+        }
+      }
+      END {
+        split("bedroom corridor living_room", names, " ")
+        n = 0
+        for (r = 0; r < 3; r++) if (r in frame) { printf "figure render_house_%s_frame %.3f ms\n", names[r + 1], frame[r]; f += frame[r]; c += cpu[r]; ++n }
+        if (n == 3) { printf "figure render_house_frame %.3f ms\n", f / 3; printf "figure render_house_cpu %.3f ms\n", c / 3 }
+        else { print "bench_render ran " n " of the three rooms" > "/dev/stderr"; exit 1 }
+      }'
+}
+
 # One round of one build: short runs repeated, so a burst of load on the shared machine
 # spoils one sample rather than a whole figure; the windowed pass renders 600 frames.
 run_side() {   # side build-dir
@@ -83,6 +106,7 @@ run_side() {   # side build-dir
   {
     for i in 1 2 3; do "$w"; done
     "$w" --windowed --frames 600
+    render_house "$2"
     for i in 1 2 3; do
       for scene in Menu Game; do
         "$w" --launch "launch_${scene,,}" --first-frame-file "$results/$side-first-frame" \

@@ -192,7 +192,8 @@ enum class HouseLighting { Default, OldDefault, NativeUnbaked, DefaultWithoutRoo
 
 // The game's own house (the scene the game plays, with its models): a camera in the middle
 // of a room (the bedroom, 0; the corridor, 1; the living room, 2) turning on the spot as a
-// player looks around, with the lighting (and culling) of the second argument.
+// player looks around, with the lighting (and culling) of the second argument. With
+// GRIMHOLD_BENCH_PNG=PREFIX, the default level's runs write PREFIX_house_ROOM.png of frame 100.
 void BM_GameHouseFrame(benchmark::State& state)
 {
     if (!HaveWindow(state)) return;
@@ -235,8 +236,12 @@ void BM_GameHouseFrame(benchmark::State& state)
     // time it hardly moves when other work shares the machine.
     const double cpu0 = ProcessCpuMilliseconds();
     float yaw = 0;
+    // A picture of the room from frame 100 (the default level only), to compare builds by.
+    const char* png = lighting == HouseLighting::Default ? std::getenv("GRIMHOLD_BENCH_PNG") : nullptr;
+    static const char* const kRoomNames[] = {"bedroom", "corridor", "living-room"};
     for (auto _ : state) {
         onlyOurs();
+        if (png && frames.size() == 100) gh::Renderer::RequestScreenshot(gh::Str(png, "_house_", kRoomNames[state.range(0) % 3], ".png"));
         auto t0 = std::chrono::steady_clock::now();
         yaw += 0.6f;
         cam->transform().setEulerAngles({5, yaw, 0});

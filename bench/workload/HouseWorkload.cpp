@@ -50,6 +50,12 @@ struct Pcg32 {
     double unit() { return next() / 4294967296.0; }   // [0, 1)
 };
 
+// The workload's player passes through the items it throws: they are on a layer of their own
+// that does not collide with the player's (they still collide with everything else, the
+// enemy, each other and the house, and the reach ray still hits them).
+constexpr int kPlayerLayer = 9;   // the project's "Player"
+constexpr int kItemLayer = 12;    // unnamed in the project
+
 Vec3 V3(const json& j) { return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()}; }
 json J3(Vec3 v) { return json::array({v.x, v.y, v.z}); }
 
@@ -168,7 +174,7 @@ json SceneOf(const json& w)
         json comps = Renderable("Cube");
         comps.push_back({{"type", "BoxCollider"}});
         comps.push_back({{"type", "Rigidbody"}, {"mass", items.at("mass")}});
-        objects.push_back({{"name", gh::Str("Item", n++)}, {"position", p}, {"scale", J3({size, size, size})}, {"components", comps}});
+        objects.push_back({{"name", gh::Str("Item", n++)}, {"layer", kItemLayer}, {"position", p}, {"scale", J3({size, size, size})}, {"components", comps}});
     }
     const json& lights = w.at("lights");
     n = 0;
@@ -186,6 +192,7 @@ json SceneOf(const json& w)
     Vec3 start = V3(wp.at(pl.value("start_index", 0)));
     float ph = pl.at("height_total").get<float>();
     objects.push_back({{"name", "Player"},
+                       {"layer", kPlayerLayer},
                        {"position", J3(start)},
                        {"components", json::array({{{"type", "CharacterController"},
                                                     {"radius", pl.at("radius")},
@@ -253,6 +260,7 @@ gh::Status BuildHouseWorkload(gh::Engine& engine, const std::string& path, CallT
     }
     // Physics at the workload's rate: one step per 60 Hz frame.
     engine.time().fixedDeltaTime = 1.0f / w.at("physics").value("hz", 60.0f);
+    gh::Physics::IgnoreLayerCollision(kPlayerLayer, kItemLayer);
     gh::SceneInfo* scene = engine.CreateScene("HouseWorkload", path, -1);
     engine.SetActiveScene(scene);
     gh::Status built = gh::SceneBuilder::Build(doc, path, scene);

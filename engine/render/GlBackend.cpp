@@ -666,16 +666,31 @@ private:
 
     GLuint TextureFor(const Texture* t)
     {
-        if (!t || t->pixels.empty() || t->width <= 0 || t->height <= 0 ||
-            t->pixels.size() < size_t(t->width) * size_t(t->height) * 4)
+        if (!t) return 0;
+        if (auto it = m_textures.find(t->serial()); it != m_textures.end() && it->second.tex && it->second.version == t->version()) {
+            it->second.lastUsed = m_frame;
+            return it->second.tex.get();
+        }
+        if (t->pixels.empty() || t->width <= 0 || t->height <= 0 || t->pixels.size() < size_t(t->width) * size_t(t->height) * 4)
             return 0;
         GpuTexture& g = m_textures[t->serial()];
-        if (!g.tex || g.version != t->version()) {
-            g.tex = MakeTexture(*t);
-            g.version = t->version();
-        }
+        g.tex = MakeTexture(*t);
+        g.version = t->version();
         g.lastUsed = m_frame;
         return g.tex.get();
+    }
+
+    // A lightmap goes up once and its pixels go (16 MB held twice otherwise); they are read
+    // back from its file when it must go up again (a lost context, or purged while unused).
+    GLuint LightmapFor(Texture* t)
+    {
+        if (!t) return 0;
+        auto it = m_textures.find(t->serial());
+        const bool up = it != m_textures.end() && it->second.tex && it->second.version == t->version();
+        if (!up && !t->RestorePixels()) return 0;
+        GLuint tex = TextureFor(t);
+        if (tex) t->ReleasePixels();
+        return tex;
     }
 
     GpuMesh& MeshFor(const Mesh* m)
@@ -999,8 +1014,8 @@ private:
             if (it.bones) glUniformMatrix4fv(prog->bones, std::min(it.boneCount, kMaxBones), GL_FALSE, it.bones[0].m);
             if (it.lightmap >= 0) {
                 if (it.lightmap != boundLightmap) {
-                    const Texture* lm = size_t(it.lightmap) < f.lightmaps.size() ? f.lightmaps[size_t(it.lightmap)] : nullptr;
-                    GLuint tex = TextureFor(lm);
+                    Texture* lm = size_t(it.lightmap) < f.lightmaps.size() ? f.lightmaps[size_t(it.lightmap)] : nullptr;
+                    GLuint tex = LightmapFor(lm);
                     glActiveTexture(GL_TEXTURE1);
                     glBindTexture(GL_TEXTURE_2D, tex ? tex : m_white.get());
                     glActiveTexture(GL_TEXTURE0);

@@ -93,6 +93,7 @@ bool BoxInside(const Plane* planes, size_t count, const Aabb& box)
 
 void PortalCuller::Clear()
 {
+    m_lights.clear();
     m_names.clear();
     m_boxes.clear();
     m_portals.clear();
@@ -273,12 +274,43 @@ bool PortalCuller::InDoorway(const Portal& p, Vec3 eye)
            std::abs(Dot(rel, p.axisV)) <= v * (v + kDoorwaySlab);
 }
 
-bool PortalCuller::Visible(uint64_t rooms, const Aabb& box) const
+bool PortalCuller::SeenIn(const std::vector<View>& views, uint64_t rooms, const Aabb& box)
 {
-    if (!rooms) return true;
-    for (const View& v : m_views)
+    for (const View& v : views)
         if ((rooms >> v.room) & 1 && BoxInside(v.planes.data(), v.planes.size(), box)) return true;
     return false;
+}
+
+bool PortalCuller::Visible(uint64_t rooms, const Aabb& box) const { return !rooms || SeenIn(m_views, rooms, box); }
+
+void PortalCuller::ClearLights(size_t count)
+{
+    if (m_lights.size() < count) m_lights.resize(count);
+    for (Reach& r : m_lights) r.walked = false;
+}
+
+void PortalCuller::WalkLight(size_t light, Vec3 position, const Plane bounds[6])
+{
+    if (light >= m_lights.size()) return;
+    // The views' walk is put aside and back: a light's walk is the same walk from another eye.
+    Reach& r = m_lights[light];
+    const Vec3 eye = m_eye;
+    const Plane far = m_far;
+    const uint64_t reached = m_reached;
+    m_views.swap(r.views);
+    r.walked = Begin(position, bounds);
+    r.rooms = m_reached;
+    m_views.swap(r.views);
+    m_eye = eye;
+    m_far = far;
+    m_reached = reached;
+}
+
+bool PortalCuller::LightReaches(size_t light, uint64_t rooms, const Aabb& box) const
+{
+    if (!rooms || light >= m_lights.size() || !m_lights[light].walked) return true;
+    const Reach& r = m_lights[light];
+    return (rooms & r.rooms) && SeenIn(r.views, rooms, box);
 }
 
 } // namespace detail

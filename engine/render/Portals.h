@@ -91,6 +91,16 @@ public:
     // After Begin returned true: whether a box in `rooms` (RoomsOf) is seen in one of them.
     // A box in no room is always (the frustum alone decides).
     bool Visible(uint64_t rooms, const Aabb& box) const;
+    // A lamp's reach, walked the same way from where it stands, within its bounds (six planes:
+    // the box its range spans, or a spot light's cone) and kept apart from the views' walk:
+    // what it lights is in a room its light gets to, through the doorways. ClearLights once
+    // a frame, then WalkLight for each light index; a light not walked (or standing in no
+    // room) reaches whatever its range does.
+    void ClearLights(size_t count);
+    void WalkLight(size_t light, Vec3 position, const Plane bounds[6]);
+    // Whether light `light` reaches a box in `rooms` (RoomsOf) in one of the rooms it gets to.
+    // A box in no room is always reached (its range alone decides).
+    bool LightReaches(size_t light, uint64_t rooms, const Aabb& box) const;
     // The rooms reached and the narrowed frustums they are seen through (for tests and stats).
     size_t viewCount() const { return m_views.size(); }
     uint64_t reachedRooms() const { return m_reached; }
@@ -111,6 +121,12 @@ private:
         int room;
         std::vector<Plane> planes;
     };
+    struct Reach {
+        bool walked = false;
+        uint64_t rooms = 0;
+        std::vector<View> views;
+    };
+    static bool SeenIn(const std::vector<View>& views, uint64_t rooms, const Aabb& box);
     int roomIndex(const std::string& room, bool add);
     // Whether an eye stands in a doorway's opening (within the wall's depth of its plane).
     static bool InDoorway(const Portal& p, Vec3 eye);
@@ -120,6 +136,7 @@ private:
     std::vector<Box> m_boxes;
     std::vector<Portal> m_portals;
     std::vector<View> m_views;
+    std::vector<Reach> m_lights; // each light's walk, by light index
     std::vector<int> m_path; // doorways on the way to the room being walked
     std::vector<std::string> m_warned; // rooms missing or past the last, said once
     Vec3 m_eye;

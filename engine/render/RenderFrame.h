@@ -141,7 +141,7 @@ struct RenderFrame {
     float gamma = 1; // exponent on every drawn colour: 1 / the brightness
     Color ambient;
     std::vector<FrameLight> lights;
-    std::vector<const Texture*> lightmaps; // null entries: not loaded
+    std::vector<Texture*> lightmaps; // null entries: not loaded (a back end may release their pixels once it has them)
     float lightmapScale = 1;
     ShadowView shadow;
     std::vector<CameraView> views;

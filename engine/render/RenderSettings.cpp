@@ -79,6 +79,7 @@ void RenderSettings::RegisterSceneSettings()
             t.value()->name = name;
             t.value()->repeat = false;
             t.value()->mipmaps = false;
+            t.value()->keepPixels = false; // drawn only: the GL texture is the one copy
             r.lightmaps.push_back(t.value());
             // Decoded on a worker during a scene load: one that turned out unreadable goes as above.
             LoadJobs::AtBatchEnd([t = t.value(), index = r.lightmaps.size() - 1, file = ctx.file] {

@@ -37,6 +37,9 @@ struct RenderSettings {
     // Off: cameras inside the house's rooms are culled by their frustum alone, not by rooms and
     // doorways too (benchmarks and tests compare).
     bool portalCulling = true;
+    // Off: a lamp lights whatever its range reaches, not only what its light gets to through
+    // the rooms' doorways (tests compare).
+    bool lightsByRooms = true;
     static constexpr float kMinBrightness = 0.5f, kMaxBrightness = 2.0f;
 
     // A brightness within the limits (1 for a value that is not a number).

@@ -101,9 +101,11 @@ Color FlickerLight(const std::vector<detail::FrameLight>& lights, Vec3 c, float 
 // ones too: they are in the lightmap's fourth channel). A light whose range ends
 // short of the object's world box is left out: it would add nothing there, and each
 // light a draw takes costs every one of its pixels (a long wall's sphere reaches lamps
-// rooms away).
+// rooms away). So is one whose light does not get through the doorways to the rooms
+// the object is in and seen in (`rooms`): a wall does not let it through, and a floor
+// under the whole house takes it only while the room it lights is in view.
 int SelectLights(const std::vector<detail::FrameLight>& lights, Vec3 c, float r, const detail::Aabb& box, int maxLights, int out[],
-                 bool skipBaked)
+                 bool skipBaked, const detail::PortalCuller* reach, uint64_t rooms)
 {
     struct Scored {
         float score;
@@ -124,6 +126,7 @@ int SelectLights(const std::vector<detail::FrameLight>& lights, Vec3 c, float r,
             const Vec3 gap{std::max({box.lo.x - p.x, p.x - box.hi.x, 0.0f}), std::max({box.lo.y - p.y, p.y - box.hi.y, 0.0f}),
                            std::max({box.lo.z - p.z, p.z - box.hi.z, 0.0f})};
             if (gap.sqrLength() > l.range * l.range) continue;
+            if (reach && !reach->LightReaches(size_t(i), rooms, box)) continue;
             if (l.type == LightType::Spot && d > r) {
                 // Skip objects wholly behind or outside the cone (with the bounds as slack).
                 float cosToObj = Dot((c - l.position) / d, l.direction);
@@ -143,6 +146,25 @@ int SelectLights(const std::vector<detail::FrameLight>& lights, Vec3 c, float r,
     }
     for (int k = 0; k < n; ++k) out[k] = best[k].index;
     return n;
+}
+
+// A spot light's cone as a view-projection (its shadow map's too); false for a cone too wide for one.
+bool ConeViewProjection(const detail::FrameLight& l, Mat4& out)
+{
+    const float fov = std::acos(Clamp(l.cosOuter, -1, 1)) * 2 * kRad2Deg * 1.1f;
+    out = Mat4::Perspective(std::min(fov, 170.0f), 1.0f, 0.05f, std::max(l.range, 0.1f)) * l.view;
+    return fov <= 170.0f;
+}
+
+// The six planes (as FrustumPlanes orders them) of the box a point light's range spans.
+void RangeBox(Vec3 p, float range, Plane out[6])
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        Vec3 n;
+        n[axis] = 1;
+        out[axis * 2] = {n, range - p[axis]};       // p[axis] - range <= x
+        out[axis * 2 + 1] = {-n, range + p[axis]};  // x <= p[axis] + range
+    }
 }
 
 class NullBackend : public detail::RenderBackend {
@@ -264,12 +286,13 @@ void RenderSystem::buildFrame() const
     // Baked light: the scene's lightmaps, unless switched off.
     f.lightmaps.clear();
     if (RenderSettings::Get().useLightmaps)
-        for (const auto& t : RenderSettings::Get().lightmaps) f.lightmaps.push_back(t && !t->pixels.empty() ? t.get() : nullptr);
+        for (const auto& t : RenderSettings::Get().lightmaps) f.lightmaps.push_back(t && t->loaded() ? t.get() : nullptr);
     f.lightmapScale = RenderSettings::Get().lightmapScale;
 
     // Rooms and doorways: which rooms each renderer reaches, once for every view of the frame.
     detail::PortalCuller& portals = *m_portals;
-    if (RenderSettings::Get().portalCulling && !world.rooms.empty()) portals.Gather(world.rooms, world.portals);
+    const bool cullByRooms = RenderSettings::Get().portalCulling, lightByRooms = RenderSettings::Get().lightsByRooms;
+    if ((cullByRooms || lightByRooms) && !world.rooms.empty()) portals.Gather(world.rooms, world.portals);
     else portals.Clear();
     m_rendererRooms.assign(world.renderers.size(), 0);
     if (!portals.empty())
@@ -279,6 +302,20 @@ void RenderSystem::buildFrame() const
             if (!mesh || mesh->indices.empty()) continue;
             m_rendererRooms[i] = portals.RoomsOf(CullingBox(*r, *mesh, r->gameObject().transform().localToWorldMatrix()));
         }
+
+    // Where each lamp's light gets to through the doorways (a draw takes only the lights that reach it).
+    if (!portals.empty()) portals.ClearLights(f.lights.size());
+    if (!portals.empty() && lightByRooms) {
+        for (size_t i = 0; i < f.lights.size(); ++i) {
+            const detail::FrameLight& l = f.lights[i];
+            if (l.type == LightType::Directional) continue;
+            Plane bounds[6];
+            Mat4 cone;
+            if (l.type == LightType::Spot && ConeViewProjection(l, cone)) FrustumPlanes(cone, bounds);
+            else RangeBox(l.position, l.range, bounds);
+            portals.WalkLight(i, l.position, bounds);
+        }
+    }
 
     // The torch's shadow: of the shadow-casting spot lights the one nearest the view, seen
     // from itself, with everything opaque in its cone as casters (whole meshes: depth needs
@@ -293,14 +330,13 @@ void RenderSystem::buildFrame() const
                 f.shadow.light = int(i);
     if (f.shadow.light >= 0) {
         const detail::FrameLight& l = f.lights[size_t(f.shadow.light)];
-        const float fov = std::min(std::acos(Clamp(l.cosOuter, -1, 1)) * 2 * kRad2Deg * 1.1f, 170.0f);
-        f.shadow.viewProjection = Mat4::Perspective(fov, 1.0f, 0.05f, std::max(l.range, 0.1f)) * l.view;
+        ConeViewProjection(l, f.shadow.viewProjection);
         f.shadow.active = true;
         Plane planes[6];
         FrustumPlanes(f.shadow.viewProjection, planes);
         // What the light cannot see through the doorways from where it is stands behind walls
         // that are nearer to it in the map: only what it sees casts (in view of a camera or not).
-        const bool byRooms = !portals.empty() && portals.Begin(l.position, planes);
+        const bool byRooms = cullByRooms && !portals.empty() && portals.Begin(l.position, planes);
         for (size_t ri = 0; ri < world.renderers.size(); ++ri) {
             MeshRenderer* r = world.renderers[ri];
             GameObject& go = r->gameObject();
@@ -358,7 +394,12 @@ void RenderSystem::buildFrame() const
         Plane planes[6];
         FrustumPlanes(v.viewProjection, planes);
         // A camera in a room sees only what the doorways in its view let it see.
-        const bool byRooms = !portals.empty() && portals.Begin(v.position, planes);
+        // The rooms in view also bound the lamps: a floor under the whole house takes the kitchen's
+        // lamp only while the kitchen is seen (so the picture is the same, culled by rooms or not).
+        const bool walked = !portals.empty() && portals.Begin(v.position, planes);
+        const bool byRooms = cullByRooms && walked;
+        const uint64_t roomsInView = walked ? portals.reachedRooms() : ~uint64_t(0);
+        const detail::PortalCuller* reach = lightByRooms && !portals.empty() ? &portals : nullptr;
         for (size_t ri = 0; ri < world.renderers.size(); ++ri) {
             MeshRenderer* r = world.renderers[ri];
             GameObject& go = r->gameObject();
@@ -398,7 +439,9 @@ void RenderSystem::buildFrame() const
                 item.lightmapScaleOffset = r->lightmapScaleOffset;
                 item.lightmapFlicker = flicker;
                 const bool lit = item.material->lit;
-                item.lightCount = lit ? SelectLights(f.lights, c, radius, box, maxLights, item.lights, lightmap >= 0) : 0;
+                item.lightCount = lit ? SelectLights(f.lights, c, radius, box, maxLights, item.lights, lightmap >= 0, reach,
+                                                       m_rendererRooms[ri] & roomsInView)
+                                        : 0;
                 m_stats.drawLights += item.lightCount;
                 const Texture* tex = item.material->texture.get();
                 bool spots = false, shadowed = false;

@@ -145,6 +145,7 @@ Result<std::shared_ptr<Texture>> Texture::Load(const std::string& path)
         auto t = std::make_shared<Texture>();
         t->width = w;
         t->height = h;
+        t->m_source = path;
         LoadJobs::Start([t, path, cache = CacheEntryFor(path, w, h)] { Decode(*t, path, cache, t->m_decodeError); });
         return t;
     }
@@ -154,9 +155,28 @@ Result<std::shared_ptr<Texture>> Texture::Load(const std::string& path)
     if (!data) return Result<std::shared_ptr<Texture>>::Fail(path + ": " + FailureReason());
     t->width = w;
     t->height = h;
+    t->m_source = path;
     t->pixels.assign(data, data + size_t(w) * size_t(h) * 4);
     stbi_image_free(data);
     return t;
+}
+
+void Texture::ReleasePixels()
+{
+    if (keepPixels || m_source.empty() || pixels.empty()) return;
+    std::vector<uint8_t>().swap(pixels);
+    m_released = true;
+}
+
+bool Texture::RestorePixels()
+{
+    if (!pixels.empty()) return true;
+    if (!m_released) return false;
+    m_released = false;
+    std::string error;
+    Decode(*this, m_source, CacheEntryFor(m_source, width, height), error);
+    if (pixels.empty()) Log::Warning("Texture \"" + name + "\": " + (error.empty() ? m_source + ": unreadable" : error) + " when read again; not drawn");
+    return !pixels.empty();
 }
 
 void Texture::Prefetch(const std::string& path)

@@ -21,6 +21,9 @@ public:
     std::vector<uint8_t> pixels; // RGBA8, first row at the top of the image
     bool repeat = true;          // wrap mode: repeat (tiling) or clamp to the edge
     bool mipmaps = true;
+    // Off for a picture that is only drawn (a lightmap): once the GL back end has it, its pixels
+    // go (ReleasePixels) instead of being held twice, and are read again from its file when needed.
+    bool keepPixels = true;
 
     // Decodes a PNG (or any format stb_image reads) from a file. While a load batch is open
     // (LoadJobs: a scene load) only the picture's size is read here and its pixels are
@@ -31,6 +34,13 @@ public:
     // lightmaps, named in its settings, which are read after its objects).
     static void Prefetch(const std::string& path);
     const std::string& decodeError() const { return m_decodeError; }
+    // Whether the picture is there to draw: its pixels, or released ones that can be read again.
+    bool loaded() const { return !pixels.empty() || m_released; }
+    // Lets the pixels go (keepPixels off, a picture read from a file); RestorePixels reads them
+    // again (from the data folder's cache of decoded pictures, else the file), false and
+    // nothing loaded when that fails.
+    void ReleasePixels();
+    bool RestorePixels();
     // A texture of one colour (fallbacks, tests).
     static std::shared_ptr<Texture> Solid(Color c, int size = 4);
 
@@ -42,6 +52,8 @@ private:
     uint64_t m_serial;
     uint32_t m_version = 1;
     std::string m_decodeError; // written by a load job, read once its batch has ended
+    std::string m_source;      // the file it was read from
+    bool m_released = false;   // the pixels went after their upload
 };
 
 // Registers the loader: "textures/<name>.png" over the asset search paths.

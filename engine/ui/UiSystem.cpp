@@ -602,6 +602,22 @@ void UiSystem::OnGUIBegin()
     float dt = Engine::Current() ? Engine::Current()->time().unscaledDeltaTime : 0.0f;
     io.DeltaTime = dt > 0 ? dt : 1.0f / 60.0f;
     if (m_gl) {
+        // The GL back end makes its font texture in RGBA from an RGBA copy of the atlas (8 MB
+        // for a moment, on the first frame): it makes its objects with a small stand-in atlas
+        // instead, and the real one goes into that texture below, as its one channel.
+        if (!io.Fonts->TexID && !io.Fonts->TexPixelsRGBA32) {
+            ImFontAtlas* atlas = io.Fonts;
+            ImFontAtlas standIn;
+            standIn.AddFontDefault();
+            io.Fonts = &standIn;
+            const bool made = ImGui_ImplOpenGL3_CreateDeviceObjects();
+            const ImTextureID texture = standIn.TexID;
+            io.Fonts = atlas;
+            unsigned char* pixels = nullptr;
+            int w = 0, h = 0;
+            atlas->GetTexDataAsAlpha8(&pixels, &w, &h);
+            if (made) atlas->SetTexID(texture);
+        }
         ImGui_ImplOpenGL3_NewFrame();
         // The font atlas is in a GL texture from the first frame on: the texture keeps one channel
         // (a quarter of the back end's RGBA), and the pixels (5 MB) and the font files (2 MB) go.

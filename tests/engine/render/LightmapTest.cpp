@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <stb_image.h>
+#include <stb_image_write.h>
 
+#include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/QualitySettings.h"
 #include "engine/render/Camera.h"
@@ -209,6 +211,49 @@ TEST(Lightmaps, ALightmappedWallShowsItsBakedLightAndOnlyTheLightsThatMove)
         gh::RenderSettings::Get().useLightmaps = true;
         gh::RenderSettings::Get().lightmaps = {nullptr};
         EXPECT_GT(f.At(centre), 0.9f);
+    }
+    gh::Platform::Shutdown();
+}
+
+// A lightmap read from a file is held once: the GL texture keeps it and its pixels go; when it
+// must go up again (here: it changed) they are read back from the file, and a file gone by then
+// leaves the wall lit directly, with a log line.
+TEST(Lightmaps, ALightmapIsHeldOnceOnTheGpuAndReadAgainWhenItMustGoUpAgain)
+{
+    if (std::getenv("GRIMHOLD_NO_GL")) GTEST_SKIP() << "GRIMHOLD_NO_GL is set";
+    if (!OpenWindow()) return;
+    {
+        LitFrame f;
+        const std::string png = f.path + ".lightmap.png";
+        {
+            auto solid = gh::Texture::Solid({0.5f, 0.5f, 0.5f, 1}, 4);
+            ASSERT_TRUE(stbi_write_png(png.c_str(), 4, 4, 4, solid->pixels.data(), 16));
+        }
+        auto loaded = gh::Texture::Load(png);
+        ASSERT_TRUE(loaded.ok());
+        gh::Texture& t = *loaded.value();
+        t.name = "Room";
+        t.repeat = t.mipmaps = t.keepPixels = false;
+        gh::RenderSettings::Get().lightmaps = {loaded.value()};
+        gh::RenderSettings::Get().lightmapScale = 2;
+        f.Wall({0, 0, 3}, {6, 6, 0.1f})->GetComponent<gh::MeshRenderer>()->lightmapIndex = 0;
+        const gh::Vec3 centre{0, 0, 2.95f};
+        for (int frame = 0; frame < 2; ++frame) {
+            EXPECT_NEAR(f.At(centre), 0.5f, 0.04f) << "frame " << frame;
+            EXPECT_TRUE(t.pixels.empty() && t.loaded()) << "on the GPU alone";
+        }
+        t.MarkChanged();
+        EXPECT_NEAR(f.At(centre), 0.5f, 0.04f) << "read again and up again";
+        EXPECT_TRUE(t.pixels.empty() && t.loaded());
+
+        fs::remove(png);
+        t.MarkChanged();
+        gh::LogCapture log;
+        f.Lamp({0, 0, 1}, 1);
+        f.At(centre);
+        EXPECT_FALSE(t.loaded());
+        EXPECT_EQ(log.countContaining("when read again; not drawn"), 1);
+        EXPECT_GT(f.At(centre), 0.6f) << "lit directly by the lamp, as without a lightmap";
     }
     gh::Platform::Shutdown();
 }

@@ -174,6 +174,33 @@ TEST(RoomCulling, TheTorchsShadowIsCastByWhatItsLightSeesWhereverTheCameraLooks)
     gh::RenderSettings::Get().portalCulling = true;
 }
 
+TEST(RoomCulling, ALampLightsWhatItsLightGetsToThroughTheDoorwaysNotThroughTheWall)
+{
+    TwoRooms h;
+    gh::GameObject* lamp = h.w.Create("lamp");
+    lamp->transform().setPosition({-1, 2, 2.5f});
+    lamp->AddComponent<gh::Light>()->range = 8;
+    struct Case {
+        gh::GameObject* thing;
+        gh::Vec3 eye;
+        float yaw;
+        int lights;
+    };
+    // Its own room; the east room beside it, behind the wall (within its range); the east room
+    // in line with the doorway from the lamp; each seen from its own room.
+    for (Case c : {Case{h.Thing("by the lamp", {-2, 1, 2.5f}), {-4, 1, 2.5f}, 90, 1},
+                   Case{h.Thing("behind the wall", {1, 1, 2.5f}), {4, 1, 2.5f}, 270, 0},
+                   Case{h.Thing("through the doorway", {1, 1, -2.5f}), {4, 1, -2.5f}, 270, 1}}) {
+        ASSERT_TRUE(h.Drawn(c.thing, c.eye, c.yaw)) << c.thing->name;
+        EXPECT_EQ(gh::Renderer::stats().drawLights, c.lights) << c.thing->name;
+    }
+    // Switched off, its range alone decides.
+    gh::RenderSettings::Get().lightsByRooms = false;
+    ASSERT_TRUE(h.Drawn(h.w.Find("behind the wall"), {4, 1, 2.5f}, 270));
+    EXPECT_EQ(gh::Renderer::stats().drawLights, 1);
+    gh::RenderSettings::Get().lightsByRooms = true;
+}
+
 TEST(RoomCulling, TheWalkNarrowsThroughEveryDoorwayOnTheWay)
 {
     // Three rooms in a row along X, each 4 long, joined by doorways 1 wide at z = 0.
