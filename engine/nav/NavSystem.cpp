@@ -249,11 +249,11 @@ void RegisterNavComponents()
 {
     RegisterComponent<NavMeshAgent>("NavMeshAgent");
     RegisterComponent<NavMeshObstacle>("NavMeshObstacle");
-    SceneBuilder::RegisterSettings("navigation", [](const json& section, ReadContext& ctx) {
+    SceneBuilder::RegisterSettings("navigation", [](const json& section, ReadContext& ctx, std::function<void()>& apply) {
         NavSettings s;
         if (!ReadFields(s, section, ctx)) return false;
         s.Sanitize(ctx.file);
-        NavSystem::SetPendingSettings(s);
+        apply = [s] { NavSystem::SetPendingSettings(s); };
         return true;
     });
 }

@@ -1016,24 +1016,17 @@ void PhysicsWorld::processContacts()
         Rigidbody* rb = self->attachedRigidbody();
         if (rb && &rb->gameObject() != &self->gameObject()) fn(rb->gameObject());
     };
+    deliverTriggers(Event::Enter);
+    deliverTriggers(Event::Exit);
+    deliverTriggers(Event::Stay);
     for (const Event& e : events) {
         const TriggerPair& p = e.pair;
         if (Object::Resolve(p.ida) != p.a || Object::Resolve(p.idb) != p.b) continue;
         bool live = p.a->m_slot >= 0 && p.b->m_slot >= 0;
         switch (e.type) {
         case Event::Enter:
-            if (!live || !m_triggerPairs.count(e.key)) break;
-            deliver(p.a, [&](GameObject& go) { Engine::SendTriggerEnter(go, p.b); });
-            deliver(p.b, [&](GameObject& go) { Engine::SendTriggerEnter(go, p.a); });
-            break;
         case Event::Stay:
-            if (!live || !m_triggerPairs.count(e.key)) break;
-            deliver(p.a, [&](GameObject& go) { Engine::SendTriggerStay(go, p.b); });
-            deliver(p.b, [&](GameObject& go) { Engine::SendTriggerStay(go, p.a); });
-            break;
         case Event::Exit:
-            deliver(p.a, [&](GameObject& go) { Engine::SendTriggerExit(go, p.b); });
-            deliver(p.b, [&](GameObject& go) { Engine::SendTriggerExit(go, p.a); });
             break;
         case Event::Collide: {
             if (!live || !m_collisionPairs.count(e.key)) break;
@@ -1066,6 +1059,61 @@ void PhysicsWorld::processContacts()
             break;
         }
         }
+    }
+}
+
+// Trigger messages of one kind, grouped by the object that receives them (each in the order
+// it first receives one): the receiver's components are looked up once a step, not once a
+// pair, and its attached body once, so one object with thousands of trigger boxes in touch
+// costs a step what its overlaps cost. Each pair is checked again when its turn comes.
+void PhysicsWorld::deliverTriggers(int type)
+{
+    const std::vector<Event>& events = m_events;
+    std::unordered_map<const GameObject*, Rigidbody*> bodies;
+    auto bodyOf = [&](Collider* c) -> Rigidbody* {
+        if (c->isController()) return nullptr;
+        auto [it, fresh] = bodies.try_emplace(&c->gameObject(), nullptr);
+        if (fresh) it->second = c->attachedRigidbody();
+        return it->second;
+    };
+    struct Due {
+        size_t event;
+        bool toB; // the pair's b receives it (the other is a)
+    };
+    std::vector<GameObject*> receivers;
+    std::vector<std::vector<Due>> groups;
+    std::unordered_map<const GameObject*, size_t> groupOf;
+    auto add = [&](GameObject& go, Due d) {
+        auto [it, fresh] = groupOf.try_emplace(&go, receivers.size());
+        if (fresh) {
+            receivers.push_back(&go);
+            groups.emplace_back();
+        }
+        groups[it->second].push_back(d);
+    };
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (events[i].type != type) continue;
+        for (bool toB : {false, true}) {
+            Collider* self = toB ? events[i].pair.b : events[i].pair.a;
+            if (Object::Resolve(toB ? events[i].pair.idb : events[i].pair.ida) != self) continue;
+            add(self->gameObject(), {i, toB});
+            Rigidbody* rb = bodyOf(self);
+            if (rb && &rb->gameObject() != &self->gameObject()) add(rb->gameObject(), {i, toB});
+        }
+    }
+    const Engine::TriggerMoment moment = type == Event::Enter ? Engine::TriggerMoment::Enter
+                                         : type == Event::Stay ? Engine::TriggerMoment::Stay
+                                                               : Engine::TriggerMoment::Exit;
+    for (size_t g = 0; g < receivers.size(); ++g) {
+        const std::vector<Due>& due = groups[g];
+        Engine::SendTriggerMoments(*receivers[g], moment, due.size(), [&](size_t k) -> Collider* {
+            const Event& e = events[due[k].event];
+            const TriggerPair& p = e.pair;
+            if (Object::Resolve(p.ida) != p.a || Object::Resolve(p.idb) != p.b) return nullptr;
+            // Enters and stays only while the pair is still in touch; exits always.
+            if (type != Event::Exit && (p.a->m_slot < 0 || p.b->m_slot < 0 || !m_triggerPairs.count(e.key))) return nullptr;
+            return due[k].toB ? p.a : p.b;
+        });
     }
 }
 

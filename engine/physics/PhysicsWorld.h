@@ -210,6 +210,7 @@ private:
         TriggerPair pair;
         uint64_t key = 0;
     };
+    void deliverTriggers(int type); // this step's trigger events of one Event::Type
     // Scratch of one step, kept for their capacity: the first m_contactCount contacts are this step's.
     std::vector<ContactAcc> m_contacts;
     size_t m_contactCount = 0;

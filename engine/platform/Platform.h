@@ -78,6 +78,12 @@ public:
     static void SetClipboardText(const std::string& text);
     static std::string clipboardText();
 
+    // Headless there is no SDL to turn SIGTERM and SIGINT into a quit: after this call they
+    // set quitSignalled(), which the frame loop reads to end the game the ordinary way (with
+    // the quit-time saves). A second signal of either kind ends the process at once.
+    static void CatchQuitSignals();
+    static bool quitSignalled();
+
     // The folder holding the running executable, with a trailing slash; empty
     // where the system cannot tell. Works before Init and headless.
     static std::string executableDir();
