@@ -18,7 +18,9 @@
 
 #include "FuzzCheck.h"
 #include "engine/core/Log.h"
+#include "engine/render/Material.h"
 #include "engine/render/Model.h"
+#include "engine/render/Texture.h"
 
 namespace {
 std::string g_assets;

@@ -165,6 +165,43 @@ TEST(Triggers, ChildColliderOfABodyReportsToTheBodyToo)
     EXPECT_EQ(rootRec->enters, 1);
 }
 
+TEST(Triggers, ManyBoxesOnOneObjectReportEachOverlapAndAHandlerCanEndTheRest)
+{
+    // One object with 200 trigger boxes in one place and a body in all of them: one stay per
+    // box and step on each side (bench/physics/TriggerBench times 10,000 of them).
+    PhysicsWorldTest t;
+    GameObject* swarm = t.world.Create("Swarm");
+    for (int i = 0; i < 200; ++i) {
+        auto* b = swarm->AddComponent<gh::BoxCollider>();
+        b->isTrigger = true;
+        b->size = {2, 2, 2};
+    }
+    auto* swarmRec = swarm->AddComponent<ContactRecorder>();
+    GameObject* visitor = t.Box("Visitor", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    visitor->AddComponent<Rigidbody>()->isKinematic = true;
+    auto* rec = visitor->AddComponent<ContactRecorder>();
+    t.Steps(3);
+    EXPECT_EQ(swarmRec->enters, 200);
+    EXPECT_EQ(rec->enters, 200);
+    EXPECT_EQ(swarmRec->stays, 3 * 200);
+    EXPECT_EQ(rec->stays, 3 * 200);
+
+    // A handler that switches the visitor's collider off ends its pairs: the remaining stays
+    // of that step are not delivered, and each pair exits once.
+    struct Stopper : gh::Component {
+        int stays = 0;
+        void OnTriggerStay(gh::Collider* other)
+        {
+            if (++stays == 5) other->setEnabled(false);
+        }
+    };
+    auto* stopper = swarm->AddComponent<Stopper>();
+    t.Steps(2);
+    EXPECT_EQ(stopper->stays, 5);
+    EXPECT_EQ(rec->exits, 200);
+    EXPECT_EQ(swarmRec->exits, 200);
+}
+
 TEST(Queries, NearestHitWinsAndAWallHidesWhatIsBehindIt)
 {
     PhysicsWorldTest t;
