@@ -4,9 +4,9 @@
 // and any bytes in place of a cache entry are refused or are the picture itself, never a
 // crash, a hang or a picture of the wrong size.
 //
-// The input is the picture file; its first 64 bytes reversed also stand in for the cache
-// entry of a fixed 512 x 512 picture (one large enough to be kept), after the header that
-// entry would have.
+// The input is the picture file; for inputs whose length is a multiple of four, its last 64
+// bytes reversed also stand in for the cache entry of a fixed 512 x 512 picture (one large
+// enough to be kept), after the header that entry would have.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -69,7 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK((first == nullptr) == (again == nullptr));
     if (first && again && !first->pixels.empty() && !again->pixels.empty()) FUZZ_CHECK(first->pixels == again->pixels);
 
-    // The fixed picture's entry (the only one of its size), overwritten after its header.
+    // The fixed picture's entry (the only one of its size), overwritten after its header: for
+    // one input in four, since each rewrite of the 1 MB entry is synced to disk.
+    if (size % 4 != 0) return 0;
     auto kept = LoadInBatch((g_root / "fixed.png").string());
     FUZZ_CHECK(kept && kept->pixels == g_fixed);
     std::error_code ec;
