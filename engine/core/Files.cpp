@@ -13,12 +13,6 @@ namespace {
 std::string Why(int err) { return std::strerror(err); }
 } // namespace
 
-bool IsPlainFile(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 Status WriteFileReplacing(const std::string& path, std::string_view bytes)
 {
     const std::string tmp = path + ".tmp";

@@ -17,7 +17,4 @@ namespace gh {
 // here. On failure the target is untouched and the error says why.
 Status WriteFileReplacing(const std::string& path, std::string_view bytes);
 
-// Whether path names a regular file, looked at without following a link.
-bool IsPlainFile(const std::string& path);
-
 } // namespace gh
