@@ -3,6 +3,8 @@
 // grow with the triggers that overlap something, not with every trigger against every other.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -42,6 +44,17 @@ void BM_TriggersOnOneObject(benchmark::State& state)
     for (auto _ : state) world.StepFrames(1, 0.02f);
     state.counters["stays_per_step"] = double(counter->stays) / double(state.iterations() + 5);
 }
-BENCHMARK(BM_TriggersOnOneObject)->ArgsProduct({{100, 1000, 10000}, {0, 1}})->ArgNames({"triggers", "stacked"})->Unit(benchmark::kMicrosecond);
+// Up to 3000 here, so the smoke run with the tests stays short (3000 stacked boxes are 4.5 million
+// overlapping pairs for Bullet's broadphase to refuse as they are added); GRIMHOLD_BENCH_TRIGGERS=10000
+// adds that many, stacked and on the grid.
+BENCHMARK(BM_TriggersOnOneObject)->ArgsProduct({{100, 1000, 3000}, {0, 1}})->ArgNames({"triggers", "stacked"})->Unit(benchmark::kMicrosecond);
+const int kMoreTriggers = [] {
+    const char* n = std::getenv("GRIMHOLD_BENCH_TRIGGERS");
+    const int count = n ? std::atoi(n) : 0;
+    if (count > 0)
+        benchmark::RegisterBenchmark("BM_TriggersOnOneObject", BM_TriggersOnOneObject)
+            ->ArgsProduct({{count}, {0, 1}})->ArgNames({"triggers", "stacked"})->Unit(benchmark::kMicrosecond);
+    return count;
+}();
 
 } // namespace
