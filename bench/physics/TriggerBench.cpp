@@ -1,8 +1,10 @@
-// Trigger volumes in numbers: one object carrying N trigger boxes on a grid or stacked,
+// Trigger volumes in numbers: one object carrying N trigger boxes on a grid or stacked (and
+// then also carried about),
 // and a body lying in a few of them, stepped at the physics step. What a step costs should
 // grow with the triggers that overlap something, not with every trigger against every other.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/physics/Colliders.h"
@@ -21,6 +23,7 @@ void BM_TriggersOnOneObject(benchmark::State& state)
 {
     const int n = int(state.range(0));
     const bool stacked = state.range(1) != 0;
+    const bool moving = state.range(1) == 2; // stacked, and the object carried about every step
     gh::RegisterPhysicsComponents();
     grimhold::test::TestWorld world;
     gh::InstallPhysics(world.engine());
@@ -41,19 +44,23 @@ void BM_TriggersOnOneObject(benchmark::State& state)
     item->AddComponent<gh::BoxCollider>()->size = {1.2f, 1, 1};
     item->AddComponent<gh::Rigidbody>();
     world.StepFrames(5, 0.02f);
-    for (auto _ : state) world.StepFrames(1, 0.02f);
+    float t = 0;
+    for (auto _ : state) {
+        if (moving) swarm->transform().setPosition({0.2f * std::sin(t += 0.1f), 0, 0});
+        world.StepFrames(1, 0.02f);
+    }
     state.counters["stays_per_step"] = double(counter->stays) / double(state.iterations() + 5);
 }
 // Up to 3000 here, so the smoke run with the tests stays short (3000 stacked boxes are 4.5 million
 // overlapping pairs for Bullet's broadphase to refuse as they are added); GRIMHOLD_BENCH_TRIGGERS=10000
 // adds that many, stacked and on the grid.
-BENCHMARK(BM_TriggersOnOneObject)->ArgsProduct({{100, 1000, 3000}, {0, 1}})->ArgNames({"triggers", "stacked"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TriggersOnOneObject)->ArgsProduct({{100, 1000, 3000}, {0, 1, 2}})->ArgNames({"triggers", "stacked"})->Unit(benchmark::kMicrosecond);
 const int kMoreTriggers = [] {
     const char* n = std::getenv("GRIMHOLD_BENCH_TRIGGERS");
     const int count = n ? std::atoi(n) : 0;
     if (count > 0)
         benchmark::RegisterBenchmark("BM_TriggersOnOneObject", BM_TriggersOnOneObject)
-            ->ArgsProduct({{count}, {0, 1}})->ArgNames({"triggers", "stacked"})->Unit(benchmark::kMicrosecond);
+            ->ArgsProduct({{count}, {0, 1, 2}})->ArgNames({"triggers", "stacked"})->Unit(benchmark::kMicrosecond);
     return count;
 }();
 
