@@ -2,6 +2,7 @@
 #include "Files.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +13,16 @@ namespace gh {
 namespace {
 std::string Why(int err) { return std::strerror(err); }
 } // namespace
+
+Status CreateOwnFolder(const std::string& dir)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    auto st = std::filesystem::symlink_status(dir, ec);
+    if (ec) return Status::Fail(dir + ": cannot be created (" + ec.message() + ")");
+    if (!std::filesystem::is_directory(st)) return Status::Fail(dir + ": is not a folder of its own (a link or a file is in its place)");
+    return Ok{};
+}
 
 Status WriteFileReplacing(const std::string& path, std::string_view bytes)
 {

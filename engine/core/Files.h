@@ -17,4 +17,8 @@ namespace gh {
 // here. On failure the target is untouched and the error says why.
 Status WriteFileReplacing(const std::string& path, std::string_view bytes);
 
+// Creates a folder of the data folder (and those above it) and checks that it is a real
+// folder, not a link planted to lead the game's writes elsewhere.
+Status CreateOwnFolder(const std::string& dir);
+
 } // namespace gh

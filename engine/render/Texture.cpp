@@ -111,13 +111,8 @@ uint64_t ContentHash(const std::string& bytes)
 // The picture cache's folder in the data folder: a real folder, never a link out of it.
 std::string CacheFolder(const std::string& dataDir)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path dir = fs::path(dataDir) / "pictures";
-    fs::create_directories(dir, ec);
-    auto st = fs::symlink_status(dir, ec);
-    if (ec || !fs::is_directory(st)) return {};
-    return dir.string();
+    std::string dir = (std::filesystem::path(dataDir) / "pictures").string();
+    return CreateOwnFolder(dir) ? dir : std::string();
 }
 
 // The cache entry for a picture of this size, or none (no data folder, a small picture).

@@ -76,3 +76,19 @@ TEST(Files, PreferencesWriteAroundALinkPlantedAtTheirTemporaryFile)
     q.Open(file.string());
     EXPECT_EQ(q.GetString("NewDataKey"), "<xml/>");
 }
+
+TEST(Files, ACacheFolderMustBeAFolderOfItsOwn)
+{
+    ScratchDir dir{"grimhold-files"};
+    ScratchDir other{"grimhold-files-other"};
+    EXPECT_TRUE(gh::CreateOwnFolder((dir / "navmesh").string()).ok());
+    EXPECT_TRUE(gh::CreateOwnFolder((dir / "a" / "b").string()).ok());
+    EXPECT_TRUE(fs::is_directory(dir / "a" / "b"));
+    // A link planted in its place would lead every cache write into another user's folder.
+    fs::create_directory_symlink(other.path(), dir / "pictures");
+    gh::Status s = gh::CreateOwnFolder((dir / "pictures").string());
+    EXPECT_FALSE(s.ok());
+    EXPECT_NE(s.error().find("not a folder of its own"), std::string::npos) << s.error();
+    std::ofstream(dir / "file") << "x";
+    EXPECT_FALSE(gh::CreateOwnFolder((dir / "file").string()).ok());
+}
