@@ -3,7 +3,7 @@
 is replaced by a mutated one, many times, and counts how each run ended.
 
     tools/campaign/hostile_assets.py GAME_BINARY ASSETS_DIR GENERATED_DIR OUT_DIR [--runs N] [--jobs J] [--frames F]
-                                     [--seed-base B]
+                                     [--seed-base B] [--only PATH_PART]
 
 GAME_BINARY is the sanitized build's game (build/test/app/grimhold); ASSETS_DIR the checkout's
 assets/, GENERATED_DIR the build's generated sounds and textures (build/test/assets/generated).
@@ -278,6 +278,7 @@ def main():
     ap.add_argument('--runs', type=int, default=300); ap.add_argument('--jobs', type=int, default=4)
     ap.add_argument('--frames', type=int, default=5); ap.add_argument('--kinds', default='model,sound,picture')
     ap.add_argument('--seed-base', type=int, default=0, help='another base gives other mutations')
+    ap.add_argument('--only', default='', help='mutate only the files whose path contains this (models/Enemy.glb)')
     args = ap.parse_args()
     os.makedirs(args.out, exist_ok=True)
     # A copy of the game, so that a rebuild meanwhile changes nothing of the campaign.
@@ -298,6 +299,7 @@ def main():
     jobs = []
     for kind in args.kinds.split(','):
         files = used_by_game(base, KINDS[kind][0](base, os.path.join(base, 'generated')))
+        files = [f for f in files if args.only in f] or files
         for i in range(args.runs):
             seed = args.seed_base + 1000 * (list(KINDS).index(kind) + 1) + i
             jobs.append((kind, files[random.Random(seed).randrange(len(files))], seed))
