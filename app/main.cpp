@@ -270,6 +270,8 @@ int main(int argc, char** argv)
     // in a window as headless: work on other threads lands at fixed frames too.
     bool fixedStep = options.headless || !options.inputScript.empty() || !screenshot.empty() || bot;
     options.lockstep = fixedStep;
+    // In a window SDL turns SIGTERM and SIGINT into a quit; headless the frame loop looks for them.
+    if (options.headless) gh::Platform::CatchQuitSignals();
 
     startup.Begin();
     if (startup.on) options.traceStep = [&](const char* step) { startup.Step(step); };
@@ -338,6 +340,10 @@ int main(int argc, char** argv)
     if (options.headless) {
         const float dt = 1.0f / 60.0f;
         for (uint64_t f = 0; (!framesSet || f < frames) && !engine.quitRequested(); ++f) {
+            if (gh::Platform::quitSignalled()) {
+                gh::Log::Info("Quit signal: the game ends as it does when closed");
+                break;
+            }
             engine.Step(dt);
             if (f == 0) startup.Step("first frame");
         }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes what the game reads from outside (settings record, preferences file, scenes with templates,
-# navigation cache, scripted input, the remote-configuration service's answers) with the libFuzzer
+# navigation cache, scripted input, the remote-configuration service's answers, models, sounds, pictures
+# and the decoded-picture cache) with the libFuzzer
 # harnesses under tests/fuzz, built with clang in build/fuzz (ASan, UBSan and float-to-integer checks).
 #
 #   ./scripts/fuzz.sh                      every harness for 300 s, three at a time
@@ -28,7 +29,7 @@ while [ $# -gt 0 ]; do
     *) names+=("$1"); shift ;;
   esac
 done
-all=(settings_record preferences scene nav_cache input_script remote_values)
+all=(settings_record preferences scene nav_cache input_script remote_values model wav picture_cache)
 [ ${#names[@]} -eq 0 ] && names=("${all[@]}")
 
 if ! command -v clang++ >/dev/null 2>&1 || ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |

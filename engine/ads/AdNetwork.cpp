@@ -112,7 +112,7 @@ void AdNetwork::RunOnWorker(std::function<void()> job) { m_loads->Post(std::move
 
 void AdNetwork::LogLater(LogLevel level, std::string message)
 {
-    PostToMain([level, message = std::move(message)] { Log::Write(level, message); });
+    PostToMain([level, message = Printable(message)] { Log::Write(level, message); }); // it quotes the ad server
 }
 
 } // namespace gh::ads

@@ -128,7 +128,7 @@ void OstrelSdk::loaded(const std::string& id, uint64_t gen, Result<AdCreative> r
     if (!r) {
         p.status = Placement::Failed;
         p.retryAt = ClockSeconds() + 30;
-        Log::Warning("Ostrel: no fill for placement " + id + ": " + r.error());
+        Log::Warning("Ostrel: no fill for placement " + id + ": " + Printable(r.error())); // the error quotes the ad server
         notify([msg = "no fill for " + id + ": " + r.error()](OstrelListener& l) { l.OnOstrelAdsDidError(msg); });
         return;
     }

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <cmath>
+#include <cstdio>
 
 #include <vorbis/vorbisfile.h>
 
+#include "engine/core/Json.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Assets.h"
 
 namespace gh {
@@ -38,13 +40,14 @@ Result<std::shared_ptr<AudioClip>> AudioClip::FromWav(const std::vector<uint8_t>
         const uint8_t* chunk = b.data() + at;
         size_t size = U32(chunk + 4);
         size_t avail = std::min(size, b.size() - at - 8); // a cut-off file keeps what it has
-        if (std::memcmp(chunk, "fmt ", 4) == 0 && avail >= 16) {
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (avail < 16) return fail("the fmt chunk is cut short");
             format = U16(chunk + 8);
             channels = U16(chunk + 10);
             rate = int(U32(chunk + 12));
             bits = U16(chunk + 22);
             if (format == 0xFFFE && avail >= 40) format = U16(chunk + 8 + 24); // extensible: the sub-format's tag
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
+        } else if (std::memcmp(chunk, "data", 4) == 0 && !data) {
             data = chunk + 8;
             dataSize = avail;
         }
@@ -59,6 +62,8 @@ Result<std::shared_ptr<AudioClip>> AudioClip::FromWav(const std::vector<uint8_t>
         return fail("unsupported sample format " + std::to_string(format) + " with " + std::to_string(bits) + " bits");
     size_t bytesPer = size_t(bits / 8);
     size_t count = dataSize / bytesPer / size_t(channels) * size_t(channels);
+    // A data chunk shorter than one frame (0 or 1 bytes) holds no sound at all.
+    if (count == 0) return fail("the data chunk holds no whole sample frame");
     std::vector<int16_t> out(count);
     if (format == 1 && bits == 16) {
         // Already what clips hold (little-endian, as every machine the game runs on).
@@ -71,7 +76,7 @@ Result<std::shared_ptr<AudioClip>> AudioClip::FromWav(const std::vector<uint8_t>
         if (isFloat) {
             float f;
             std::memcpy(&f, s, 4);
-            v = int32_t(std::max(-1.0f, std::min(1.0f, f)) * 32767.0f);
+            v = std::isfinite(f) ? int32_t(std::max(-1.0f, std::min(1.0f, f)) * 32767.0f) : 0;
         } else if (bits == 8) {
             v = (int32_t(s[0]) - 128) << 8;
         } else if (bits == 16) {
@@ -86,11 +91,48 @@ Result<std::shared_ptr<AudioClip>> AudioClip::FromWav(const std::vector<uint8_t>
     return Create(name, channels, rate, std::move(out));
 }
 
+namespace {
+// Vorbis reads from bytes in memory.
+struct OggBytes {
+    const std::string* bytes;
+    size_t at = 0;
+    static size_t Read(void* to, size_t size, size_t n, void* self)
+    {
+        auto* o = static_cast<OggBytes*>(self);
+        size_t want = size * n, left = o->bytes->size() - o->at;
+        size_t got = std::min(want, left);
+        std::memcpy(to, o->bytes->data() + o->at, got);
+        o->at += got;
+        return size ? got / size : 0;
+    }
+    static int Seek(void* self, ogg_int64_t offset, int whence)
+    {
+        auto* o = static_cast<OggBytes*>(self);
+        ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? ogg_int64_t(o->at) : ogg_int64_t(o->bytes->size());
+        ogg_int64_t to = base + offset;
+        if (to < 0 || to > ogg_int64_t(o->bytes->size())) return -1;
+        o->at = size_t(to);
+        return 0;
+    }
+    static long Tell(void* self) { return long(static_cast<OggBytes*>(self)->at); }
+};
+} // namespace
+
 Result<std::shared_ptr<AudioClip>> AudioClip::FromOggFile(const std::string& path, const std::string& name)
+{
+    auto bytes = ReadTextFile(path, kMaxSoundFileBytes);
+    if (!bytes) return Result<std::shared_ptr<AudioClip>>::Fail("sound " + name + ": " + bytes.error());
+    return FromOgg(bytes.value(), path, name);
+}
+
+Result<std::shared_ptr<AudioClip>> AudioClip::FromOgg(const std::string& bytes, const std::string& path, const std::string& name)
 {
     using R = Result<std::shared_ptr<AudioClip>>;
     OggVorbis_File vf;
-    if (ov_fopen(path.c_str(), &vf) != 0) return R::Fail("sound " + name + ": " + path + " is not a readable Ogg Vorbis file");
+    OggBytes source{&bytes};
+    ov_callbacks io{&OggBytes::Read, &OggBytes::Seek, nullptr, &OggBytes::Tell};
+    if (ov_open_callbacks(&source, &vf, nullptr, 0, io) != 0)
+        return R::Fail("sound " + name + ": " + path + " is not a readable Ogg Vorbis file");
     vorbis_info* info = ov_info(&vf, -1);
     int channels = info ? info->channels : 0;
     int rate = info ? int(info->rate) : 0;
@@ -114,16 +156,17 @@ Result<std::shared_ptr<AudioClip>> AudioClip::FromOggFile(const std::string& pat
 
 Result<std::shared_ptr<AudioClip>> AudioClip::FromFile(const std::string& path, const std::string& name)
 {
-    if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".ogg") == 0) return FromOggFile(path, name);
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return Result<std::shared_ptr<AudioClip>>::Fail("sound " + name + ": cannot open " + path);
-    // One read of the whole file: a byte-wise copy of the game's sounds took tens of milliseconds.
-    std::streamoff size = in.tellg();
-    std::vector<uint8_t> bytes(size > 0 ? size_t(size) : 0);
-    in.seekg(0);
-    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
-        bytes.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
-    return FromWav(bytes, name);
+    // Read without blocking, and only a plain file of bounded size (a pipe in its place cannot hang a load).
+    auto bytes = ReadTextFile(path, kMaxSoundFileBytes);
+    if (!bytes) return Result<std::shared_ptr<AudioClip>>::Fail("sound " + name + ": " + bytes.error());
+    const std::string& b = bytes.value();
+    if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".ogg") == 0) return FromOgg(b, path, name);
+    return FromWav(std::vector<uint8_t>(b.begin(), b.end()), name);
+}
+
+std::shared_ptr<AudioClip> AudioClip::Silent(const std::string& name)
+{
+    return Create(name, 1, 22050, std::vector<int16_t>(2205, 0)); // a tenth of a second
 }
 
 void RegisterAudioClipLoader()
@@ -131,7 +174,11 @@ void RegisterAudioClipLoader()
     Assets::RegisterLoader<AudioClip>([](const std::string& name) -> Result<std::shared_ptr<AudioClip>> {
         std::string path = Assets::FindFile("sounds", name, {".wav", ".ogg"});
         if (path.empty()) return Result<std::shared_ptr<AudioClip>>::Fail("no sound \"" + name + "\" in sounds/ (.wav or .ogg)");
-        return AudioClip::FromFile(path, name);
+        auto clip = AudioClip::FromFile(path, name);
+        if (clip) return clip;
+        // A sound that is there but broken should not stop a scene: it plays as silence.
+        Log::Error(clip.error() + " (" + path + "); it plays as silence");
+        return AudioClip::Silent(name);
     });
 }
 

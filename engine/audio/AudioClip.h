@@ -11,6 +11,9 @@
 
 namespace gh {
 
+// Sound files larger than this are not read.
+constexpr size_t kMaxSoundFileBytes = size_t(64) << 20;
+
 struct AudioClip {
     std::string name;
     int channels = 1;
@@ -24,11 +27,16 @@ struct AudioClip {
     // RIFF WAVE bytes: integer PCM of 8, 16, 24 or 32 bits, or 32-bit float.
     static Result<std::shared_ptr<AudioClip>> FromWav(const std::vector<uint8_t>& bytes, const std::string& name);
     static Result<std::shared_ptr<AudioClip>> FromOggFile(const std::string& path, const std::string& name);
-    // By extension (.wav or .ogg).
+    // Ogg Vorbis bytes (`path` names them in errors).
+    static Result<std::shared_ptr<AudioClip>> FromOgg(const std::string& bytes, const std::string& path, const std::string& name);
+    // By extension (.wav or .ogg), from a plain file of at most kMaxSoundFileBytes.
     static Result<std::shared_ptr<AudioClip>> FromFile(const std::string& path, const std::string& name);
+    // A tenth of a second of silence: what a sound file that does not read plays as.
+    static std::shared_ptr<AudioClip> Silent(const std::string& name);
 };
 
-// Registers the clip loader (Assets::FindFile("sounds", name, {".wav", ".ogg"})).
+// Registers the clip loader (Assets::FindFile("sounds", name, {".wav", ".ogg"})); a file that
+// is there but does not read is logged and plays as silence.
 void RegisterAudioClipLoader();
 
 } // namespace gh

@@ -494,6 +494,27 @@ void Engine::SendTriggerExit(GameObject& go, Collider* other)
 {
     SendToObject(go, [&](Component* c) { if (c->moments().onTriggerExit) c->moments().onTriggerExit(c, other); });
 }
+void Engine::SendTriggerMoments(GameObject& go, TriggerMoment moment, size_t count, const std::function<Collider*(size_t)>& other)
+{
+    if (!go.activeInHierarchy()) return;
+    using Handler = void (*)(Component*, Collider*);
+    std::vector<std::pair<Component*, Handler>> handlers;
+    for (auto& c : go.components()) {
+        const auto& m = c->moments();
+        Handler h = moment == TriggerMoment::Enter ? m.onTriggerEnter : moment == TriggerMoment::Stay ? m.onTriggerStay : m.onTriggerExit;
+        if (h) handlers.push_back({c.get(), h});
+    }
+    if (handlers.empty()) return;
+    for (size_t i = 0; i < count; ++i) {
+        Collider* o = other(i);
+        if (!o) continue;
+        for (auto [c, h] : handlers) {
+            if (!go.activeInHierarchy()) return; // a component switched its object off
+            if (!c->destroyRequested()) h(c, o);
+        }
+    }
+}
+
 void Engine::SendCollisionEnter(GameObject& go, const Collision& col)
 {
     SendToObject(go, [&](Component* c) { if (c->moments().onCollisionEnter) c->moments().onCollisionEnter(c, col); });

@@ -165,6 +165,12 @@ public:
     static void SendTriggerStay(GameObject& go, Collider* other);
     static void SendTriggerExit(GameObject& go, Collider* other);
     static void SendCollisionEnter(GameObject& go, const Collision& c);
+    // One trigger moment for many others at once: go's components are looked up once for
+    // them all (an object with thousands of trigger boxes can get thousands a step), then
+    // each other is delivered to each of them in turn. other(i) gives the i-th, or null when
+    // it is no longer due by its turn (its pair ended in an earlier handler).
+    enum class TriggerMoment { Enter, Stay, Exit };
+    static void SendTriggerMoments(GameObject& go, TriggerMoment moment, size_t count, const std::function<Collider*(size_t)>& other);
 
     // Component lifecycle, used by GameObject.
     void onComponentAdded(Component* c);

@@ -4,9 +4,25 @@
 #include <future>
 #include <vector>
 
+#include "Log.h"
+
 namespace gh {
 
 namespace {
+// A job should throw nothing; one that does is reported, never lost with its thread.
+void Report(const char* what) { Log::Error(std::string("A load job failed: ") + what + "; what it was filling stays empty"); }
+
+void RunReporting(const std::function<void()>& job)
+{
+    try {
+        job();
+    } catch (const std::exception& e) {
+        Report(e.what());
+    } catch (...) {
+        Report("an unknown exception");
+    }
+}
+
 struct State {
     int depth = 0;
     std::vector<std::future<void>> running;
@@ -25,14 +41,14 @@ void LoadJobs::Start(std::function<void()> job)
 {
     if (!job) return;
     if (S().depth == 0) {
-        job();
+        RunReporting(job);
         return;
     }
     try {
         S().running.push_back(std::async(std::launch::async, job)); // a copy: job stays for the fallback
     } catch (const std::system_error&) {
         // No thread to be had: the job runs here instead.
-        job();
+        RunReporting(job);
     }
 }
 
@@ -50,7 +66,15 @@ LoadJobs::Batch::~Batch()
     if (--S().depth > 0) return;
     std::vector<std::future<void>> running;
     running.swap(S().running);
-    for (std::future<void>& f : running) f.wait();
+    for (std::future<void>& f : running) {
+        try {
+            f.get();
+        } catch (const std::exception& e) {
+            Report(e.what());
+        } catch (...) {
+            Report("an unknown exception");
+        }
+    }
     std::vector<std::function<void()>> after;
     after.swap(S().after);
     for (auto& then : after) then();

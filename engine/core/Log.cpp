@@ -33,13 +33,42 @@ const char* Log::LevelName(LogLevel l)
     return "?";
 }
 
+std::string Printable(std::string_view outside)
+{
+    std::string out;
+    out.reserve(outside.size());
+    for (unsigned char c : outside) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20 || c == 0x7f) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 void Log::Write(LogLevel level, std::string_view message)
 {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.toStderr) std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), int(message.size()), message.data());
+    std::string text;
+    if (message.find('\n') != std::string_view::npos) {
+        text.reserve(message.size() + 16);
+        for (char c : message) {
+            text += c;
+            if (c == '\n') text += "    ";
+        }
+    }
+    std::string_view line = text.empty() ? message : std::string_view(text);
+    if (s.toStderr) std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), int(line.size()), line.data());
     if (s.file) {
-        std::fprintf(s.file, "[%s] %.*s\n", LevelName(level), int(message.size()), message.data());
+        std::fprintf(s.file, "[%s] %.*s\n", LevelName(level), int(line.size()), line.data());
         std::fflush(s.file);
     }
     if (!s.sinks.empty()) {

@@ -28,11 +28,19 @@ std::string Str(const A&... args)
     return os.str();
 }
 
+// Text from outside the game (a server's answer, a name it sent) as it may be logged:
+// control characters, line breaks and terminal escape sequences are written out as
+// \n, \r, \t and \xHH (a backslash as \\), so that such text can neither start a line
+// of its own nor restyle the terminal; everything else, UTF-8 included, stays as it is.
+std::string Printable(std::string_view outside);
+
 class Log {
 public:
     static void Info(std::string_view message) { Write(LogLevel::Info, message); }
     static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
     static void Error(std::string_view message) { Write(LogLevel::Error, message); }
+    // A message of several lines is written with its later lines indented, so that only the
+    // first line of a record starts with its level.
     static void Write(LogLevel level, std::string_view message);
     // "info", "warning" or "error", as the log's lines name them.
     static const char* LevelName(LogLevel level);

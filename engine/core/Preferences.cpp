@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Files.h"
 #include "Json.h"
 #include "Log.h"
 
@@ -103,20 +104,12 @@ bool Preferences::Flush()
     std::error_code ec;
     fs::path p(m_path);
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-    std::string tmp = m_path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    bool ok = f != nullptr;
-    if (ok) ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (ok) ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-    if (f) ok = (std::fclose(f) == 0) && ok;
-    if (ok) ok = std::rename(tmp.c_str(), m_path.c_str()) == 0;
-    if (!ok) {
-        int why = errno;
+    Status written = WriteFileReplacing(m_path, text);
+    if (!written) {
         if (!m_writeFailing)
-            Log::Error(Str("Preferences: could not write ", m_path, ": ", std::strerror(why),
+            Log::Error(Str("Preferences: could not write ", m_path, ": ", written.error(),
                            "; changes are kept in memory and written when it works again"));
         m_writeFailing = true;
-        std::remove(tmp.c_str());
         return false;
     }
     if (m_writeFailing) Log::Info(Str("Preferences: ", m_path, " written again"));

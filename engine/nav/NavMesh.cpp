@@ -18,6 +18,7 @@
 #include <recastnavigation/DetourTileCacheBuilder.h>
 #include <recastnavigation/Recast.h>
 
+#include "engine/core/Files.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 
@@ -587,14 +588,7 @@ bool NavMeshData::Save(const std::string& path, uint64_t hash) const
     Put(out, &sum, sizeof sum);
 
     // Written beside and renamed, so a crash never leaves half a file under the real name.
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) return false;
-        f.write(out.data(), std::streamsize(out.size()));
-        if (!f) return false;
-    }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
+    return bool(WriteFileReplacing(path, out));
 }
 
 std::unique_ptr<NavMeshData> NavMeshData::Load(const std::string& path, uint64_t hash, const NavSettings& settings,

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavColliderSource.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -92,9 +93,9 @@ void NavSystem::Build(const NavBuildInput& input)
     Log::Info(Str("Navigation mesh of ", where, " baked: ", mesh->polyCount(), " polygons in ", mesh->tileCount(),
                   " tile layers from ", input.triangleCount(), " triangles in ", int(ms + 0.5), " ms"));
     if (!path.empty() && !mesh->empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-        if (ec || !mesh->Save(path, hash)) Log::Warning("Navigation mesh: cannot write the cache " + path);
+        Status folder = CreateOwnFolder(std::filesystem::path(path).parent_path().string());
+        if (!folder) Log::Warning("Navigation mesh: cannot write the cache: " + folder.error());
+        else if (!mesh->Save(path, hash)) Log::Warning("Navigation mesh: cannot write the cache " + path);
     }
     m_lastSource = "baked";
     adopt(std::move(mesh));
@@ -249,11 +250,11 @@ void RegisterNavComponents()
 {
     RegisterComponent<NavMeshAgent>("NavMeshAgent");
     RegisterComponent<NavMeshObstacle>("NavMeshObstacle");
-    SceneBuilder::RegisterSettings("navigation", [](const json& section, ReadContext& ctx) {
+    SceneBuilder::RegisterSettings("navigation", [](const json& section, ReadContext& ctx, std::function<void()>& apply) {
         NavSettings s;
         if (!ReadFields(s, section, ctx)) return false;
         s.Sanitize(ctx.file);
-        NavSystem::SetPendingSettings(s);
+        apply = [s] { NavSystem::SetPendingSettings(s); };
         return true;
     });
 }

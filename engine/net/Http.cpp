@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include "Curl.h"
 
@@ -64,11 +66,21 @@ UrlParts Parse(const std::string& url)
     return out;
 }
 
+// This machine by address, not by the look of a name: an IPv4 literal in 127.0.0.0/8, the
+// IPv6 literal ::1 (or an IPv4 loopback mapped into IPv6), or the name "localhost", which
+// libcurl resolves to loopback itself. "127.evil.example" is a host name like any other.
 bool IsLoopback(const std::string& host)
 {
     std::string h = host;
     std::transform(h.begin(), h.end(), h.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return h == "localhost" || h == "[::1]" || h == "::1" || h.rfind("127.", 0) == 0;
+    if (h == "localhost") return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, h.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    if (h.size() >= 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, h.c_str(), &v6) != 1) return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Files.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/net/BoundedJson.h"
 #include "engine/net/Http.h"
@@ -96,7 +98,7 @@ RemoteConfig::~RemoteConfig() { m_worker.reset(); }
 
 void RemoteConfig::logLater(std::string message) const
 {
-    if (m_dispatcher) m_dispatcher->Post([message = std::move(message)] { Log::Warning(message); });
+    if (m_dispatcher) m_dispatcher->Post([message = Printable(message)] { Log::Warning(message); }); // it quotes the server
 }
 
 void RemoteConfig::post(std::function<void()> action)
@@ -174,16 +176,14 @@ bool RemoteConfig::readCache(double cacheExpirySeconds, std::map<std::string, st
 {
     if (m_settings.cacheFile.empty()) return false;
     std::error_code ec;
-    auto size = std::filesystem::file_size(m_settings.cacheFile, ec);
-    if (ec) return false; // no cache yet
-    if (size > m_settings.maxBytes * 2 + 1024) {
-        logLater("Remote configuration: the cache " + m_settings.cacheFile + " is too large; ignored");
+    if (!std::filesystem::exists(std::filesystem::symlink_status(m_settings.cacheFile, ec))) return false; // no cache yet
+    // Read without blocking and only if it is a plain file: a pipe put in its place cannot hang the fetch.
+    auto text = ReadTextFile(m_settings.cacheFile, m_settings.maxBytes * 2 + 1024);
+    if (!text) {
+        logLater("Remote configuration: the cache is unusable (" + text.error() + "); ignored");
         return false;
     }
-    std::ifstream in(m_settings.cacheFile, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json j = ParseBounded(ss.str());
+    nlohmann::json j = ParseBounded(text.value());
     auto bad = [&](const std::string& why) {
         logLater("Remote configuration: the cache " + m_settings.cacheFile + " is unusable (" + why + "); fetching anew");
         return false;
@@ -209,19 +209,8 @@ void RemoteConfig::writeCache(const std::map<std::string, std::string>& values) 
     j["fetchedAt"] = NowSeconds();
     j["address"] = m_settings.address;
     j["values"] = values;
-    std::string tmp = m_settings.cacheFile + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << j.dump(1);
-        out.flush();
-        if (!out) {
-            logLater("Remote configuration: cannot write the cache " + tmp);
-            return;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, m_settings.cacheFile, ec);
-    if (ec) logLater("Remote configuration: cannot replace the cache " + m_settings.cacheFile + ": " + ec.message());
+    Status written = WriteFileReplacing(m_settings.cacheFile, j.dump(1));
+    if (!written) logLater("Remote configuration: cannot write the cache: " + written.error());
 }
 
 void RemoteConfig::Activate(Continuation onMainThread)

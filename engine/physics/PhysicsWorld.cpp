@@ -301,6 +301,10 @@ void PhysicsWorld::destroyUnit(PhysicsUnit* u)
         u->body->m_body = nullptr;
     }
     int index = u->index;
+    if (u->owner) {
+        auto it = m_triggerUnits.find(u->owner);
+        if (it != m_triggerUnits.end() && it->second == index) m_triggerUnits.erase(it);
+    }
     m_unitsIndexed = false;
     m_units[size_t(index)].reset();   // the object leaves the world, then the shapes go
     m_freeUnits.push_back(index);
@@ -390,7 +394,9 @@ void PhysicsWorld::detach(Collider* c)
     if (c->m_slot < 0) return;
     PhysicsUnit* u = m_units[size_t(c->m_slot)].get();
     c->m_slot = -1;
-    if (u->kind == PhysicsUnit::Kind::Body) {
+    bool others = false;
+    for (Collider* x : u->colliders) others |= x && x != c;
+    if (u->kind == PhysicsUnit::Kind::Body || (u->kind == PhysicsUnit::Kind::Trigger && others)) {
         for (Collider*& x : u->colliders)
             if (x == c) x = nullptr;
         u->rebuild = true;
@@ -404,11 +410,16 @@ void PhysicsWorld::detach(Collider* c)
     }
 }
 
-void PhysicsWorld::place(Collider* c)
+void PhysicsWorld::place(Collider* c, std::unordered_map<const GameObject*, Rigidbody*>& nearestBodies)
 {
     using Kind = PhysicsUnit::Kind;
     bool controller = c->isController();
-    Rigidbody* rb = controller ? nullptr : NearestBody(*c);
+    Rigidbody* rb = nullptr;
+    if (!controller) {
+        auto [it, fresh] = nearestBodies.try_emplace(&c->gameObject(), nullptr);
+        if (fresh) it->second = NearestBody(*c);
+        rb = it->second;
+    }
     if (rb && rb->m_slot < 0) rb = nullptr;
     Kind want = controller ? Kind::Controller : c->isTrigger ? Kind::Trigger : rb ? Kind::Body : Kind::Static;
     PhysicsUnit* cur = c->m_slot >= 0 ? m_units[size_t(c->m_slot)].get() : nullptr;
@@ -427,7 +438,22 @@ void PhysicsWorld::place(Collider* c)
         c->m_slot = u->index;
         return;
     }
+    if (want == Kind::Trigger)
+        if (auto it = m_triggerUnits.find(&c->gameObject()); it != m_triggerUnits.end()) {
+            PhysicsUnit* u = m_units[size_t(it->second)].get();
+            u->colliders.push_back(c);
+            u->rebuild = true;
+            m_structureDirty = true;
+            u->hasBody = rb != nullptr;
+            u->bodyId = rb ? rb->id() : ObjectId{};
+            c->m_slot = u->index;
+            return;
+        }
     PhysicsUnit* u = newUnit(want);
+    if (want == Kind::Trigger) {
+        u->owner = &c->gameObject();
+        m_triggerUnits[u->owner] = u->index;
+    }
     u->colliders.push_back(c);
     u->hasBody = want == Kind::Controller || rb != nullptr;
     u->bodyId = rb ? rb->id() : ObjectId{};
@@ -447,10 +473,11 @@ void PhysicsWorld::FlushStructure()
         u->hasBody = true;
         rb->m_slot = u->index;
     }
+    std::unordered_map<const GameObject*, Rigidbody*> nearestBodies;
     // Copy: placing can purge pairs and send exits, whose handlers may switch colliders.
     std::vector<Collider*> live = m_liveColliders;
     for (Collider* c : live)
-        if (std::find(m_liveColliders.begin(), m_liveColliders.end(), c) != m_liveColliders.end()) place(c);
+        if (std::find(m_liveColliders.begin(), m_liveColliders.end(), c) != m_liveColliders.end()) place(c, nearestBodies);
     for (auto& u : m_units)
         if (u && u->rebuild) rebuildUnit(*u);
 }
@@ -530,19 +557,44 @@ void PhysicsWorld::rebuildUnit(PhysicsUnit& u)
         return;
     }
 
+    if (u.kind == Kind::Trigger) u.colliders.erase(std::remove(u.colliders.begin(), u.colliders.end(), nullptr), u.colliders.end());
     Collider* c = u.colliders.empty() ? nullptr : u.colliders[0];
     if (!c) return;
-    Vec3 scale = c->transform().lossyScale();
-    Vec3 offset;
-    std::unique_ptr<btTriangleMesh> mesh;
-    float minExtent = 0.1f;
-    auto shape = MakeShape(*c, scale, offset, mesh, minExtent);
-    u.minExtent = minExtent;
-    u.rootShape = shape.get();
-    u.params.push_back(ParamsOf(*c));
-    u.scales.push_back(scale);
-    u.shapes.push_back(std::move(shape));
-    if (mesh) u.meshes.push_back(std::move(mesh));
+    u.compound = u.colliders.size() > 1;
+    if (u.compound) {
+        // An object's triggers, each at its centre in the object's frame (they share its transform).
+        auto compound = std::make_unique<btCompoundShape>(true, int(u.colliders.size()));
+        u.minExtent = 1e9f;
+        for (Collider* part : u.colliders) {
+            Vec3 scale = part->transform().lossyScale();
+            Vec3 offset;
+            std::unique_ptr<btTriangleMesh> mesh;
+            float minExtent = 0.1f;
+            auto shape = MakeShape(*part, scale, offset, mesh, minExtent);
+            btTransform rel = Bt(offset, Quat::identity());
+            compound->addChildShape(rel, shape.get());
+            u.childRel.push_back(rel);
+            u.minExtent = std::min(u.minExtent, minExtent);
+            u.params.push_back(ParamsOf(*part));
+            u.scales.push_back(scale);
+            u.shapes.push_back(std::move(shape));
+            if (mesh) u.meshes.push_back(std::move(mesh));
+        }
+        u.rootShape = compound.get();
+        u.shapes.push_back(std::move(compound));
+    } else {
+        Vec3 scale = c->transform().lossyScale();
+        Vec3 offset;
+        std::unique_ptr<btTriangleMesh> mesh;
+        float minExtent = 0.1f;
+        auto shape = MakeShape(*c, scale, offset, mesh, minExtent);
+        u.minExtent = minExtent;
+        u.rootShape = shape.get();
+        u.params.push_back(ParamsOf(*c));
+        u.scales.push_back(scale);
+        u.shapes.push_back(std::move(shape));
+        if (mesh) u.meshes.push_back(std::move(mesh));
+    }
     if (!u.object.get()) {
         auto obj = std::make_unique<btCollisionObject>();
         obj->setUserPointer(&u);
@@ -662,11 +714,17 @@ void PhysicsWorld::setUnitPose(PhysicsUnit& u, bool teleport)
         Transform& tr = u.body->transform();
         t = Bt(tr.position(), tr.rotation());
     } else {
-        Collider* c = u.colliders.empty() ? nullptr : u.colliders[0];
+        Collider* c = nullptr;
+        for (Collider* x : u.colliders)
+            if (x) {
+                c = x;
+                break;
+            }
         if (!c) return;
         Transform& tr = c->transform();
         Quat rot = tr.rotation();
-        Vec3 offset = Scale(c->localCenter(), u.scales.empty() ? Vec3::one() : u.scales[0]);
+        // A compound of an object's triggers has each one's centre in its children.
+        Vec3 offset = u.compound ? Vec3{} : Scale(c->localCenter(), u.scales.empty() ? Vec3::one() : u.scales[0]);
         if (u.kind == PhysicsUnit::Kind::Controller)
             t = Bt(tr.position() + rot * offset, Quat::identity());   // the capsule stays upright
         else
@@ -1016,24 +1074,17 @@ void PhysicsWorld::processContacts()
         Rigidbody* rb = self->attachedRigidbody();
         if (rb && &rb->gameObject() != &self->gameObject()) fn(rb->gameObject());
     };
+    deliverTriggers(Event::Enter);
+    deliverTriggers(Event::Exit);
+    deliverTriggers(Event::Stay);
     for (const Event& e : events) {
         const TriggerPair& p = e.pair;
         if (Object::Resolve(p.ida) != p.a || Object::Resolve(p.idb) != p.b) continue;
         bool live = p.a->m_slot >= 0 && p.b->m_slot >= 0;
         switch (e.type) {
         case Event::Enter:
-            if (!live || !m_triggerPairs.count(e.key)) break;
-            deliver(p.a, [&](GameObject& go) { Engine::SendTriggerEnter(go, p.b); });
-            deliver(p.b, [&](GameObject& go) { Engine::SendTriggerEnter(go, p.a); });
-            break;
         case Event::Stay:
-            if (!live || !m_triggerPairs.count(e.key)) break;
-            deliver(p.a, [&](GameObject& go) { Engine::SendTriggerStay(go, p.b); });
-            deliver(p.b, [&](GameObject& go) { Engine::SendTriggerStay(go, p.a); });
-            break;
         case Event::Exit:
-            deliver(p.a, [&](GameObject& go) { Engine::SendTriggerExit(go, p.b); });
-            deliver(p.b, [&](GameObject& go) { Engine::SendTriggerExit(go, p.a); });
             break;
         case Event::Collide: {
             if (!live || !m_collisionPairs.count(e.key)) break;
@@ -1066,6 +1117,61 @@ void PhysicsWorld::processContacts()
             break;
         }
         }
+    }
+}
+
+// Trigger messages of one kind, grouped by the object that receives them (each in the order
+// it first receives one): the receiver's components are looked up once a step, not once a
+// pair, and its attached body once, so one object with thousands of trigger boxes in touch
+// costs a step what its overlaps cost. Each pair is checked again when its turn comes.
+void PhysicsWorld::deliverTriggers(int type)
+{
+    const std::vector<Event>& events = m_events;
+    std::unordered_map<const GameObject*, Rigidbody*> bodies;
+    auto bodyOf = [&](Collider* c) -> Rigidbody* {
+        if (c->isController()) return nullptr;
+        auto [it, fresh] = bodies.try_emplace(&c->gameObject(), nullptr);
+        if (fresh) it->second = c->attachedRigidbody();
+        return it->second;
+    };
+    struct Due {
+        size_t event;
+        bool toB; // the pair's b receives it (the other is a)
+    };
+    std::vector<GameObject*> receivers;
+    std::vector<std::vector<Due>> groups;
+    std::unordered_map<const GameObject*, size_t> groupOf;
+    auto add = [&](GameObject& go, Due d) {
+        auto [it, fresh] = groupOf.try_emplace(&go, receivers.size());
+        if (fresh) {
+            receivers.push_back(&go);
+            groups.emplace_back();
+        }
+        groups[it->second].push_back(d);
+    };
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (events[i].type != type) continue;
+        for (bool toB : {false, true}) {
+            Collider* self = toB ? events[i].pair.b : events[i].pair.a;
+            if (Object::Resolve(toB ? events[i].pair.idb : events[i].pair.ida) != self) continue;
+            add(self->gameObject(), {i, toB});
+            Rigidbody* rb = bodyOf(self);
+            if (rb && &rb->gameObject() != &self->gameObject()) add(rb->gameObject(), {i, toB});
+        }
+    }
+    const Engine::TriggerMoment moment = type == Event::Enter ? Engine::TriggerMoment::Enter
+                                         : type == Event::Stay ? Engine::TriggerMoment::Stay
+                                                               : Engine::TriggerMoment::Exit;
+    for (size_t g = 0; g < receivers.size(); ++g) {
+        const std::vector<Due>& due = groups[g];
+        Engine::SendTriggerMoments(*receivers[g], moment, due.size(), [&](size_t k) -> Collider* {
+            const Event& e = events[due[k].event];
+            const TriggerPair& p = e.pair;
+            if (Object::Resolve(p.ida) != p.a || Object::Resolve(p.idb) != p.b) return nullptr;
+            // Enters and stays only while the pair is still in touch; exits always.
+            if (type != Event::Exit && (p.a->m_slot < 0 || p.b->m_slot < 0 || !m_triggerPairs.count(e.key))) return nullptr;
+            return due[k].toB ? p.a : p.b;
+        });
     }
 }
 

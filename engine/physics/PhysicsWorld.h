@@ -31,8 +31,8 @@ struct ShapeParams {
     bool operator==(const ShapeParams&) const = default;
 };
 
-// One Bullet object: a static collider, a trigger, a rigid body with all its
-// colliders, or the capsule mover.
+// One Bullet object: a static collider, the triggers of one object, a rigid body
+// with all its colliders, or the capsule mover.
 struct PhysicsUnit {
     enum class Kind { Static, Trigger, Body, Controller };
     Kind kind = Kind::Static;
@@ -41,13 +41,14 @@ struct PhysicsUnit {
     std::vector<std::unique_ptr<btTriangleMesh>> meshes;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;   // children, then the compound for bodies
     btCollisionShape* rootShape = nullptr;
-    bool compound = false;                  // bodies: rootShape is a btCompoundShape
+    bool compound = false;                  // bodies, and objects with several triggers: rootShape is a btCompoundShape
     BulletObject object;
 
     std::vector<Collider*> colliders;       // compound child i is colliders[i]; entries may be null until rebuilt
     std::vector<ShapeParams> params;        // as built
     std::vector<Vec3> scales;               // lossy scale each collider was built with
-    std::vector<btTransform> childRel;      // bodies: each collider's pose in the body's frame
+    std::vector<btTransform> childRel;      // compounds: each collider's pose in the body's (or the object's) frame
+    const GameObject* owner = nullptr;      // Kind::Trigger: the object whose triggers these are
     Rigidbody* body = nullptr;              // Kind::Body
     ObjectId bodyId;                        // the body this unit moves with (triggers on a body too)
     bool hasBody = false;                   // a body or the capsule mover on this side of a contact
@@ -73,7 +74,7 @@ struct PhysicsUnit {
 
     Collider* colliderAt(int childIndex) const
     {
-        if (kind != Kind::Body || !compound) return colliders.empty() ? nullptr : colliders[0];
+        if (!compound) return colliders.empty() ? nullptr : colliders[0];
         if (childIndex < 0 || childIndex >= int(colliders.size())) return colliders.size() == 1 ? colliders[0] : nullptr;
         return colliders[size_t(childIndex)];
     }
@@ -138,7 +139,8 @@ private:
 
     PhysicsUnit* newUnit(PhysicsUnit::Kind kind);
     void destroyUnit(PhysicsUnit* u);
-    void place(Collider* c);
+    // nearestBodies: each object's nearest live body, found once a flush (an object may carry thousands of colliders).
+    void place(Collider* c, std::unordered_map<const GameObject*, Rigidbody*>& nearestBodies);
     void detach(Collider* c);
     void purgePairs(Collider* c, bool sendExits);
     void rebuildUnit(PhysicsUnit& u);
@@ -194,6 +196,9 @@ private:
     std::vector<size_t> m_quietLooked;        // this sync's quiet boxes that differed
     bool m_unitsIndexed = false;
     std::vector<int> m_freeUnits;
+    // The trigger unit of each object with trigger colliders: all of an object's triggers are one
+    // Bullet object, so the broadphase looks at one box per object, not at every pair of its triggers.
+    std::unordered_map<const GameObject*, int> m_triggerUnits;
 
     // Components register while enabled and leave in OnDisable/OnDestroy, before
     // they are freed, so these pointers (and those in units and pairs) never dangle.
@@ -210,6 +215,7 @@ private:
         TriggerPair pair;
         uint64_t key = 0;
     };
+    void deliverTriggers(int type); // this step's trigger events of one Event::Type
     // Scratch of one step, kept for their capacity: the first m_contactCount contacts are this step's.
     std::vector<ContactAcc> m_contacts;
     size_t m_contactCount = 0;

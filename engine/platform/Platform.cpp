@@ -3,6 +3,7 @@
 
 #include "engine/input/Screen.h"
 
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -41,6 +42,9 @@ State& S()
     static State s;
     return s;
 }
+
+volatile std::sig_atomic_t g_quitSignal = 0;
+extern "C" void OnQuitSignal(int signal) { g_quitSignal = signal; }
 
 KeyCode FromSdl(SDL_Keycode k)
 {
@@ -343,5 +347,17 @@ Status InstallPlatform(Engine& engine, const PlatformOptions& options)
     engine.AddSystem(std::make_unique<PlatformSystem>(engine), -90);
     return Ok{};
 }
+
+void Platform::CatchQuitSignals()
+{
+    struct sigaction a {};
+    a.sa_handler = OnQuitSignal;
+    sigemptyset(&a.sa_mask);
+    a.sa_flags = SA_RESETHAND; // the second one is the system's again: it ends the process
+    sigaction(SIGTERM, &a, nullptr);
+    sigaction(SIGINT, &a, nullptr);
+}
+
+bool Platform::quitSignalled() { return g_quitSignal != 0; }
 
 } // namespace gh

@@ -83,6 +83,11 @@ public:
     // ("pt_BR", "de", "en_US"): the desktop's locale settings, the browser's on the web.
     // Works before Init and headless; empty when the system says nothing.
     static std::vector<std::string> PreferredLocales();
+    // Headless there is no SDL to turn SIGTERM and SIGINT into a quit: after this call they
+    // set quitSignalled(), which the frame loop reads to end the game the ordinary way (with
+    // the quit-time saves). A second signal of either kind ends the process at once.
+    static void CatchQuitSignals();
+    static bool quitSignalled();
 
     // The folder holding the running executable, with a trailing slash; empty
     // where the system cannot tell. Works before Init and headless.

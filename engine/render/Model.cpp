@@ -2,14 +2,18 @@
 #include "Model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 
+#include <stb_image.h>
 #include <tiny_gltf.h>
 
 #include "Material.h"
 #include "Texture.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Assets.h"
 
@@ -149,11 +153,13 @@ private:
         const std::vector<unsigned char>& data = m_g.buffers[size_t(v.buffer)].data;
         stride = v.byteStride ? v.byteStride : elementSize;
         if (stride < elementSize) return bad(what, "has elements overlapping their stride");
-        size_t start = v.byteOffset + a.byteOffset;
-        size_t need = a.count == 0 ? 0 : stride * (a.count - 1) + elementSize;
-        if (a.byteOffset > v.byteLength || need > v.byteLength - a.byteOffset || v.byteOffset > data.size() ||
-            v.byteLength > data.size() - v.byteOffset)
+        if (v.byteOffset > data.size() || v.byteLength > data.size() - v.byteOffset || a.byteOffset > v.byteLength)
             return bad(what, "reaches past the end of its buffer (is the file truncated?)");
+        // count x stride is checked by division: a product could wrap round to a small number.
+        const size_t room = v.byteLength - a.byteOffset;
+        if (a.count > 0 && (elementSize > room || a.count - 1 > (room - elementSize) / stride))
+            return bad(what, "reaches past the end of its buffer (is the file truncated?)");
+        size_t start = v.byteOffset + a.byteOffset;
         base = data.data() + start;
         return true;
     }
@@ -179,6 +185,149 @@ private:
 
     const tinygltf::Model& m_g;
     std::string& m_error;
+};
+
+// A GLB's chunks laid out within the file, checked before tinygltf reads them (it checks
+// the binary chunk's length against the file without its 8-byte chunk header).
+std::string CheckGlbLayout(std::string_view b)
+{
+    auto u32 = [&](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, b.data() + at, 4);
+        return uint64_t(v);
+    };
+    if (b.size() < 20) return "the GLB header is cut off";
+    uint64_t length = u32(8), json = u32(12);
+    if (length > b.size()) return "the GLB header claims more bytes than the file has";
+    uint64_t at = 20 + json;
+    if (json == 0 || at > length) return "the GLB's JSON chunk reaches past the end of the file";
+    if (at == length) return {};
+    if (at + 8 > length) return "the GLB's binary chunk header is cut off";
+    uint64_t bin = u32(size_t(at));
+    if (at + 8 + bin > length) return "the GLB's binary chunk reaches past the end of the file";
+    return {};
+}
+
+// How deep a JSON text's arrays and objects nest (strings skipped), so that nothing deeper
+// than the game's one limit reaches tinygltf's parser.
+int JsonDepth(std::string_view text)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// What tinygltf may open beside a model: regular files inside the asset folders (and the
+// model's own), through these callbacks only. A URI that leads out of them, by "..", an
+// absolute path or a link, is refused, and the model with it.
+struct FileAccess {
+    std::vector<std::string> roots; // canonical
+    std::string refused;            // the first refusal, for the model's error
+
+    bool inside(const std::string& path) const
+    {
+        std::error_code ec;
+        std::filesystem::path c = std::filesystem::weakly_canonical(path, ec);
+        if (!ec)
+            for (const std::string& r : roots) {
+                auto [end, _] = std::mismatch(r.begin(), r.end(), c.native().begin(), c.native().end());
+                if (end == r.end() && (c.native().size() == r.size() || c.native()[r.size()] == '/' || r.back() == '/')) return true;
+            }
+        return false;
+    }
+    bool allows(const std::string& path)
+    {
+        if (inside(path)) return true;
+        if (refused.empty()) refused = "it names a file outside the asset folders (" + path + ")";
+        return false;
+    }
+    // tinygltf also looks in the working folder: a file missing there is no fault, one that is
+    // there but outside is refused.
+    static bool Exists(const std::string& path, void* self)
+    {
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) return false;
+        return static_cast<FileAccess*>(self)->allows(path) && std::filesystem::is_regular_file(path, ec);
+    }
+    static std::string Expand(const std::string& path, void*) { return path; } // no ~ or $ expansion
+    static bool Read(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* self)
+    {
+        if (!static_cast<FileAccess*>(self)->allows(path)) {
+            if (err) *err += "outside the asset folders: " + path + "\n";
+            return false;
+        }
+        auto bytes = ReadTextFile(path, kMaxModelFileBytes);
+        if (!bytes) {
+            if (err) *err += bytes.error() + "\n";
+            return false;
+        }
+        out->assign(bytes.value().begin(), bytes.value().end());
+        return true;
+    }
+    static bool Write(std::string* err, const std::string&, const std::vector<unsigned char>&, void*)
+    {
+        if (err) *err += "models are never written\n";
+        return false;
+    }
+};
+
+// Decodes a model's pictures for tinygltf, after checking that the bytes it hands over lie
+// inside their buffer and that the picture's header gives a size within the limits.
+struct ImageAccess {
+    const tinygltf::Model* g;
+    std::string file;
+
+    static bool Decode(tinygltf::Image* image, int index, std::string* err, std::string*, int, int, const unsigned char* bytes,
+                       int size, void* self)
+    {
+        auto* a = static_cast<ImageAccess*>(self);
+        auto refuse = [&](const std::string& why) {
+            if (err) *err += "image " + std::to_string(index) + " " + why + "\n";
+            return false;
+        };
+        if (image->bufferView >= 0) {
+            // tinygltf found the view and its buffer, but not whether one lies inside the other.
+            if (size_t(image->bufferView) >= a->g->bufferViews.size()) return refuse("names no buffer view");
+            const tinygltf::BufferView& v = a->g->bufferViews[size_t(image->bufferView)];
+            if (v.buffer < 0 || size_t(v.buffer) >= a->g->buffers.size()) return refuse("names no buffer");
+            const size_t have = a->g->buffers[size_t(v.buffer)].data.size();
+            if (v.byteOffset > have || v.byteLength > have - v.byteOffset || v.byteLength > size_t(INT32_MAX))
+                return refuse("reaches past the end of its buffer");
+        }
+        if (!bytes || size <= 0) return refuse("is empty");
+        int w = 0, h = 0, n = 0;
+        if (!stbi_info_from_memory(bytes, size, &w, &h, &n)) return refuse("is not a readable picture");
+        if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide)
+            return refuse(Str("is ", w, "x", h, ", larger than ", kMaxPictureSide, "x", kMaxPictureSide));
+        int dw = 0, dh = 0;
+        stbi_uc* px = stbi_load_from_memory(bytes, size, &dw, &dh, &n, 4);
+        if (!px) return refuse("cannot be decoded");
+        if (dw != w || dh != h) {
+            stbi_image_free(px);
+            return refuse("has a header and pixels of different sizes");
+        }
+        image->width = w;
+        image->height = h;
+        image->component = 4;
+        image->bits = 8;
+        image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+        image->image.assign(px, px + size_t(w) * size_t(h) * 4);
+        stbi_image_free(px);
+        return true;
+    }
 };
 
 std::shared_ptr<Texture> TextureOf(const tinygltf::Model& g, int textureIndex, const std::string& modelName, std::string& error)
@@ -292,12 +441,54 @@ void Model::BoneMatrices(const std::vector<NodePose>& pose, std::vector<Mat4>& o
 
 Result<std::shared_ptr<Model>> Model::Load(const std::string& file, const std::string& modelName)
 {
-    tinygltf::TinyGLTF loader;
-    tinygltf::Model g;
-    std::string err, warn;
-    const bool binary = file.size() >= 4 && file.compare(file.size() - 4, 4, ".glb") == 0;
-    bool ok = binary ? loader.LoadBinaryFromFile(&g, &err, &warn, file) : loader.LoadASCIIFromFile(&g, &err, &warn, file);
+    // Read here (without blocking, a plain file of bounded size), so tinygltf only ever sees bytes.
+    auto bytes = ReadTextFile(file, kMaxModelFileBytes);
+    if (!bytes) return Fail::Fail("model " + bytes.error());
+    std::vector<std::string> roots = Assets::searchPaths();
+    roots.push_back(std::filesystem::path(file).parent_path().string());
+    return FromBytes(bytes.value(), file, modelName, roots);
+}
+
+Result<std::shared_ptr<Model>> Model::FromBytes(std::string_view bytes, const std::string& file, const std::string& modelName,
+                                                const std::vector<std::string>& folders)
+{
     auto fail = [&](const std::string& why) { return Fail::Fail("model " + file + ": " + why); };
+    const bool binary = bytes.size() >= 4 && bytes.compare(0, 4, "glTF") == 0;
+    std::string_view json = bytes;
+    if (binary) {
+        std::string why = CheckGlbLayout(bytes);
+        if (!why.empty()) return fail(why);
+        uint32_t n;
+        std::memcpy(&n, bytes.data() + 12, 4);
+        json = bytes.substr(20, n);
+    }
+    if (JsonDepth(json) > kMaxJsonDepth) return fail(Str("its JSON nests deeper than ", kMaxJsonDepth, " levels"));
+    if (bytes.size() > kMaxModelFileBytes) return fail("the file is too large");
+    FileAccess access;
+    std::error_code ec;
+    for (const std::string& f : folders) {
+        std::filesystem::path c = std::filesystem::weakly_canonical(std::filesystem::absolute(f, ec), ec);
+        if (!ec && !c.empty()) access.roots.push_back(c.string());
+    }
+    tinygltf::TinyGLTF loader;
+    tinygltf::FsCallbacks fs{&FileAccess::Exists, &FileAccess::Expand, &FileAccess::Read, &FileAccess::Write, &access};
+    loader.SetFsCallbacks(fs);
+    tinygltf::Model g;
+    ImageAccess images{&g, file};
+    loader.SetImageLoader(&ImageAccess::Decode, &images);
+    std::string err, warn;
+    std::string baseDir = std::filesystem::path(file).parent_path().string();
+    if (baseDir.empty()) baseDir = ".";
+    bool ok = false;
+    try {
+        ok = binary ? loader.LoadBinaryFromMemory(&g, &err, &warn, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                  unsigned(bytes.size()), baseDir)
+                    : loader.LoadASCIIFromString(&g, &err, &warn, bytes.data(), unsigned(bytes.size()), baseDir);
+    } catch (const std::exception& e) {
+        ok = false;
+        err = e.what();
+    }
+    if (!access.refused.empty()) return fail(access.refused);
     if (!ok) {
         while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
         return fail(err.empty() ? "not a readable glTF file" : err);
@@ -414,6 +605,8 @@ Result<std::shared_ptr<Model>> Model::Load(const std::string& file, const std::s
             const uint32_t base = uint32_t(mesh->vertices.size());
             for (size_t i = 0; i < count; ++i) {
                 Vertex v;
+                if (!std::isfinite(pos[i * 3]) || !std::isfinite(pos[i * 3 + 1]) || !std::isfinite(pos[i * 3 + 2]))
+                    return fail(where + "a vertex position is not a number");
                 v.position = MirrorX(Vec3{pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]});
                 if (!nrm.empty()) v.normal = MirrorX(Vec3{nrm[i * 3], nrm[i * 3 + 1], nrm[i * 3 + 2]});
                 // glTF puts (0, 0) at the image's top left; the renderer samples from the bottom.
@@ -429,9 +622,11 @@ Result<std::shared_ptr<Model>> Model::Load(const std::string& file, const std::s
                     float sum = 0;
                     for (int k = 0; k < 4; ++k) {
                         float j = jnt[i * 4 + size_t(k)];
-                        if (j < 0 || j >= float(model->joints.size())) return fail(where + "a vertex names a missing bone");
+                        // Written so that NaN fails too: it compares false with everything.
+                        if (!(j >= 0 && j < float(model->joints.size()))) return fail(where + "a vertex names a missing bone");
                         s.joints[k] = uint8_t(j);
-                        s.weights[k] = std::max(wgt[i * 4 + size_t(k)], 0.0f);
+                        const float w = wgt[i * 4 + size_t(k)];
+                        s.weights[k] = std::isfinite(w) ? std::max(w, 0.0f) : 0.0f;
                         sum += s.weights[k];
                     }
                     if (sum <= 1e-6f) s.weights[0] = 1, sum = 1;
@@ -492,6 +687,7 @@ Result<std::shared_ptr<Model>> Model::Load(const std::string& file, const std::s
             const size_t per = cubic ? 3 : 1;
             if (values.size() != times.size() * size_t(width) * per) return fail(where + "keys and values differ in count");
             for (size_t k = 0; k < times.size(); ++k) {
+                if (!std::isfinite(times[k])) return fail(where + "a key time is not a number");
                 if (k > 0 && times[k] < times[k - 1]) return fail(where + "key times go backwards");
                 const float* v = &values[(k * per + (cubic ? 1 : 0)) * size_t(width)]; // cubic: the value between the tangents
                 if (width == 4) {
@@ -551,6 +747,13 @@ void RegisterModelLoader()
             return R::Fail("skeletal animation \"" + name + "\" must be named <model>/<animation>");
         auto model = Assets::Load<Model>(name.substr(0, slash));
         if (!model) return R::Fail(model.error());
+        if (model.value()->placeholder) {
+            // The model's own fault is logged already; its clips stand still, so an animated
+            // object (the enemy) with a broken model still goes about the scene.
+            auto still = std::make_shared<SkeletalAnimation>();
+            still->name = name;
+            return still;
+        }
         for (auto& a : model.value()->animations)
             if (a->name == name) return a;
         return R::Fail("model " + name.substr(0, slash) + " has no animation \"" + name.substr(slash + 1) + "\"");

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/anim/Skeleton.h"
@@ -28,6 +29,8 @@ namespace gh {
 // Bones one skinned mesh may have: the vertex shader's matrix array
 // (48 matrices stay within OpenGL ES 3.0's 256 vertex uniform vectors).
 constexpr int kMaxBones = 48;
+// Model files (and the files they name) larger than this are not read.
+constexpr size_t kMaxModelFileBytes = size_t(64) << 20;
 
 struct ModelNode {
     std::string name;
@@ -55,8 +58,14 @@ public:
     // Bone matrices for the skinning shader: node matrix times inverse bind matrix.
     void BoneMatrices(const std::vector<NodePose>& pose, std::vector<Mat4>& out) const;
 
-    // Reads a .glb or .gltf file; the model is named `modelName`.
+    // Reads a .glb or .gltf file of at most kMaxModelFileBytes; the model is named `modelName`.
+    // Files it names (buffers, pictures) are read only from inside the asset folders or the
+    // model's own folder.
     static Result<std::shared_ptr<Model>> Load(const std::string& file, const std::string& modelName);
+    // The same from a file's bytes (`file` names it in errors and is where its URIs start);
+    // files it names are read only from inside `folders`.
+    static Result<std::shared_ptr<Model>> FromBytes(std::string_view bytes, const std::string& file, const std::string& modelName,
+                                                    const std::vector<std::string>& folders);
     // The bright box that stands in for a model that failed to load.
     static std::shared_ptr<Model> Placeholder(const std::string& modelName);
 };

@@ -50,7 +50,7 @@ void RenderSettings::Reset() { Get() = RenderSettings{}; }
 
 void RenderSettings::RegisterSceneSettings()
 {
-    SceneBuilder::RegisterSettings("render", [](const json& section, ReadContext& ctx) {
+    SceneBuilder::RegisterSettings("render", [](const json& section, ReadContext& ctx, std::function<void()>& apply) {
         RenderSection s;
         if (!ReadFields(s, section, ctx)) return false;
         if (s.fogEndDistance <= s.fogStartDistance) {
@@ -58,14 +58,8 @@ void RenderSettings::RegisterSceneSettings()
                              s.fogStartDistance, "; the fog ends 1 unit after it starts"));
             s.fogEndDistance = s.fogStartDistance + 1;
         }
-        RenderSettings& r = Get();
-        r.fog = s.fog;
-        r.fogColor = s.fogColor;
-        r.fogStartDistance = s.fogStartDistance;
-        r.fogEndDistance = s.fogEndDistance;
-        r.ambientLight = s.ambientLight;
-        r.lightmapScale = std::isfinite(s.lightmapScale) && s.lightmapScale > 0 ? s.lightmapScale : 1.0f;
-        r.lightmaps.clear();
+        // Read now (their decoding starts), put in place only once the scene is accepted.
+        auto maps = std::make_shared<std::vector<std::shared_ptr<Texture>>>();
         for (const std::string& name : s.lightmaps) {
             // A lightmap that is missing or unreadable leaves its surfaces to the lights themselves.
             std::string path = Assets::FindFile("lightmaps", name, {".png"});
@@ -73,22 +67,32 @@ void RenderSettings::RegisterSceneSettings()
                                   : Texture::Load(path);
             if (!t) {
                 Log::Warning(Str(ctx.file, ": settings.render: lightmap \"", name, "\": ", t.error(), "; its surfaces are lit directly"));
-                r.lightmaps.push_back(nullptr);
+                maps->push_back(nullptr);
                 continue;
             }
             t.value()->name = name;
             t.value()->repeat = false;
             t.value()->mipmaps = false;
             t.value()->keepPixels = false; // drawn only: the GL texture is the one copy
-            r.lightmaps.push_back(t.value());
+            maps->push_back(t.value());
             // Decoded on a worker during a scene load: one that turned out unreadable goes as above.
-            LoadJobs::AtBatchEnd([t = t.value(), index = r.lightmaps.size() - 1, file = ctx.file] {
+            LoadJobs::AtBatchEnd([t = t.value(), index = maps->size() - 1, file = ctx.file] {
                 if (!t->pixels.empty() || t->decodeError().empty()) return;
                 Log::Warning(Str(file, ": settings.render: lightmap \"", t->name, "\": ", t->decodeError(), "; its surfaces are lit directly"));
-                std::vector<std::shared_ptr<Texture>>& maps = Get().lightmaps;
-                if (index < maps.size() && maps[index] == t) maps[index] = nullptr;
+                std::vector<std::shared_ptr<Texture>>& live = Get().lightmaps;
+                if (index < live.size() && live[index] == t) live[index] = nullptr;
             });
         }
+        apply = [s, maps] {
+            RenderSettings& r = Get();
+            r.fog = s.fog;
+            r.fogColor = s.fogColor;
+            r.fogStartDistance = s.fogStartDistance;
+            r.fogEndDistance = s.fogEndDistance;
+            r.ambientLight = s.ambientLight;
+            r.lightmapScale = std::isfinite(s.lightmapScale) && s.lightmapScale > 0 ? s.lightmapScale : 1.0f;
+            r.lightmaps = *maps;
+        };
         return true;
     });
     // The lightmaps are the largest pictures of a scene: their decoding starts before the

@@ -12,6 +12,12 @@
 
 namespace gh {
 
+// Pictures larger than this on either side are refused from their header, before decoding
+// (a lightmap is 2048 x 2048; one of 4096 x 4096 takes 64 MB decoded).
+constexpr int kMaxPictureSide = 4096;
+// Picture files larger than this are not read.
+constexpr size_t kMaxPictureFileBytes = size_t(64) << 20;
+
 class Texture {
 public:
     Texture();
@@ -25,7 +31,8 @@ public:
     // go (ReleasePixels) instead of being held twice, and are read again from its file when needed.
     bool keepPixels = true;
 
-    // Decodes a PNG (or any format stb_image reads) from a file. While a load batch is open
+    // Decodes a PNG (or any format stb_image reads) from a file of at most kMaxPictureFileBytes,
+    // a picture of at most kMaxPictureSide on each side (larger ones fail). While a load batch is open
     // (LoadJobs: a scene load) only the picture's size is read here and its pixels are
     // decoded on a worker (or read from the data folder's cache of large decoded pictures);
     // when the batch ends they are there, or pixels is empty and decodeError() says why.

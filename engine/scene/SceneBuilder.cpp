@@ -275,6 +275,7 @@ Status SceneBuilder::Build(const json& doc, const std::string& file, SceneInfo* 
         }
     }
     if (ok) ok = Guarded(st, [&] { return RunFixups(st); });
+    std::vector<std::function<void()>> applySettings;
     if (ok && doc.contains("settings")) {
         const json& s = doc["settings"];
         if (!s.is_object()) {
@@ -289,7 +290,9 @@ Status SceneBuilder::Build(const json& doc, const std::string& file, SceneInfo* 
                 st.ctx.component.clear();
                 st.ctx.field = section;
                 if (h == SettingsHandlers().end()) { st.ctx.Fail("unknown settings section"); ok = false; break; }
-                if (!Guarded(st, [&] { return h->second(value, st.ctx); })) { ok = false; break; }
+                std::function<void()> apply;
+                if (!Guarded(st, [&] { return h->second(value, st.ctx, apply); })) { ok = false; break; }
+                if (apply) applySettings.push_back(std::move(apply));
             }
         }
     }
@@ -300,6 +303,8 @@ Status SceneBuilder::Build(const json& doc, const std::string& file, SceneInfo* 
         return Status::Fail(st.ctx.error);
     }
     if (beforeAwake) beforeAwake();
+    // Accepted: its settings take effect before its first Awake.
+    for (auto& apply : applySettings) apply();
     engine.EndBatch();
     return Ok{};
 }

@@ -52,8 +52,11 @@ public:
     // The data of an object tree (ids made up from names where needed).
     static json Dump(const GameObject& root);
 
-    // A module that owns a section of a scene's "settings" reads it here.
-    using SettingsHandler = std::function<bool(const json& section, ReadContext& ctx)>;
+    // A module that owns a section of a scene's "settings" reads it here and changes nothing:
+    // what the section changes (the render settings, the next navigation bake) it leaves in
+    // `apply`, which runs only once the whole scene is built and accepted, so a scene that
+    // fails leaves the live game and the next scene as they were.
+    using SettingsHandler = std::function<bool(const json& section, ReadContext& ctx, std::function<void()>& apply)>;
     static void RegisterSettings(const std::string& section, SettingsHandler handler);
     // Called with a section before the scene's objects are built (the handler reads it after
     // them), to start loading what it names early; it changes nothing and fails nothing.

@@ -75,16 +75,17 @@ void PersistentDataManager::LoadDataFromServer(const std::string& dataInJsonForm
         return;
     }
     if (!remote) {
-        gh::Log::Warning("GameData from the server cannot be read (" + error + "); the record is unchanged");
+        gh::Log::Warning("GameData from the server cannot be read (" + gh::Printable(error) + "); the record is unchanged");
         return;
     }
-    gh::Log::Info("GameData Loaded From Server:\n" + dataInJsonFormat);
+    // The server's text on one line of its own: it cannot write a line that reads as the game's.
+    gh::Log::Info("GameData Loaded From Server:\n" + gh::Printable(dataInJsonFormat));
     // Names are compared exactly: say so when one will route nothing.
     for (auto [field, value, kind] : {std::tuple{"BannerData", &remote->BannerData, "banner"},
                                       std::tuple{"InterstitialData", &remote->InterstitialData, "interstitial"},
                                       std::tuple{"RewardedData", &remote->RewardedData, "rewarded ad"}})
         if (*value != networks::Kestro && *value != networks::Ostrel)
-            gh::Log::Warning(std::string("GameData from the server: ") + field + " \"" + *value +
+            gh::Log::Warning(std::string("GameData from the server: ") + field + " \"" + gh::Printable(*value) +
                              "\" names no network (\"Kestro\" or \"Ostrel\"); no " + kind + " will be shown");
     if (!GData) GData = SharedGameData();
     GData->UpdatePending = remote->UpdatePending;

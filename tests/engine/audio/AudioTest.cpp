@@ -3,6 +3,7 @@
 // and, through OpenAL's loopback device, what the mix actually sounds like.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -212,9 +213,14 @@ TEST(AudioClip, LoadsWavByNameAndReportsBadFiles)
     EXPECT_EQ(clip.value()->frequency, 22050);
     EXPECT_FLOAT_EQ(clip.value()->length(), 0.5f);
     EXPECT_EQ(clip.value()->samples[3], 3);
+    // A file that is there but broken is logged, naming it, and plays as silence: the scene still loads.
+    gh::LogCapture log;
     auto bad = gh::Assets::Load<gh::AudioClip>("Thunder");
-    EXPECT_FALSE(bad);
-    EXPECT_NE(bad.error().find("not a RIFF WAVE"), std::string::npos);
+    ASSERT_TRUE(bad) << bad.error();
+    EXPECT_GT(bad.value()->frames(), 0);
+    EXPECT_TRUE(std::all_of(bad.value()->samples.begin(), bad.value()->samples.end(), [](int16_t v) { return v == 0; }));
+    EXPECT_TRUE(log.contains("not a RIFF WAVE"));
+    EXPECT_TRUE(log.contains("Thunder.wav"));
 
     // As a scene names it.
     gh::InstallAudio(engine, false);

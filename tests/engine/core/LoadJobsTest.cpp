@@ -1,9 +1,11 @@
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/LoadJobs.h"
+#include "engine/core/Log.h"
 
 TEST(LoadJobs, WithoutABatchAJobRunsAtOnceOnTheCallersThread)
 {
@@ -40,4 +42,20 @@ TEST(LoadJobs, TheOutermostBatchWaitsForEveryJobThenRunsWhatWaitsForThem)
     EXPECT_EQ(done.load(), 8);
     EXPECT_EQ(seenAtEnd, 8);
     EXPECT_TRUE(onWorker.load());
+}
+
+TEST(LoadJobs, AJobThatThrowsIsReportedAndTheOthersFinish)
+{
+    gh::LogCapture log;
+    std::atomic<int> done{0};
+    {
+        gh::LoadJobs::Batch batch;
+        gh::LoadJobs::Start([] { throw std::runtime_error("picture worker ran out of memory"); });
+        for (int i = 0; i < 3; ++i) gh::LoadJobs::Start([&] { ++done; });
+    }
+    EXPECT_EQ(done, 3);
+    EXPECT_TRUE(log.contains("A load job failed: picture worker ran out of memory"));
+    // With no batch open the job runs at once, and is reported the same way.
+    gh::LoadJobs::Start([] { throw std::runtime_error("at once"); });
+    EXPECT_TRUE(log.contains("A load job failed: at once"));
 }

@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/core/Json.h"
+#include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Random.h"
 #include "support/TestWorld.h"
@@ -201,4 +204,35 @@ TEST(Random, IsRepeatableWithASeedAndKeepsItsBounds)
     }
     EXPECT_TRUE(sawTop);
     EXPECT_EQ(gh::Random::Range(5, 5), 5);
+}
+
+TEST(Log, TextFromOutsideCannotWriteALineThatReadsAsTheGames)
+{
+    struct Case {
+        const char* outside;
+        const char* logged;
+    } cases[] = {
+        {"plain text, UTF-8 \xc3\xa9 too", "plain text, UTF-8 \xc3\xa9 too"},
+        {"one\n[error] forged", "one\\n[error] forged"},
+        {"back\rover", "back\\rover"},
+        {"\x1b[2J\x1b[31mred", "\\x1b[2J\\x1b[31mred"},
+        {"tab\tbell\a del\x7f", "tab\\tbell\\x07 del\\x7f"},
+        {"a \\n that was typed", "a \\\\n that was typed"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(gh::Printable(c.outside), c.logged) << c.outside;
+
+    // In the file each record's later lines are indented: only the game's first line starts with a level.
+    fs::path d = TempDir("log");
+    ASSERT_TRUE(gh::Log::OpenFile((d / "game.log").string()));
+    gh::Log::SetStderr(false);
+    gh::Log::Info("GameData Loaded From Server:\n" + gh::Printable("{}\n[error] Save failed"));
+    gh::Log::Info("Two lines\n[warning] of the game's own");
+    gh::Log::SetStderr(true);
+    gh::Log::OpenFile("");
+    std::ifstream in(d / "game.log");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{"[info] GameData Loaded From Server:", "    {}\\n[error] Save failed",
+                                               "[info] Two lines", "    [warning] of the game's own"}));
+    fs::remove_all(d);
 }

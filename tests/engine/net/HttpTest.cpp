@@ -89,6 +89,12 @@ TEST(Http, PlainHttpOnlyReachesThisMachineAndARedirectCannotLeaveIt)
     EXPECT_NE(gh::net::CheckUrl("file:///etc/passwd"), "");
     EXPECT_NE(gh::net::CheckUrl("ftp://127.0.0.1/x"), "");
     EXPECT_NE(gh::net::CheckUrl("not a url"), "");
+    // Loopback is an address (or "localhost"), never a name that merely looks like one.
+    for (const char* near : {"http://127.5.6.7/v", "http://[::1]:9/v", "http://LOCALHOST/v", "http://[::ffff:127.0.0.1]/v"})
+        EXPECT_EQ(gh::net::CheckUrl(near), "") << near;
+    for (const char* far : {"http://127.evil.example/v", "http://127.0.0.1.evil.example/v", "http://localhost.evil.example/v",
+                            "http://128.0.0.1/v", "http://[::2]/v", "http://[::ffff:10.0.0.1]/v"})
+        EXPECT_NE(gh::net::CheckUrl(far), "") << far;
 
     LoopbackServer server;
     server.Set("/away", LoopbackServer::Answer::Redirect("http://config.example.com/values"));

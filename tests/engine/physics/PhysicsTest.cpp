@@ -165,6 +165,84 @@ TEST(Triggers, ChildColliderOfABodyReportsToTheBodyToo)
     EXPECT_EQ(rootRec->enters, 1);
 }
 
+TEST(Triggers, ManyBoxesOnOneObjectReportEachOverlapAndAHandlerCanEndTheRest)
+{
+    // One object with 200 trigger boxes in one place and a body in all of them: one stay per
+    // box and step on each side (bench/physics/TriggerBench times 10,000 of them).
+    PhysicsWorldTest t;
+    GameObject* swarm = t.world.Create("Swarm");
+    for (int i = 0; i < 200; ++i) {
+        auto* b = swarm->AddComponent<gh::BoxCollider>();
+        b->isTrigger = true;
+        b->size = {2, 2, 2};
+    }
+    auto* swarmRec = swarm->AddComponent<ContactRecorder>();
+    GameObject* visitor = t.Box("Visitor", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    visitor->AddComponent<Rigidbody>()->isKinematic = true;
+    auto* rec = visitor->AddComponent<ContactRecorder>();
+    t.Steps(3);
+    EXPECT_EQ(swarmRec->enters, 200);
+    EXPECT_EQ(rec->enters, 200);
+    EXPECT_EQ(swarmRec->stays, 3 * 200);
+    EXPECT_EQ(rec->stays, 3 * 200);
+
+    // A handler that switches the visitor's collider off ends its pairs: the remaining stays
+    // of that step are not delivered, and each pair exits once.
+    struct Stopper : gh::Component {
+        int stays = 0;
+        void OnTriggerStay(gh::Collider* other)
+        {
+            if (++stays == 5) other->setEnabled(false);
+        }
+    };
+    auto* stopper = swarm->AddComponent<Stopper>();
+    t.Steps(2);
+    EXPECT_EQ(stopper->stays, 5);
+    EXPECT_EQ(rec->exits, 200);
+    EXPECT_EQ(swarmRec->exits, 200);
+}
+
+TEST(Triggers, AnObjectsTriggersAreOneBulletObjectThatStillTellsThemApart)
+{
+    // Three boxes side by side on one object (one compound for the broadphase): each reports
+    // as itself, where its centre puts it, as the object moves and as one is switched off.
+    struct ByBox : gh::Component {
+        std::vector<std::string> log;
+        void OnTriggerEnter(gh::Collider* c) { log.push_back("enter:" + c->gameObject().name); }
+    };
+    PhysicsWorldTest t;
+    GameObject* row = t.world.Create("Row");
+    std::vector<gh::BoxCollider*> boxes;
+    for (int i = 0; i < 3; ++i) {
+        auto* b = row->AddComponent<gh::BoxCollider>();
+        b->isTrigger = true;
+        b->center = {3.0f * float(i), 0, 0};
+        boxes.push_back(b);
+    }
+    GameObject* visitor = t.Box("Visitor", {3, 0, 0}, {0.5f, 0.5f, 0.5f});
+    visitor->AddComponent<Rigidbody>()->isKinematic = true;
+    auto* rec = visitor->AddComponent<ContactRecorder>();
+    t.Steps(2);
+    EXPECT_EQ(rec->enters, 1);
+    EXPECT_EQ(rec->stays, 2);
+    // A ray finds the box it hits, not the first of the object's.
+    gh::RaycastHit hit;
+    ASSERT_TRUE(gh::Physics::Raycast({6, 5, 0}, {0, -1, 0}, 10, hit, gh::Physics::DefaultRaycastLayers, gh::QueryTriggerInteraction::Collide));
+    EXPECT_EQ(hit.collider, boxes[2]);
+    // Moved by 3: the visitor leaves the middle box for the first.
+    row->transform().setPosition({3, 0, 0});
+    t.Steps(2);
+    EXPECT_EQ(rec->enters, 2);
+    EXPECT_EQ(rec->exits, 1);
+    // Its box switched off: that pair ends, and the others are still there.
+    boxes[0]->setEnabled(false);
+    t.Steps(2);
+    EXPECT_EQ(rec->exits, 2);
+    visitor->transform().setPosition({9, 0, 0}); // the third box, now at 3 + 6
+    t.Steps(2);
+    EXPECT_EQ(rec->enters, 3);
+}
+
 TEST(Queries, NearestHitWinsAndAWallHidesWhatIsBehindIt)
 {
     PhysicsWorldTest t;

@@ -1,12 +1,15 @@
 // glTF models: the committed models load within the phone budgets, bad files give
 // an error naming the file and a placeholder (never a crash), bone matrices move a
 // vertex where the hand computation puts it.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <stb_image_write.h>
 
 #include "RenderTestWorld.h"
 #include "engine/core/Log.h"
@@ -61,6 +64,66 @@ gh::json Triangle(const std::function<void(gh::json&)>& edit = {})
         "buffers": [{"byteLength": 44}] })");
     g["buffers"][0]["uri"] = "data:application/octet-stream;base64," + Base64(bin);
     if (edit) edit(g);
+    return g;
+}
+
+// A picture of w x h as a data URI: a 1 x 1 PNG whose header says w x h (stb_image does not check its CRC).
+std::string PngDataUri(int w, int h)
+{
+    unsigned char px[4] = {255, 0, 0, 255};
+    std::vector<uint8_t> bytes;
+    stbi_write_png_to_func([](void* to, void* data, int size) {
+        auto* b = static_cast<std::vector<uint8_t>*>(to);
+        b->insert(b->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    }, &bytes, 1, 1, 4, px, 4);
+    for (int k = 0; k < 4; ++k) {
+        bytes[size_t(16 + k)] = uint8_t(uint32_t(w) >> (24 - 8 * k));
+        bytes[size_t(20 + k)] = uint8_t(uint32_t(h) >> (24 - 8 * k));
+    }
+    return "data:image/png;base64," + Base64(bytes);
+}
+
+// The triangle with a textured material; `edit` gives it its images.
+gh::json Textured(const std::function<void(gh::json&)>& edit)
+{
+    return Triangle([&](gh::json& g) {
+        g["materials"] = {{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}};
+        g["textures"] = {{{"source", 0}}};
+        g["meshes"][0]["primitives"][0]["material"] = 0;
+        edit(g);
+    });
+}
+
+// A real picture outside every asset folder.
+fs::path OutsidePicture()
+{
+    fs::path p = fs::temp_directory_path() / ("grimhold_outside_" + std::to_string(::getpid()) + ".png");
+    if (!fs::exists(p)) {
+        unsigned char px[4] = {1, 2, 3, 255};
+        stbi_write_png(p.c_str(), 1, 1, 4, px, 4);
+    }
+    return p;
+}
+
+// The triangle skinned to one bone, each vertex naming `joint` as its bone (floats).
+gh::json Skinned(float joint)
+{
+    std::vector<uint8_t> bin;
+    Put<float>(bin, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+    Put<uint16_t>(bin, {0, 1, 2, 0});
+    for (int v = 0; v < 3; ++v) Put<float>(bin, {joint, 0, 0, 0});
+    for (int v = 0; v < 3; ++v) Put<float>(bin, {1, 0, 0, 0});
+    gh::json g = Triangle();
+    g["nodes"][0]["skin"] = 0;
+    g["nodes"].push_back({{"name", "Bone"}});
+    g["skins"] = {{{"joints", {1}}}};
+    g["meshes"][0]["primitives"][0]["attributes"]["JOINTS_0"] = 2;
+    g["meshes"][0]["primitives"][0]["attributes"]["WEIGHTS_0"] = 3;
+    g["accessors"].push_back({{"bufferView", 2}, {"componentType", 5126}, {"count", 3}, {"type", "VEC4"}});
+    g["accessors"].push_back({{"bufferView", 3}, {"componentType", 5126}, {"count", 3}, {"type", "VEC4"}});
+    g["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", 44}, {"byteLength", 48}});
+    g["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", 92}, {"byteLength", 48}});
+    g["buffers"][0] = {{"byteLength", bin.size()}, {"uri", "data:application/octet-stream;base64," + Base64(bin)}};
     return g;
 }
 
@@ -192,6 +255,27 @@ TEST(Model, BadFilesNameTheFileAndLoadAsAPlaceholder)
              g["nodes"][0]["skin"] = 0;
          }).dump(), "too many bones"},
         {"BadIndex.gltf", Triangle([](gh::json& g) { g["accessors"][1]["count"] = 40; }).dump(), "past the end"},
+        // count x stride wraps round to 0 in 64 bits: 12 x (2^62 + 1 - 1) = 3 x 2^64.
+        {"Wraps.gltf", Triangle([](gh::json& g) { g["accessors"][0]["count"] = (uint64_t(1) << 62) + 1; }).dump(), "past the end"},
+        {"ViewPastBuffer.gltf", Triangle([](gh::json& g) { g["bufferViews"][0]["byteLength"] = 4000; }).dump(), "past the end"},
+        // A picture whose view reaches far, or a little, past its buffer: no decoder sees those bytes.
+        {"ImageFarPast.gltf", Textured([](gh::json& g) { g["images"] = {{{"bufferView", 2}, {"mimeType", "image/png"}}};
+                                                          g["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", 40}, {"byteLength", 1 << 20}}); }).dump(),
+         "past the end of its buffer"},
+        {"ImageJustPast.gltf", Textured([](gh::json& g) { g["images"] = {{{"bufferView", 2}, {"mimeType", "image/png"}}};
+                                                           g["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", 36}, {"byteLength", 12}}); }).dump(),
+         "past the end of its buffer"},
+        {"ImageHuge.gltf", Textured([](gh::json& g) { g["images"] = {{{"uri", PngDataUri(16384, 16384)}}}; }).dump(), "larger than 4096x4096"},
+        // Picture URIs lead only inside the asset folders.
+        {"UpAndOut.gltf", Textured([](gh::json& g) { g["images"] = {{{"uri", "../../" + OutsidePicture().filename().string()}}}; }).dump(),
+         "outside the asset folders"},
+        {"FarUp.gltf", Textured([](gh::json& g) { g["images"] = {{{"uri", "../../../../../../../../etc/hostname"}}}; }).dump(),
+         "outside the asset folders"},
+        {"Absolute.gltf", Textured([](gh::json& g) { g["images"] = {{{"uri", OutsidePicture().string()}}}; }).dump(), "image"},
+        {"BufferOut.gltf", Triangle([](gh::json& g) { g["buffers"][0]["uri"] = "../../" + OutsidePicture().filename().string(); }).dump(),
+         "outside the asset folders"},
+        {"NanJoint.gltf", Skinned(std::nanf("")).dump(), "missing bone"},
+        {"FarJoint.gltf", Skinned(7).dump(), "missing bone"},
     };
     for (const Case& c : cases) {
         std::string path = t.Write(c.name, c.bytes);
@@ -212,8 +296,31 @@ TEST(Model, BadFilesNameTheFileAndLoadAsAPlaceholder)
         EXPECT_FALSE(mesh.value()->indices.empty()) << "the placeholder is drawn";
         EXPECT_NE(logged.find(c.name), std::string::npos) << logged;
     }
-    // A good file beside them still loads.
+    // A good file beside them still loads, and so do a picture and a skin done right.
     ASSERT_TRUE(gh::Model::Load(t.Write("Good.gltf", Triangle().dump()), "Good"));
+    auto pictured = gh::Model::Load(t.Write("Pictured.gltf", Textured([](gh::json& g) { g["images"] = {{{"uri", PngDataUri(1, 1)}}}; }).dump()), "P");
+    ASSERT_TRUE(pictured) << pictured.error();
+    EXPECT_EQ(pictured.value()->mesh->materials.at(0)->texture->pixels, (std::vector<uint8_t>{255, 0, 0, 255}));
+    auto skinned = gh::Model::Load(t.Write("Skinned.gltf", Skinned(0).dump()), "S");
+    ASSERT_TRUE(skinned) << skinned.error();
+    EXPECT_TRUE(skinned.value()->skinned());
+}
+
+TEST(Model, ABrokenAnimatedModelStandsStillAsItsPlaceholder)
+{
+    grimhold::test::RenderTestWorld w;
+    TempModels t;
+    t.Write("Walker.glb", "not a model at all");
+    gh::LogCapture log;
+    // The clip an enemy's animator names: the model's fault is logged, the clip stands still.
+    auto walk = gh::Assets::Load<gh::SkeletalAnimation>("Walker/Walk");
+    ASSERT_TRUE(walk) << walk.error();
+    EXPECT_TRUE(walk.value()->channels.empty());
+    EXPECT_EQ(walk.value()->length, 0);
+    EXPECT_TRUE(log.contains("Walker.glb"));
+    EXPECT_TRUE(gh::Assets::Load<gh::Model>("Walker").value()->placeholder);
+    // A model that is missing altogether is still the scene's fault.
+    EXPECT_FALSE(gh::Assets::Load<gh::SkeletalAnimation>("Nobody/Walk"));
 }
 
 // Two bones: the root, and one at (0, 1, 0) turned 90 degrees about Z from its bind pose.

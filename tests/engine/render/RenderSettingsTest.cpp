@@ -55,3 +55,20 @@ TEST(RenderSettings, BadSectionNamesTheFieldAndFailsTheLoad)
     EXPECT_FLOAT_EQ(gh::RenderSettings::Get().fogEndDistance, 6);
     gh::RenderSettings::Reset();
 }
+
+TEST(RenderSettings, ASceneThatFailsToBuildLeavesTheLiveGamesFogAndLightmaps)
+{
+    gh::RenderSettings::Reset();
+    RenderTestWorld w;
+    ASSERT_TRUE(w.LoadSceneText(kFoggyScene).ok());
+    // Its render section reads well; a later section does not, so the scene is not accepted.
+    gh::Status s = w.LoadSceneText(R"({"settings": {"render": {"fog": false, "fogEndDistance": 50, "lightmaps": ["Nowhere"]},
+                                                    "zzz": {}}, "objects": []})");
+    ASSERT_FALSE(s.ok());
+    EXPECT_TRUE(gh::RenderSettings::Get().fog);
+    EXPECT_FLOAT_EQ(gh::RenderSettings::Get().fogEndDistance, 13);
+    EXPECT_TRUE(gh::RenderSettings::Get().lightmaps.empty());
+    w.Step();
+    EXPECT_FLOAT_EQ(gh::Renderer::stats().fogEnd, 13);
+    gh::RenderSettings::Reset();
+}

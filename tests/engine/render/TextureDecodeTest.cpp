@@ -2,6 +2,7 @@
 // and an unreadable one handled as a picture read at once would be.
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
@@ -151,4 +152,90 @@ TEST_F(DecodeTest, ALargePictureIsKeptDecodedInTheDataFolderAndACutEntryIsNotTak
     w.engine().dataDir = data.path().string();
     ASSERT_TRUE(LoadWithLightmap(w, "Small").ok());
     EXPECT_EQ(entries().size(), 1u);
+}
+
+TEST_F(DecodeTest, APictureLargerThanTheLimitIsRefusedFromItsHeaderBeforeDecoding)
+{
+    // A 1 x 1 picture whose header says 16384 x 16384 (stb_image does not check the CRC):
+    // 1 GiB decoded, refused without inflating a byte, and its surfaces are lit directly.
+    WritePng(dir / "lightmaps" / "Huge.png", 1, 1);
+    std::string bytes;
+    {
+        std::ifstream in(dir / "lightmaps" / "Huge.png", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (int k = 0; k < 4; ++k) bytes[size_t(16 + k)] = bytes[size_t(20 + k)] = char(uint32_t(16384) >> (24 - 8 * k));
+    std::ofstream(dir / "lightmaps" / "Huge.png", std::ios::binary | std::ios::trunc) << bytes;
+    ScratchDir data{"grimhold-decode-data"};
+    RenderTestWorld w;
+    w.engine().dataDir = data.path().string();
+    ASSERT_TRUE(LoadWithLightmap(w, "Huge").ok());
+    EXPECT_EQ(gh::RenderSettings::Get().lightmaps.at(0), nullptr);
+    EXPECT_TRUE(w.log().contains("Huge.png: the picture is 16384x16384, larger than 4096x4096"));
+    EXPECT_FALSE(std::filesystem::exists(data / "pictures") && !std::filesystem::is_empty(data / "pictures"));
+}
+
+TEST_F(DecodeTest, TheCacheTakesOnlyItsOwnPlainFilesKeyedByThePicturesBytesAndKeepsFew)
+{
+    namespace fs = std::filesystem;
+    ScratchDir data{"grimhold-decode-data"};
+    const fs::path pictures = data / "pictures";
+    auto entries = [&] {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (auto& f : fs::directory_iterator(pictures, ec))
+            if (f.path().extension() == ".rgba") out.push_back(f.path());
+        return out;
+    };
+    auto load = [&](const std::string& name, const fs::path& alsoIn = {}) {
+        RenderTestWorld w;
+        w.engine().dataDir = data.path().string();
+        if (!alsoIn.empty()) gh::Assets::AddSearchPath(alsoIn.string());
+        EXPECT_TRUE(LoadWithLightmap(w, name).ok());
+        const gh::Texture* t = gh::RenderSettings::Get().lightmaps.at(0).get();
+        return t ? t->pixels : std::vector<uint8_t>{};
+    };
+    WritePng(dir / "lightmaps" / "Big.png", 512, 512);
+    ASSERT_EQ(load("Big"), Pattern(512, 512));
+    ASSERT_EQ(entries().size(), 1u);
+    const fs::path entry = entries()[0];
+    // The same picture in another install folder is the same entry.
+    {
+        ScratchDir other{"grimhold-decode-other"};
+        fs::create_directories(other / "lightmaps");
+        fs::copy_file(dir / "lightmaps" / "Big.png", other / "lightmaps" / "Copy.png");
+        ASSERT_EQ(load("Copy", other.path()), Pattern(512, 512));
+        EXPECT_EQ(entries().size(), 1u);
+    }
+
+    // A pipe in place of the entry neither hangs the load nor is taken; a link is not followed.
+    fs::remove(entry);
+    ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0);
+    EXPECT_EQ(load("Big"), Pattern(512, 512));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry))); // mended: our own file in its place
+    fs::remove(entry);
+    ScratchDir outside{"grimhold-decode-outside"};
+    const fs::path target = outside / "target";
+    std::ofstream(target) << "not the game's";
+    fs::create_symlink(target, entry);
+    EXPECT_EQ(load("Big"), Pattern(512, 512));
+    // A link planted where the entry's temporary file goes is removed, never written through.
+    fs::remove(entry);
+    fs::create_symlink(target, entry.string() + ".tmp");
+    EXPECT_EQ(load("Big"), Pattern(512, 512));
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not the game's");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(entry.string() + ".tmp")));
+
+    // Old entries go: at most 16 are kept, the ones used last.
+    for (int i = 0; i < 18; ++i) {
+        std::string name = "Many" + std::to_string(i);
+        std::vector<uint8_t> px = Pattern(512, 512);
+        px[0] = uint8_t(i); // each picture its own bytes
+        fs::create_directories(dir / "lightmaps");
+        ASSERT_TRUE(stbi_write_png((dir / "lightmaps" / (name + ".png")).c_str(), 512, 512, 4, px.data(), 512 * 4));
+        load(name);
+    }
+    EXPECT_EQ(entries().size(), 16u);
 }

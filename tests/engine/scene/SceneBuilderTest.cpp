@@ -331,7 +331,7 @@ TEST(SceneBuilder, AnExceptionWhileReadingBecomesTheBuildsError)
 {
     Register();
     // A settings reader that trusts its section: nlohmann throws, the build fails with where it was.
-    gh::SceneBuilder::RegisterSettings("trusting", [](const gh::json& section, gh::ReadContext&) {
+    gh::SceneBuilder::RegisterSettings("trusting", [](const gh::json& section, gh::ReadContext&, std::function<void()>&) {
         return section.at("missing").get<int>() > 0;
     });
     TestWorld w;
