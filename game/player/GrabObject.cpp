@@ -171,6 +171,10 @@ gh::Routine DynamicBody::Initialize()
 
 void DynamicBody::OnCollisionEnter(const gh::Collision& c)
 {
+    if (initialized && c.gameObject && !c.gameObject->CompareTag(tags::Untagged) && c.relativeVelocity.length() >= knockSpeed) {
+        // Knocked against furniture or another item: a bang the enemy may hear, weighed in his next update.
+        if (Enemy* e = Enemy::Instance.get()) e->hearNoise(transform().position(), Enemy::Noise::Bang);
+    }
     if (!initialized || !c.gameObject || !c.gameObject->CompareTag(tags::Untagged)) return;
     if (Enemy* e = Enemy::Instance.get()) e->setInspectingTransform(&gameObject());
     PlayDrop();

@@ -74,8 +74,14 @@ public:
     void Start();
     void OnCollisionEnter(const gh::Collision& c);
     bool isInitialized() const { return initialized; }
+    // Units per second: striking anything but the floor and walls this hard is a knock the enemy may hear.
+    float knockSpeed = 2.5f;
 
-    static void Fields(auto& f) { f("dropClip", &DynamicBody::dropClip); }
+    static void Fields(auto& f)
+    {
+        f("dropClip", &DynamicBody::dropClip);
+        f("knockSpeed", &DynamicBody::knockSpeed);
+    }
 
 private:
     gh::Routine Initialize();
