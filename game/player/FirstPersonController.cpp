@@ -274,6 +274,8 @@ void FirstPersonController::SetCapsuleCrouched(bool down)
     // The feet stay where they are: the shorter capsule's middle moves down by half the difference.
     c->height = down ? h : m_StandHeight;
     c->center = down ? m_StandCenter - gh::Vec3(0, (m_StandHeight - h) / 2, 0) : m_StandCenter;
+    // The capsule's new shape holds for this step's move already.
+    gh::Physics::SyncTransforms();
 }
 
 bool FirstPersonController::HeadroomToStand() const
