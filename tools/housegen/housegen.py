@@ -974,7 +974,8 @@ def game_ui():
         quit_confirm(),
         options_screen()]}
     touch_buttons = [("Use", "F", (-130, 330)), ("Throw", "G", (-130, 200)), ("Eye", "E", (-260, 330)),
-                     ("Reload", "R", (-260, 200)), ("Shoot", "Mouse0", (-130, 460)), ("Swing", "Mouse0", (-130, 460))]
+                     ("Reload", "R", (-260, 200)), ("Shoot", "Mouse0", (-130, 460)), ("Swing", "Mouse0", (-130, 460)),
+                     ("Crouch", "LeftControl", (-390, 330))]
     def touch_button(n, k, p):
         b = {"id": "touch" + n, "name": n + " Touch",
              "components": [rect((1, 1), (1, 1), (p[0], -p[1]), (110, 110)), {"type": "Image", "color": [1, 1, 1, 0.12]},
