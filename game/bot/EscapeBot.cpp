@@ -62,6 +62,8 @@ constexpr float kHearFootsteps = 0.12f;   // gain of footsteps that count as clo
 constexpr float kLoudAtOneMetre = 1.3f;   // a footstep's gain times its distance: how loud tells how far
 constexpr float kHideWhenHeard = 3.0f;    // metres: footsteps this near send the bot into hiding
 constexpr float kHideWhenSeen = 8.0f;     // metres: the enemy seen this near, likewise
+constexpr float kCrouchNear = 7.0f;       // metres: with him this near and not after it, the bot crouches (unheard)
+constexpr float kCrouchMemory = 5.0f;     // seconds a sighting or his steps keep the bot down
 constexpr float kDangerSeen = 6.0f;       // seconds a sighting keeps a place dangerous
 constexpr float kDangerHeard = 3.0f;      // likewise footsteps
 constexpr float kKeepAway = 4.5f;         // metres ways keep from where the enemy was lately
@@ -255,6 +257,27 @@ struct EscapeBot::Impl {
     {
         axisH = axisV = lookX = lookY = 0;
     }
+    // Crouching is held like the key: down while `on`, up again once not.
+    bool crouchHeld = false;
+    void Crouch(bool on)
+    {
+        if (on == crouchHeld) return;
+        crouchHeld = on;
+        gh::InputEvent e = Event(on ? gh::InputEvent::KeyDown : gh::InputEvent::KeyUp);
+        e.key = KeyFor("Crouch", gh::KeyCode::LeftControl);
+        e.name = gh::KeyCodeName(e.key);
+        Send(e);
+        if (on) Log("crouches: he is near and would hear its steps");
+    }
+    // Down, unheard, while he is near and not after the bot (a chase is outrun standing).
+    void CrouchNearHim(FirstPersonController& p)
+    {
+        gh::Vec3 enemy;
+        bool near = mem.enemyHears && !mem.chased && now >= mem.enemyDownUntil &&
+                    EnemyEstimate(enemy, kCrouchMemory) && Horizontal(enemy, p.transform().position()) < kCrouchNear;
+        bool standingWork = goal.kind == GoalKind::Drink || goal.kind == GoalKind::Shoot || goal.kind == GoalKind::Flee;
+        Crouch(near && !standingWork);
+    }
 
     void Log(const std::string& s)
     {
@@ -391,6 +414,7 @@ struct EscapeBot::Impl {
 
     void EndGame(bool escaped)
     {
+        Crouch(false);
         gameOver = true;
         cur.escaped = escaped;
         cur.gameSeconds = now;
@@ -624,6 +648,7 @@ struct EscapeBot::Impl {
         if (!p || !cam) return;
         bool active = p->gameObject().activeInHierarchy();
         if (!active) {
+            Crouch(false);
             controlFor = 0;
             if (!captured && hadControl) {
                 captured = true;
@@ -692,6 +717,7 @@ struct EscapeBot::Impl {
         }
         Hear(*cam);
         Threats(*p);
+        CrouchNearHim(*p);
         if (step == Step::Done) Plan(*p);
         Act(*p, *cam);
     }

@@ -21,7 +21,7 @@ public:
     gh::Ref<gh::GameObject> exitPoint;  // a floor spot in front, where the player comes out
     gh::Ref<gh::GameObject> doorLeaf;   // may be empty: the door that shuts behind the player
     float leafOpenAngle = -100;         // degrees of yaw from shut to open (local)
-    float leafPeekAngle = -8;           // degrees ajar while someone is inside: the gap to look through
+    float leafPeekAngle = -22;          // degrees ajar while someone is inside: the gap to look through
     float leafSwingTime = 0.4f;         // seconds of each swing
     bool needsCrouch = false;           // under the bed: only a crouching player gets in
     float reach = 2.2f;                 // units: the player gets in from this close to the exit point

@@ -1392,8 +1392,8 @@ MATERIALS = {
 # the hiding place drives it, so a trigger that swung it before is taken away.
 HIDING_PLACES = [
     # name, door leaf, trigger that swung the leaf, needs a crouch, eye, eye yaw, exit, exit yaw
-    ("Wardrobe", "Wardrobe Door", "Wardrobe Door Trigger", False, (8.5, 1.55, 1.1), 8, (8.5, 0.0, 2.2), 0),
-    ("Bed", None, None, True, (3.0, 0.22, 6.9), 180, (3.0, 0.0, 5.8), 180),
+    ("Wardrobe", "Wardrobe Door", "Wardrobe Door Trigger", False, (8.86, 1.55, 1.47), 10, (8.6, 0.0, 2.2), 0),
+    ("Bed", None, None, True, (3.0, 0.25, 6.42), 180, (3.0, 0.0, 5.8), 180),
     ("Closet", "Closet Door", None, False, None, 0, None, 0),
     ("Curtain Alcove", "Curtain", None, False, None, 0, None, 0),
 ]
