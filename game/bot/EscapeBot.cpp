@@ -31,6 +31,7 @@
 #include "game/enemy/EyeFunction.h"
 #include "game/player/CrosshairGUI.h"
 #include "game/player/FirstPersonController.h"
+#include "game/props/HidingPlace.h"
 #include "game/player/GrabObject.h"
 #include "game/player/Weapon.h"
 #include "game/props/Door.h"
@@ -64,6 +65,9 @@ constexpr float kHideWhenHeard = 3.0f;    // metres: footsteps this near send th
 constexpr float kHideWhenSeen = 8.0f;     // metres: the enemy seen this near, likewise
 constexpr float kCrouchNear = 7.0f;       // metres: with him this near and not after it, the bot crouches (unheard)
 constexpr float kCrouchMemory = 5.0f;     // seconds a sighting or his steps keep the bot down
+constexpr float kHidingPlaceNear = 4.0f;  // metres: a hiding place this near is taken when he comes
+constexpr float kWaitOutSearch = 8.0f;    // seconds without seeing or hearing him before it comes out
+constexpr float kLongestHide = 25.0f;     // seconds: out again after this whatever it hears
 constexpr float kDangerSeen = 6.0f;       // seconds a sighting keeps a place dangerous
 constexpr float kDangerHeard = 3.0f;      // likewise footsteps
 constexpr float kKeepAway = 4.5f;         // metres ways keep from where the enemy was lately
@@ -276,7 +280,63 @@ struct EscapeBot::Impl {
         bool near = mem.enemyHears && !mem.chased && now >= mem.enemyDownUntil &&
                     EnemyEstimate(enemy, kCrouchMemory) && Horizontal(enemy, p.transform().position()) < kCrouchNear;
         bool standingWork = goal.kind == GoalKind::Drink || goal.kind == GoalKind::Shoot || goal.kind == GoalKind::Flee;
-        Crouch(near && !standingWork);
+        HidingPlace* h = hideAt >= 0 ? hides[size_t(hideAt)].get() : nullptr;
+        Crouch((near && !standingWork) || (h && h->needsCrouch));
+    }
+
+    // ---- hiding places: in when he comes and one is near, out once he has been gone a while ----
+    std::vector<gh::Ref<HidingPlace>> hides;
+    int hideAt = -1;        // the hiding place the Hide goal heads for, or -1
+    float hiddenAt = -1;    // when it got in
+
+    int NearHidingPlace(gh::Vec3 me, gh::Vec3 enemy) const
+    {
+        int best = -1;
+        float bestD = kHidingPlaceNear;
+        for (size_t i = 0; i < hides.size(); ++i) {
+            HidingPlace* h = hides[i].get();
+            if (!h || !h->hidePoint) continue;
+            gh::Vec3 x = h->exitPosition();
+            float d = Horizontal(x, me);
+            // Nearer than he is to it, and not past him.
+            if (d < bestD && Horizontal(x, enemy) > d + 1.0f) {
+                best = int(i);
+                bestD = d;
+            }
+        }
+        return best;
+    }
+
+    // Getting in, at the end of a Hide goal's walk: face it (crouched where it needs that), use it.
+    bool GetIn(FirstPersonController& p, gh::Camera& cam, float inStep)
+    {
+        HidingPlace* h = hideAt >= 0 ? hides[size_t(hideAt)].get() : nullptr;
+        if (!h || !h->hidePoint || inStep > 3) {
+            hideAt = -1;
+            return false;
+        }
+        LookAt(cam, h->hidePoint->transform().position());
+        if (h->canEnter() && (!h->needsCrouch || p.crouching())) {
+            Press(KeyFor("Interact", gh::KeyCode::F));
+            Log("hides in " + h->gameObject().name);
+        }
+        return true;
+    }
+
+    // Hidden: still, until he has been neither seen nor heard for a while (a search waited out).
+    void WaitHidden()
+    {
+        Still();
+        if (hiddenAt < 0) hiddenAt = now;
+        float last = std::max(mem.enemySeenAt, mem.enemyHeardAt);
+        if ((now - last > kWaitOutSearch && now - hiddenAt > 4) || now - hiddenAt > kLongestHide) {
+            Press(KeyFor("Interact", gh::KeyCode::F));
+            Log("comes out of hiding: he has gone");
+            hiddenAt = -1;
+            hideAt = -1;
+            step = Step::Done;
+            goal = {};
+        }
     }
 
     void Log(const std::string& s)
@@ -548,6 +608,8 @@ struct EscapeBot::Impl {
 
     void BuildThings()
     {
+        hides.clear();
+        for (HidingPlace* h : engine.FindObjectsOfType<HidingPlace>()) hides.push_back(h);
         auto add = [&](gh::GameObject* go, ThingKind kind) {
             if (!go) return;
             for (const Thing& o : mem.things)
@@ -677,7 +739,8 @@ struct EscapeBot::Impl {
             }
         }
         CrosshairGUI* cross = CrosshairGUI::Instance.get();
-        bool inControl = p->enabled() && !p->DisableInput && !(cross && cross->blockRaycast);
+        // Hidden, the crosshair is off too, and the bot is still in control (it gets out again).
+        bool inControl = p->enabled() && !p->DisableInput && (!(cross && cross->blockRaycast) || p->hidden());
         gh::Vec3 pos = p->transform().position();
         if (havePos && inControl) {
             float d = Horizontal(pos, lastPos);
@@ -716,6 +779,11 @@ struct EscapeBot::Impl {
             Sense(*p, *cam);
         }
         Hear(*cam);
+        if (p->hidden()) {
+            WaitHidden();
+            return;
+        }
+        hiddenAt = -1;
         Threats(*p);
         CrouchNearHim(*p);
         if (step == Step::Done) Plan(*p);
@@ -1064,6 +1132,13 @@ struct EscapeBot::Impl {
             }
         }
         if (near && !busy && goal.kind != GoalKind::Hide) {
+            // Not chased (so not watched getting in) and a hiding place at hand: in there.
+            if (int h = mem.chased ? -1 : NearHidingPlace(me, enemy); h >= 0) {
+                gh::Vec3 x = hides[size_t(h)]->exitPosition();
+                Start({GoalKind::Hide, -1, -1, x, Horizontal(x, me)});
+                hideAt = h;
+                return;
+            }
             Goal g = AwayFrom(enemy, me, GoalKind::Hide, 12);
             if (g.kind != GoalKind::None) Start(g);
         }
@@ -1317,6 +1392,7 @@ struct EscapeBot::Impl {
 
     void Start(const Goal& g)
     {
+        hideAt = -1;
         // Taking a thing with another in hand throws that one where the bot stands, and its
         // noise brings the enemy to the very place: throw it away first, here, well before.
         int held = mem.held();
@@ -1542,6 +1618,7 @@ struct EscapeBot::Impl {
             }
             return;
         case Step::Wait: {
+            if (hideAt >= 0 && GetIn(p, cam, inStep)) return;
             // Hidden: watch the way he was, until he has been neither heard near nor seen for a while.
             gh::Vec3 enemy;
             if (EnemyEstimate(enemy, 1e9f)) LookAt(cam, enemy + gh::Vec3{0, 1.5f, 0});
