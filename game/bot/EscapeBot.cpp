@@ -279,7 +279,9 @@ struct EscapeBot::Impl {
         gh::Vec3 enemy;
         bool near = mem.enemyHears && !mem.chased && now >= mem.enemyDownUntil &&
                     EnemyEstimate(enemy, kCrouchMemory) && Horizontal(enemy, p.transform().position()) < kCrouchNear;
-        bool standingWork = goal.kind == GoalKind::Drink || goal.kind == GoalKind::Shoot || goal.kind == GoalKind::Flee;
+        // Only on the way: reaching for things, aiming and drinking are done standing (the reach is a standing one).
+        bool standingWork = goal.kind == GoalKind::Drink || goal.kind == GoalKind::Shoot || goal.kind == GoalKind::Flee ||
+                            (step != Step::Walk && step != Step::Wait);
         HidingPlace* h = hideAt >= 0 ? hides[size_t(hideAt)].get() : nullptr;
         Crouch((near && !standingWork) || (h && h->needsCrouch));
     }
