@@ -8,7 +8,7 @@ namespace {
 constexpr StealthLevel kRows[kStealthLevels] = {
     {false, false, false, false, false, 0, 0, 0, 0, 0, 0, 0},     // no enemy
     {true, false, false, false, true, 4, 1, 0, 0, 0, 0, 240},     // he hears nothing (difficulty row)
-    {true, true, true, true, true, 6, 1, 8, 3, 9, 0.25f, 240},
+    {true, true, true, true, false, 6, 1, 8, 3, 9, 0.25f, 0},    // turns as the rows' enemy does
     {true, true, true, true, true, 8, 2, 10, 4, 11, 0.5f, 270},
     {true, true, true, true, true, 10, 2, 12, 5, 13, 0.75f, 300},
 };

@@ -654,7 +654,7 @@ void Enemy::TurnBounded(gh::NavMeshAgent& a, gh::Vec3 target, float dt)
     float off = gh::Quat::Angle(transform().rotation(), look);
     transform().setRotation(gh::Quat::RotateTowards(transform().rotation(), look, stealth.turnRate * dt));
     // A sharp turn is taken nearly on the spot, a step at a time: he goes the way he faces.
-    float factor = off <= 25 ? 1.0f : off >= 100 ? 0.1f : 1.0f - 0.9f * (off - 25) / 75;
+    float factor = off <= 60 ? 1.0f : off >= 150 ? 0.5f : 1.0f - 0.5f * (off - 60) / 90;
     if (m_moveSpeed > 0) a.speed = m_moveSpeed * factor;
 }
 

@@ -169,6 +169,16 @@ gh::Routine DynamicBody::Initialize()
     initialized = true;
 }
 
+void DynamicBody::FixedUpdate()
+{
+    gh::Rigidbody* body = m_body.get();
+    if (!body) body = (m_body = GetComponent<gh::Rigidbody>()).get();
+    if (!body || body->isKinematic) return;
+    gh::Vec3 v = body->velocity();
+    float speed = v.length();
+    if (speed > maxSpeed) body->setVelocity(v * (maxSpeed / speed));
+}
+
 void DynamicBody::OnCollisionEnter(const gh::Collision& c)
 {
     if (initialized && c.gameObject && !c.gameObject->CompareTag(tags::Untagged) && c.relativeVelocity.length() >= knockSpeed) {

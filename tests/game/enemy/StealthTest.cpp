@@ -413,11 +413,12 @@ TEST_F(Stealth, ADoorHeSawShutThatStandsOpenMakesHimLook)
 
 TEST_F(Stealth, HeTurnsNoFasterThanAPersonAndFacesWhereHeGoes)
 {
-    Load(2);
+    Load(3);
     player->SetActive(false);
     e->resetEnemy();
     e->transform().setRotation(gh::Quat::Euler(0, 180, 0)); // turned away from his way
-    float rate = game::StealthForDifficulty(2).turnRate, worst = 0;
+    ASSERT_TRUE(e->stealth.boundedTurn);
+    float rate = game::StealthForDifficulty(3).turnRate, worst = 0;
     int moving = 0, late = 0;
     gh::Quat last = e->transform().rotation();
     for (int i = 0; i < 60 * 40; ++i) {
