@@ -352,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HearCase{"WalkAtItsRadius2", 2, Enemy::Noise::Walk, R(2).walkHearRadius - 0.05f, true},
                       HearCase{"WalkPastItsRadius2", 2, Enemy::Noise::Walk, R(2).walkHearRadius + 0.1f, false},
                       HearCase{"RunAtItsRadius4", 4, Enemy::Noise::Run, R(4).runHearRadius - 0.05f, true},
-                      HearCase{"WalkFarerAt4", 4, Enemy::Noise::Walk, R(4).walkHearRadius - 0.05f, true},
+                      HearCase{"WalkAtItsRadius4", 4, Enemy::Noise::Walk, R(4).walkHearRadius - 0.05f, true},
                       HearCase{"BangAtItsRadius3", 3, Enemy::Noise::Bang, R(3).bangHearRadius - 0.05f, true},
                       HearCase{"NothingAtLevel1", 1, Enemy::Noise::Run, 1.0f, false}),
     [](const auto& info) { return std::string(info.param.name); });
