@@ -31,7 +31,7 @@ std::vector<InputAction> InputBindings::DefaultActions()
         {"MoveRight", "Move right", K::D, {K::D, K::RightArrow}, P::None},
         {"Jump", "Jump", K::Space, {K::Space, K::None}, P::A},
         {"Run", "Run (after the drink)", K::LeftShift, {K::LeftShift, K::None}, P::LeftStick},
-        {"Crouch", "Crouch", K::LeftControl, {K::LeftControl, K::None}, P::None},
+        {"Crouch", "Crouch", K::LeftControl, {K::LeftControl, K::None}, P::RightStick},
         {"Interact", "Use / pick up", K::F, {K::F, K::None}, P::X},
         {"Grab", "Throw", K::G, {K::G, K::None}, P::B},
         {"Eye", "Eye power", K::E, {K::E, K::None}, P::Y},

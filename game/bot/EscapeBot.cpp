@@ -32,6 +32,7 @@
 #include "game/enemy/EyeFunction.h"
 #include "game/player/CrosshairGUI.h"
 #include "game/player/FirstPersonController.h"
+#include "game/props/HidingPlace.h"
 #include "game/player/GrabObject.h"
 #include "game/player/Weapon.h"
 #include "game/props/Door.h"
@@ -63,6 +64,11 @@ constexpr float kHearFootsteps = 0.12f;   // gain of footsteps that count as clo
 constexpr float kLoudAtOneMetre = 1.3f;   // a footstep's gain times its distance: how loud tells how far
 constexpr float kHideWhenHeard = 3.0f;    // metres: footsteps this near send the bot into hiding
 constexpr float kHideWhenSeen = 8.0f;     // metres: the enemy seen this near, likewise
+constexpr float kCrouchNear = 7.0f;       // metres: with him this near and not after it, the bot crouches (unheard)
+constexpr float kCrouchMemory = 5.0f;     // seconds a sighting or his steps keep the bot down
+constexpr float kHidingPlaceNear = 4.0f;  // metres: a hiding place this near is taken when he comes
+constexpr float kWaitOutSearch = 8.0f;    // seconds without seeing or hearing him before it comes out
+constexpr float kLongestHide = 25.0f;     // seconds: out again after this whatever it hears
 constexpr float kDangerSeen = 6.0f;       // seconds a sighting keeps a place dangerous
 constexpr float kDangerHeard = 3.0f;      // likewise footsteps
 constexpr float kKeepAway = 4.5f;         // metres ways keep from where the enemy was lately
@@ -256,6 +262,85 @@ struct EscapeBot::Impl {
     {
         axisH = axisV = lookX = lookY = 0;
     }
+    // Crouching is held like the key: down while `on`, up again once not.
+    bool crouchHeld = false;
+    void Crouch(bool on)
+    {
+        if (on == crouchHeld) return;
+        crouchHeld = on;
+        gh::InputEvent e = Event(on ? gh::InputEvent::KeyDown : gh::InputEvent::KeyUp);
+        e.key = KeyFor("Crouch", gh::KeyCode::LeftControl);
+        e.name = gh::KeyCodeName(e.key);
+        Send(e);
+        if (on) Log("crouches: he is near and would hear its steps");
+    }
+    // Down, unheard, while he is near and not after the bot (a chase is outrun standing).
+    void CrouchNearHim(FirstPersonController& p)
+    {
+        gh::Vec3 enemy;
+        bool near = mem.enemyHears && !mem.chased && now >= mem.enemyDownUntil &&
+                    EnemyEstimate(enemy, kCrouchMemory) && Horizontal(enemy, p.transform().position()) < kCrouchNear;
+        // Only on the way: reaching for things, aiming and drinking are done standing (the reach is a standing one).
+        bool standingWork = goal.kind == GoalKind::Drink || goal.kind == GoalKind::Shoot || goal.kind == GoalKind::Flee ||
+                            (step != Step::Walk && step != Step::Wait);
+        HidingPlace* h = hideAt >= 0 ? hides[size_t(hideAt)].get() : nullptr;
+        Crouch((near && !standingWork) || (h && h->needsCrouch));
+    }
+
+    // ---- hiding places: in when he comes and one is near, out once he has been gone a while ----
+    std::vector<gh::Ref<HidingPlace>> hides;
+    int hideAt = -1;        // the hiding place the Hide goal heads for, or -1
+    float hiddenAt = -1;    // when it got in
+
+    int NearHidingPlace(gh::Vec3 me, gh::Vec3 enemy) const
+    {
+        int best = -1;
+        float bestD = kHidingPlaceNear;
+        for (size_t i = 0; i < hides.size(); ++i) {
+            HidingPlace* h = hides[i].get();
+            if (!h || !h->hidePoint) continue;
+            gh::Vec3 x = h->exitPosition();
+            float d = Horizontal(x, me);
+            // Nearer than he is to it, and not past him.
+            if (d < bestD && Horizontal(x, enemy) > d + 1.0f) {
+                best = int(i);
+                bestD = d;
+            }
+        }
+        return best;
+    }
+
+    // Getting in, at the end of a Hide goal's walk: face it (crouched where it needs that), use it.
+    bool GetIn(FirstPersonController& p, gh::Camera& cam, float inStep)
+    {
+        HidingPlace* h = hideAt >= 0 ? hides[size_t(hideAt)].get() : nullptr;
+        if (!h || !h->hidePoint || inStep > 3) {
+            hideAt = -1;
+            return false;
+        }
+        LookAt(cam, h->hidePoint->transform().position());
+        if (h->canEnter() && (!h->needsCrouch || p.crouching())) {
+            Press(KeyFor("Interact", gh::KeyCode::F));
+            Log("hides in " + h->gameObject().name);
+        }
+        return true;
+    }
+
+    // Hidden: still, until he has been neither seen nor heard for a while (a search waited out).
+    void WaitHidden()
+    {
+        Still();
+        if (hiddenAt < 0) hiddenAt = now;
+        float last = std::max(mem.enemySeenAt, mem.enemyHeardAt);
+        if ((now - last > kWaitOutSearch && now - hiddenAt > 4) || now - hiddenAt > kLongestHide) {
+            Press(KeyFor("Interact", gh::KeyCode::F));
+            Log("comes out of hiding: he has gone");
+            hiddenAt = -1;
+            hideAt = -1;
+            step = Step::Done;
+            goal = {};
+        }
+    }
 
     void Log(const std::string& s)
     {
@@ -392,6 +477,7 @@ struct EscapeBot::Impl {
 
     void EndGame(bool escaped)
     {
+        Crouch(false);
         gameOver = true;
         cur.escaped = escaped;
         cur.gameSeconds = now;
@@ -525,6 +611,8 @@ struct EscapeBot::Impl {
 
     void BuildThings()
     {
+        hides.clear();
+        for (HidingPlace* h : engine.FindObjectsOfType<HidingPlace>()) hides.push_back(h);
         auto add = [&](gh::GameObject* go, ThingKind kind) {
             if (!go) return;
             for (const Thing& o : mem.things)
@@ -625,6 +713,7 @@ struct EscapeBot::Impl {
         if (!p || !cam) return;
         bool active = p->gameObject().activeInHierarchy();
         if (!active) {
+            Crouch(false);
             controlFor = 0;
             if (!captured && hadControl) {
                 captured = true;
@@ -653,7 +742,8 @@ struct EscapeBot::Impl {
             }
         }
         CrosshairGUI* cross = CrosshairGUI::Instance.get();
-        bool inControl = p->enabled() && !p->DisableInput && !(cross && cross->blockRaycast);
+        // Hidden, the crosshair is off too, and the bot is still in control (it gets out again).
+        bool inControl = p->enabled() && !p->DisableInput && (!(cross && cross->blockRaycast) || p->hidden());
         gh::Vec3 pos = p->transform().position();
         if (havePos && inControl) {
             float d = Horizontal(pos, lastPos);
@@ -692,7 +782,13 @@ struct EscapeBot::Impl {
             Sense(*p, *cam);
         }
         Hear(*cam);
+        if (p->hidden()) {
+            WaitHidden();
+            return;
+        }
+        hiddenAt = -1;
         Threats(*p);
+        CrouchNearHim(*p);
         if (step == Step::Done) Plan(*p);
         Act(*p, *cam);
     }
@@ -1039,6 +1135,13 @@ struct EscapeBot::Impl {
             }
         }
         if (near && !busy && goal.kind != GoalKind::Hide) {
+            // Not chased (so not watched getting in) and a hiding place at hand: in there.
+            if (int h = mem.chased ? -1 : NearHidingPlace(me, enemy); h >= 0) {
+                gh::Vec3 x = hides[size_t(h)]->exitPosition();
+                Start({GoalKind::Hide, -1, -1, x, Horizontal(x, me)});
+                hideAt = h;
+                return;
+            }
             Goal g = AwayFrom(enemy, me, GoalKind::Hide, 12);
             if (g.kind != GoalKind::None) Start(g);
         }
@@ -1292,6 +1395,7 @@ struct EscapeBot::Impl {
 
     void Start(const Goal& g)
     {
+        hideAt = -1;
         // Taking a thing with another in hand throws that one where the bot stands, and its
         // noise brings the enemy to the very place: throw it away first, here, well before.
         int held = mem.held();
@@ -1517,6 +1621,7 @@ struct EscapeBot::Impl {
             }
             return;
         case Step::Wait: {
+            if (hideAt >= 0 && GetIn(p, cam, inStep)) return;
             // Hidden: watch the way he was, until he has been neither heard near nor seen for a while.
             gh::Vec3 enemy;
             if (EnemyEstimate(enemy, 1e9f)) LookAt(cam, enemy + gh::Vec3{0, 1.5f, 0});

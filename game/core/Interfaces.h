@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 
 namespace game {
 
@@ -26,6 +27,8 @@ struct IDamageable {
 struct IDoor : IInteractable {
     virtual bool getLocked() const = 0;
     virtual bool getOpened() const = 0;
+    // The enemy's door volume opens it: as OnInteract, but the enemy does not hear himself.
+    virtual void OnEnemyInteract() { OnInteract(); }
 };
 
 // The padlock on the main doors (PadLock): the wake-up draws its colour anew.
@@ -55,6 +58,17 @@ struct IPlayerControls {
 struct IPauseMenu {
     virtual ~IPauseMenu() = default;
     virtual bool IsGamePaused() const = 0;
+};
+
+// A place the player hides in (HidingPlace), as the enemy sees it: where one stands
+// to open it, whether someone is inside, and opening it.
+struct IHidingPlace {
+    virtual ~IHidingPlace() = default;
+    virtual gh::Vec3 exitPosition() const = 0; // the floor spot in front of it
+    virtual bool occupied() const = 0;
+    // The enemy opens it: its door swings and whoever hides there is pulled out to
+    // the spot in front. True when someone was inside.
+    virtual bool OpenUp() = 0;
 };
 
 // The one live implementation of an interface, set by the component behind it

@@ -2,11 +2,14 @@
 #include "Enemy.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/input/Gamepad.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Strings.h"
@@ -37,6 +40,7 @@ void Enemy::Awake() { Instance = this; }
 void Enemy::OnDestroy()
 {
     if (inspectVector) gh::Destroy(inspectVector.get());
+    if (m_heardMarker) gh::Destroy(m_heardMarker.get());
 }
 
 void Enemy::Start()
@@ -61,7 +65,9 @@ void Enemy::Start()
         speedModifier = r->enemySpeedModifier;
         enemyCanHear = r->enemyCanHear;
         enemyWalkSound = r->enemyWalkSound;
+        stealth = StealthForDifficulty(r->difficultyIndex);
     }
+    m_heardMarker = gh::Engine::Get().CreateGameObject("Heard Noise");
     runSpeed = runSpeed * speedModifier;
     if (anim) anim->SetFloat(animparams::RunSpeed, speedModifier);
     resetEnemy();
@@ -80,6 +86,8 @@ void Enemy::resetEnemy()
     enemyState.clear();
     inspectingTransform.reset();
     isDead = false;
+    m_heard.clear();
+    m_sawHide = false;
     if (agent) agent->setEnabled(true);
     myStartRoutine(Walk());
 }
@@ -99,6 +107,7 @@ void Enemy::myStartRoutine(gh::Routine routine)
     // A routine runs at once up to its first wait and may switch again before
     // StartRoutine returns (a noise at the enemy's feet): then the newer switch wins.
     uint64_t mine = ++m_switches;
+    m_searching = false;
     gh::RoutineHandle started = StartRoutine(std::move(routine));
     if (mine == m_switches) currentRoutine = started;
 }
@@ -139,6 +148,7 @@ void Enemy::StandStill(bool idlePose)
         agent->isStopped = true;
     }
     m_faceWay = false;
+    m_moveSpeed = 0;
     if (idlePose && anim) {
         anim->SetBool(animparams::isWalking, false);
         anim->SetBool(animparams::isChasing, false);
@@ -172,6 +182,7 @@ gh::Routine Enemy::Walk()
         agent->speed = walkSpeed;
         agent->isStopped = false;
         agent->SetDestination(goal);
+        m_moveSpeed = walkSpeed;
     }
     if (anim) {
         anim->SetBool(animparams::isWalking, true);
@@ -247,10 +258,15 @@ gh::Vec3 Enemy::sightOrigin() const
 
 void Enemy::Update()
 {
+    Hear();
+    if (stealth.noticeDoors) WatchDoors(gh::Time::deltaTime());
     // Turning every frame (not once per routine refresh) keeps the body and its sight
     // facing the path within a fraction of a second of each corner.
     gh::NavMeshAgent* a = agent.get();
-    if (m_faceWay && a && a->hasPath() && !a->isStopped) Rotating(a->steeringTarget(), turnSpeed);
+    if (m_faceWay && a && a->hasPath() && !a->isStopped) {
+        if (stealth.boundedTurn) TurnBounded(*a, a->steeringTarget(), gh::Time::deltaTime());
+        else Rotating(a->steeringTarget(), turnSpeed);
+    }
 }
 
 gh::Routine Enemy::Idle()
@@ -268,7 +284,12 @@ void Enemy::LateUpdate()
     _forget -= gh::Time::deltaTime();
     if (_forget <= 0) {
         if (AudioManager* a = Sounds()) a->FadeSound(sounds::ChasePlayer, false, 1);
-        myStartRoutine(Idle());
+        if (stealth.search) {
+            enemyState.clear();
+            myStartRoutine(Search(m_lastSeen, true));
+        } else {
+            myStartRoutine(Idle());
+        }
     }
 }
 
@@ -308,6 +329,7 @@ gh::Routine Enemy::InspectPlace()
     if (agent) {
         agent->speed = runSpeed;
         agent->isStopped = false;
+        m_moveSpeed = runSpeed;
     }
     if (anim) anim->SetBool(animparams::isChasing, true);
     if (agent) agent->SetDestination(p);
@@ -328,7 +350,9 @@ gh::Routine Enemy::InspectPlace()
         }
         co_await gh::WaitSeconds{refresh};
     }
-    myStartRoutine(Idle());
+    // Nothing there: a short search round the spot, or the idle pause.
+    if (stealth.search) myStartRoutine(Search(transform().position(), false));
+    else myStartRoutine(Idle());
 }
 
 void Enemy::enemyTrigger(bool canAttack)
@@ -351,6 +375,15 @@ void Enemy::enemyTrigger(bool canAttack)
         break;
     }
     if (!seen || !seen->collider || seen->collider->gameObject().tag != targetTag) return;
+    // Hidden, the player is passed over, unless he saw the player get in (then his chase leads there).
+    if (m_hidden && !m_sawHide) return;
+    if (gh::CharacterController* cc = target->GetComponent<gh::CharacterController>()) {
+        gh::Vec3 v = cc->velocity();
+        v.y = 0;
+        m_lastHeading = v.sqrLength() > 0.01f ? v.normalized() : gh::Vec3::zero();
+    }
+    m_lastSeen = to;
+    m_lastSeenTime = gh::Time::time();
     if (canAttack) {
         _forget = -1;
         enemyState = enemystates::Attacking;
@@ -374,13 +407,34 @@ gh::Routine Enemy::Chase()
     if (agent) {
         agent->speed = runSpeed;
         agent->isStopped = false;
+        m_moveSpeed = runSpeed;
     }
     if (anim) anim->SetBool(animparams::isChasing, true);
     m_faceWay = true;
     EyesSystem(false);
     while (targetPos) {
         gh::GameObject* t = targetPos.get();
-        if (agent && t) agent->SetDestination(t->transform().position());
+        gh::Vec3 goal = t ? t->transform().position() : transform().position();
+        if (IHidingPlace* place = hiddenIn()) {
+            if (m_sawHide) {
+                // He saw where the player went: he goes there, opens it, and the capture follows.
+                goal = place->exitPosition();
+                _forget = forgetTime;
+                gh::Vec3 here = transform().position();
+                here.y = goal.y;
+                if (gh::Distance(here, goal) <= 1.3f) {
+                    m_sawHide = false;
+                    place->OpenUp();
+                    _forget = -1;
+                    enemyState = enemystates::Attacking;
+                    myStartRoutine(Attack());
+                    co_return;
+                }
+            } else {
+                goal = m_lastSeen; // lost: where he saw the player last
+            }
+        }
+        if (agent && t) agent->SetDestination(goal);
         co_await gh::WaitSeconds{refresh};
     }
 }
@@ -488,6 +542,244 @@ void Enemy::DisableEyes()
 {
     m_eyesOn = false;
     SetEyeView(*this, false);
+}
+
+// ---- beyond the difficulty rows: hearing, doors, hiding, turning, searching ----------
+
+void Enemy::hearNoise(gh::Vec3 at, Noise kind)
+{
+    // A few are plenty: the nearest audible one of a frame is all he acts on.
+    if (m_heard.size() < 16) m_heard.emplace_back(at, kind);
+}
+
+void Enemy::Hear()
+{
+    if (m_heard.empty()) return;
+    std::vector<std::pair<gh::Vec3, Noise>> heard;
+    heard.swap(m_heard);
+    if (!stealth.hearPlayer || !enemyCanHear || isDead || EnemyDisabled()) return;
+    gh::Vec3 here = transform().position();
+    float best = 1e30f;
+    const std::pair<gh::Vec3, Noise>* loudest = nullptr;
+    for (const auto& n : heard) {
+        float radius = n.second == Noise::Run ? stealth.runHearRadius
+                       : n.second == Noise::Walk ? stealth.walkHearRadius
+                                                 : stealth.bangHearRadius;
+        float d = gh::Distance(here, n.first);
+        if (d <= radius && d < best) {
+            best = d;
+            loudest = &n;
+        }
+    }
+    gh::GameObject* marker = m_heardMarker.get();
+    if (!loudest || !marker) return;
+    static const char* const kinds[] = {"running steps", "footsteps", "a bang"};
+    gh::Vec3 p = loudest->first;
+    gh::Log::Info(gh::Str("Enemy hears ", kinds[int(loudest->second)], " at (", p.x, ", ", p.y, ", ", p.z, "), ", best, " units away"));
+    marker->transform().setPosition(p);
+    setInspectingTransform(marker);
+}
+
+IHidingPlace* Enemy::hiddenIn() const { return dynamic_cast<IHidingPlace*>(m_hidden.get()); }
+
+void Enemy::playerHides(gh::Component* place)
+{
+    m_hidden = place;
+    // Seen within the last moment (his sight reports every physics step while the player is in view).
+    m_sawHide = place && !isDead && gameObject().activeInHierarchy() && gh::Time::time() - m_lastSeenTime <= 0.35f;
+    if (!m_sawHide) return;
+    gh::Log::Info("Enemy saw the player hide in " + place->gameObject().name);
+    if (enemyState == enemystates::Attacking) return;
+    _forget = forgetTime;
+    if (enemyState != enemystates::Chase) {
+        enemyState = enemystates::Chase;
+        myStartRoutine(Chase());
+    }
+}
+
+void Enemy::playerLeavesHiding()
+{
+    m_hidden.reset();
+    m_sawHide = false;
+}
+
+void Enemy::openedDoor(gh::Component* door)
+{
+    for (KnownDoor& k : m_doors)
+        if (k.door.get() == door) k.open = true;
+}
+
+bool Enemy::canSeeFrom(gh::Vec3 from, gh::Vec3 to, const gh::GameObject* target) const
+{
+    gh::Vec3 d = to - from;
+    float length = d.length();
+    if (length <= 1e-4f) return true;
+    for (const gh::RaycastHit& h : gh::Physics::RaycastAll(from, d / length, length)) {
+        if (!h.collider || h.collider->transform().IsChildOf(&transform())) continue;
+        return target && (&h.collider->gameObject() == target || h.collider->transform().IsChildOf(&target->transform()));
+    }
+    return true;
+}
+
+void Enemy::WatchDoors(float dt)
+{
+    uint64_t version = gh::Engine::Get().structureVersion();
+    if (version != m_doorsVersion) {
+        // He knows his house: each door as it stands when it comes into the scene.
+        std::vector<KnownDoor> known;
+        for (IDoor* d : gh::Engine::Get().FindObjectsOfType<IDoor>()) {
+            auto* c = dynamic_cast<gh::Component*>(d);
+            if (!c) continue;
+            KnownDoor k{c, d->getOpened()};
+            for (const KnownDoor& old : m_doors)
+                if (old.door.get() == c) k.open = old.open;
+            known.push_back(k);
+        }
+        m_doors = std::move(known);
+        m_doorsVersion = version;
+    }
+    m_doorClock -= dt;
+    if (m_doorClock > 0) return;
+    m_doorClock = 0.25f;
+    if (isDead || !enemyState.empty()) return;
+    gh::Vec3 eye = sightOrigin();
+    for (KnownDoor& k : m_doors) {
+        auto* d = dynamic_cast<IDoor*>(k.door.get());
+        if (!d || d->getOpened() == k.open) continue;
+        gh::GameObject& go = k.door->gameObject();
+        gh::Collider* c = go.GetComponent<gh::Collider>();
+        gh::Vec3 at = c ? c->worldCenter() : go.transform().position();
+        if (gh::Distance(eye, at) > doorSightRange || !canSeeFrom(eye, at, &go)) continue;
+        bool wasShut = !k.open;
+        k.open = d->getOpened();
+        if (wasShut && k.open && enemyCanHear) {
+            gh::Log::Info("Enemy notices " + go.name + " standing open");
+            setInspectingTransform(&go);
+        }
+    }
+}
+
+void Enemy::TurnBounded(gh::NavMeshAgent& a, gh::Vec3 target, float dt)
+{
+    gh::Vec3 dir = target - transform().position();
+    dir.y = 0;
+    if (dir.sqrLength() < 1e-8f) return;
+    gh::Quat look = gh::Quat::LookRotation(dir);
+    float off = gh::Quat::Angle(transform().rotation(), look);
+    transform().setRotation(gh::Quat::RotateTowards(transform().rotation(), look, stealth.turnRate * dt));
+    // A sharp turn is taken nearly on the spot, a step at a time: he goes the way he faces.
+    float factor = off <= 60 ? 1.0f : off >= 150 ? 0.5f : 1.0f - 0.5f * (off - 60) / 90;
+    if (m_moveSpeed > 0) a.speed = m_moveSpeed * factor;
+}
+
+void Enemy::TurnToYaw(float yawDeg, float dt)
+{
+    gh::Quat to = gh::Quat::Euler(0, yawDeg, 0);
+    float rate = stealth.boundedTurn ? stealth.turnRate : 360.0f;
+    transform().setRotation(gh::Quat::RotateTowards(transform().rotation(), to, rate * dt));
+}
+
+std::vector<Enemy::SearchStop> Enemy::PlanSearch(gh::Vec3 from, bool afterChase)
+{
+    std::vector<SearchStop> plan;
+    plan.push_back({from, {}, afterChase ? stealth.searchTime : stealth.searchTime * 0.5f});
+    int spots = afterChase ? stealth.searchSpots : stealth.searchSpots - 1;
+    auto near = [&](gh::Vec3 p) {
+        gh::Vec3 a = p, b = from;
+        a.y = b.y = 0;
+        return gh::Distance(a, b);
+    };
+    // Hiding places near, nearest first, each looked into by the difficulty's chance.
+    std::vector<std::pair<float, gh::Component*>> places;
+    if (stealth.checkHiding)
+        for (IHidingPlace* h : gh::Engine::Get().FindObjectsOfType<IHidingPlace>())
+            if (auto* c = dynamic_cast<gh::Component*>(h); c && near(h->exitPosition()) <= searchRadius)
+                places.emplace_back(near(h->exitPosition()), c);
+    std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [d, c] : places) {
+        if (int(plan.size()) > spots) break;
+        if (gh::Random::value() < stealth.hidingCheckChance)
+            plan.push_back({dynamic_cast<IHidingPlace*>(c)->exitPosition(), c, 0});
+    }
+    // Where the player was heading, a few steps on, then the patrol's places near by.
+    std::vector<gh::Vec3> ways;
+    if (afterChase && m_lastHeading.sqrLength() > 0) {
+        gh::NavHit hit;
+        if (gh::NavMesh::SamplePosition(from + m_lastHeading * 4.0f, 2.0f, hit)) ways.push_back(hit.position);
+    }
+    std::vector<std::pair<float, gh::Vec3>> points;
+    for (auto& w : waypoints)
+        if (gh::GameObject* g = w.get(); g && near(g->transform().position()) <= searchRadius && near(g->transform().position()) > 2.0f)
+            points.emplace_back(near(g->transform().position()), g->transform().position());
+    std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& p : points) ways.push_back(p.second);
+    for (gh::Vec3 w : ways) {
+        if (int(plan.size()) > spots) break;
+        plan.push_back({w, {}, spotLookTime});
+    }
+    return plan;
+}
+
+gh::Routine Enemy::Search(gh::Vec3 from, bool afterChase)
+{
+    const float refresh = 0.2f;
+    std::vector<SearchStop> plan = PlanSearch(from, afterChase);
+    m_searching = true;
+    enemyState.clear();
+    targetPos.reset();
+    gh::Log::Info(gh::Str("Enemy searches from (", from.x, ", ", from.y, ", ", from.z, "), ", plan.size() - 1, " place(s) after"));
+    if (anim) anim->SetBool(animparams::isChasing, false);
+    for (size_t i = 0; i < plan.size(); ++i) {
+        SearchStop stop = plan[i];
+        // Walk there (the first stop of an inspection is where he already stands).
+        if (agent && gh::Distance(stop.at, transform().position()) > 1.2f) {
+            agent->speed = searchSpeed;
+            agent->isStopped = false;
+            agent->SetDestination(stop.at);
+            m_moveSpeed = searchSpeed;
+            m_faceWay = true;
+            if (anim) anim->SetBool(animparams::isWalking, true);
+            Headway headway;
+            for (;;) {
+                gh::Vec3 here = transform().position();
+                if (gh::Distance(stop.at, here) <= 1.2f) break;
+                if (std::string why; stuck(headway, stop.at, 1.2f, refresh, why)) break;
+                co_await gh::WaitSeconds{refresh};
+            }
+        }
+        StandStill(false);
+        m_searching = true;
+        if (IHidingPlace* place = dynamic_cast<IHidingPlace*>(stop.hidingPlace.get())) {
+            // Face it and open it: whoever is inside is caught.
+            gh::Vec3 to = stop.hidingPlace->transform().position() - transform().position();
+            float yaw = std::atan2(to.x, to.z) * gh::kRad2Deg;
+            if (anim) anim->SetBool(animparams::isWalking, true);
+            for (float t = 0; t < 1.0f; t += gh::Time::deltaTime()) {
+                TurnToYaw(yaw, gh::Time::deltaTime());
+                co_await gh::NextFrame{};
+            }
+            if (anim) anim->SetBool(animparams::isWalking, false);
+            if (place->OpenUp()) {
+                _forget = -1;
+                enemyState = enemystates::Attacking;
+                myStartRoutine(Attack());
+                co_return;
+            }
+            co_await gh::WaitSeconds{1.0f};
+            continue;
+        }
+        // Looking round: left, right and back, stepping round as he turns.
+        float base = transform().eulerAngles().y;
+        if (anim) anim->SetBool(animparams::isWalking, true);
+        for (float t = 0; t < stop.lookTime; t += gh::Time::deltaTime()) {
+            TurnToYaw(base + 75.0f * std::sin(t / std::max(stop.lookTime, 0.1f) * 2.0f * gh::kPi), gh::Time::deltaTime());
+            co_await gh::NextFrame{};
+        }
+        if (anim) anim->SetBool(animparams::isWalking, false);
+    }
+    gh::Log::Info("Enemy ends the search and patrols on");
+    m_searching = false;
+    myStartRoutine(Walk());
 }
 
 } // namespace game

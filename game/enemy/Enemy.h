@@ -1,6 +1,10 @@
 // The house's occupant: patrols its waypoints, runs to noises, chases the
 // player on sight, attacks at close range, and can be shot down to wake up at
-// home 20 seconds later. Exactly one behaviour routine runs at a time.
+// home 20 seconds later. Exactly one behaviour routine runs at a time. Where the
+// difficulty's stealth row lets him, he also searches where he lost the player,
+// hears the player's steps, doors and knocks, notices doors left open, looks into
+// hiding places and turns at a person's pace; with the row all off he is the
+// patrol, chase and noise enemy alone.
 #pragma once
 
 #include <memory>
@@ -18,6 +22,7 @@
 #include "engine/scene/Fields.h"
 #include "game/core/Interfaces.h"
 #include "game/core/Names.h"
+#include "game/core/Stealth.h"
 
 namespace game {
 
@@ -90,6 +95,26 @@ public:
     float eyeViewTime = 5; // seconds the view through the enemy's eyes lasts
     void playFootSteps(float index);
 
+    // ---- beyond the difficulty rows: the stealth table (game/core/Stealth.h) ----
+    StealthLevel stealth;        // the stored difficulty's row, taken before the first frame
+    float searchSpeed = 1.6f;    // units per second while searching: a hurried walk
+    float searchRadius = 9;      // units from where the player was lost that he searches
+    float spotLookTime = 2;      // seconds he looks around at each place he searches
+    float doorSightRange = 10;   // units: doors farther than this are not watched
+    enum class Noise { Run, Walk, Bang };
+    // Something heard at `at`. Queued: it is weighed in his next Update, never inside
+    // the caller's own call (often a physics contact's).
+    void hearNoise(gh::Vec3 at, Noise kind);
+    // The player gets into / out of a hiding place (a HidingPlace component).
+    void playerHides(gh::Component* place);
+    void playerLeavesHiding();
+    bool playerHidden() const { return bool(m_hidden); }
+    bool sawPlayerHide() const { return m_sawHide; }
+    // A door he opens himself: he knows it stands open.
+    void openedDoor(gh::Component* door);
+    bool searching() const { return m_searching; }
+    gh::Vec3 lastSeenPosition() const { return m_lastSeen; }
+
     // Home, where every reset puts the enemy, in the parent's space; the house is built around it.
     gh::Vec3 enemyPos{-40, -10.2f, 31};
     gh::Vec3 enemyRot{0, 0, 0}; // Euler degrees
@@ -113,6 +138,10 @@ public:
         f("waypoints", &Enemy::waypoints);
         f("giveUpTime", &Enemy::giveUpTime);
         f("turnSpeed", &Enemy::turnSpeed);
+        f("searchSpeed", &Enemy::searchSpeed);
+        f("searchRadius", &Enemy::searchRadius);
+        f("spotLookTime", &Enemy::spotLookTime);
+        f("doorSightRange", &Enemy::doorSightRange);
         f("enemyPos", &Enemy::enemyPos);
         f("enemyRot", &Enemy::enemyRot);
     }
@@ -152,6 +181,22 @@ private:
     gh::Routine Chase();
     gh::Routine Attack();
     gh::Routine EnemyDeath();
+    // The search where the player was lost (afterChase) or where a noise led to nothing.
+    gh::Routine Search(gh::Vec3 from, bool afterChase);
+    struct SearchStop {
+        gh::Vec3 at;
+        gh::Ref<gh::Component> hidingPlace; // looked into when reached
+        float lookTime = 0;
+    };
+    std::vector<SearchStop> PlanSearch(gh::Vec3 from, bool afterChase);
+    // Hearing, doors and turning, in Update.
+    void Hear();
+    void WatchDoors(float dt);
+    void TurnBounded(gh::NavMeshAgent& a, gh::Vec3 target, float dt);
+    // Turns towards the yaw `yawDeg` at the stealth row's rate (or at once without one).
+    void TurnToYaw(float yawDeg, float dt);
+    IHidingPlace* hiddenIn() const;
+    bool canSeeFrom(gh::Vec3 from, gh::Vec3 to, const gh::GameObject* target) const;
 
     float m_idleWait = 5;                 // the idle wait, fixed from idleTime before the first frame
     gh::RoutineHandle currentRoutine;
@@ -160,6 +205,22 @@ private:
     bool m_faceWay = false;               // walking, inspecting or chasing: turn to face the path
     bool m_eyesOn = false;
     bool m_waypointsWarned = false;
+    float m_moveSpeed = 0;                // what the running routine asked the agent for
+    std::vector<std::pair<gh::Vec3, Noise>> m_heard;
+    gh::Ref<gh::GameObject> m_heardMarker; // "Heard Noise": the place a heard noise reports
+    gh::Vec3 m_lastSeen;                  // where the line of sight last reached the player
+    gh::Vec3 m_lastHeading;               // the way the player was going then (unit, or zero)
+    float m_lastSeenTime = -1e9f;
+    gh::Ref<gh::Component> m_hidden;      // the hiding place the player is in
+    bool m_sawHide = false;               // and he saw the player get in
+    struct KnownDoor {
+        gh::Ref<gh::Component> door;
+        bool open = false;
+    };
+    std::vector<KnownDoor> m_doors;       // each door as he last saw it
+    uint64_t m_doorsVersion = ~uint64_t(0);
+    float m_doorClock = 0;
+    bool m_searching = false;
 };
 
 } // namespace game

@@ -29,7 +29,8 @@ void EnemyDoor::OnTriggerEnter(gh::Collider* other)
     doorScript = dynamic_cast<gh::Component*>(d);
     if (d && !d->getLocked() && !d->getOpened()) {
         gh::Log::Info("Enemy opens " + other->gameObject().name);
-        d->OnInteract();
+        d->OnEnemyInteract();
+        e->openedDoor(dynamic_cast<gh::Component*>(d));
     }
 }
 

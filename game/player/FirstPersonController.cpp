@@ -1,6 +1,7 @@
 // The first-person controller.
 #include "game/player/FirstPersonController.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/GameObject.h"
@@ -11,6 +12,7 @@
 #include "engine/physics/Physics.h"
 #include "game/core/InputManager.h"
 #include "game/core/OptionsManager.h"
+#include "game/enemy/Enemy.h"
 
 namespace game {
 
@@ -23,6 +25,15 @@ void FirstPersonController::Awake()
 void FirstPersonController::OnEnable()
 {
     gh::Camera* camera = playerCam.get();
+    // Back in play (after a capture or a wake-up) standing and out of any hiding place.
+    if (camera && m_CrouchBlend > 0) {
+        gh::Vec3 p = camera->transform().localPosition();
+        camera->transform().setLocalPosition({p.x, p.y + m_CrouchEyeDrop * m_CrouchBlend, p.z});
+    }
+    m_CrouchBlend = 0;
+    if (m_Crouched) SetCapsuleCrouched(false);
+    m_Hidden = false;
+    if (gh::CharacterController* c = m_CharacterController.get()) c->setEnabled(true);
     // Without a camera there is no rest pose to take; the kick's check below names the fault.
     if (camera) {
         m_OriginalCameraPosition = camera->transform().localPosition();
@@ -62,6 +73,10 @@ void FirstPersonController::Start()
     m_StepCycle = 0;
     m_NextStep = 0;
     m_Jumping = false;
+    if (gh::CharacterController* c = m_CharacterController.get()) {
+        m_StandHeight = c->height;
+        m_StandCenter = c->center;
+    }
 }
 
 void FirstPersonController::FollowFieldOfViewOption()
@@ -81,6 +96,7 @@ void FirstPersonController::Update()
 {
     FollowFieldOfViewOption();
     if (!DisableInput) RotateView();
+    if (m_Hidden) return; // still: no jump, no landing, no falling
 
     // A press stays latched until a physics step performs it, so no press falls
     // between two steps and a press in the air jumps right after the landing.
@@ -103,8 +119,9 @@ void FirstPersonController::Update()
 void FirstPersonController::FixedUpdate()
 {
     gh::CharacterController* capsule = m_CharacterController.get();
-    if (!capsule) return;
+    if (!capsule || m_Hidden) return;
     float dt = gh::Time::deltaTime();
+    UpdateCrouch(dt);
 
     float speed = 0;
     GetInput(speed);
@@ -154,6 +171,7 @@ void FirstPersonController::GetInput(float& speed)
     if (m_canRun) m_IsWalking = !gh::Input::GetKey(gh::KeyCode::LeftShift);
 
     speed = m_IsWalking ? m_WalkSpeed : m_RunSpeed;
+    if (m_Crouched) speed = std::min(m_CrouchSpeed, m_WalkSpeed);
     m_Input = gh::Vec2(horizontal, vertical);
     // Diagonals are no faster than straight lines; small deflections keep their size.
     if (m_Input.sqrLength() > 1) m_Input = m_Input.normalized();
@@ -177,6 +195,10 @@ void FirstPersonController::ProgressStepCycle(float speed)
     if (!(m_StepCycle > m_NextStep)) return;
     m_NextStep = m_StepCycle + m_StepInterval;
     PlayFootStepAudio();
+    // A step on the floor can be heard; a crouching one never.
+    if (capsule->isGrounded() && !m_Crouched)
+        if (Enemy* e = Enemy::Instance.get())
+            e->hearNoise(transform().position(), m_IsWalking ? Enemy::Noise::Walk : Enemy::Noise::Run);
 }
 
 void FirstPersonController::PlayFootStepAudio()
@@ -190,7 +212,8 @@ void FirstPersonController::PlayFootStepAudio()
     int count = int(m_FootstepSounds.size());
     int n = count > 1 ? gh::Random::Range(1, count) : 0;
     source->clip = m_FootstepSounds[size_t(n)];
-    source->PlayOneShot(source->clip);
+    if (m_Crouched) source->PlayOneShot(source->clip, m_CrouchStepVolume);
+    else source->PlayOneShot(source->clip);
     std::swap(m_FootstepSounds[size_t(n)], m_FootstepSounds[0]);
 }
 
@@ -216,23 +239,111 @@ void FirstPersonController::PlayLandingSound()
 
 void FirstPersonController::UpdateCameraPosition(float speed)
 {
-    if (!m_UseHeadBob) return;
     gh::Camera* camera = playerCam.get();
     gh::CharacterController* capsule = m_CharacterController.get();
     if (!camera || !capsule) return;
     gh::Transform& cam = camera->transform();
+    float drop = m_CrouchEyeDrop * m_CrouchBlend;
+    if (!m_UseHeadBob) {
+        // Without the bob the eye rests where the scene put it, crouching aside.
+        if (drop > 0 || m_Crouched) cam.setLocalPosition({cam.localPosition().x, m_OriginalCameraPosition.y - drop, cam.localPosition().z});
+        return;
+    }
 
     gh::Vec3 newCameraPosition;
     float velocity = capsule->velocity().length();
     if (velocity > 0 && capsule->isGrounded()) {
         cam.setLocalPosition(m_HeadBob.DoHeadBob(velocity + speed * stepFactor()));
         newCameraPosition = cam.localPosition();
-        newCameraPosition.y = cam.localPosition().y - m_JumpBob.Offset();
+        newCameraPosition.y = cam.localPosition().y - m_JumpBob.Offset() - drop;
     } else {
         newCameraPosition = cam.localPosition();
-        newCameraPosition.y = m_OriginalCameraPosition.y - m_JumpBob.Offset();
+        newCameraPosition.y = m_OriginalCameraPosition.y - m_JumpBob.Offset() - drop;
     }
     cam.setLocalPosition(newCameraPosition);
+}
+
+// ---- crouching and hiding ---------------------------------------------------------
+
+void FirstPersonController::SetCapsuleCrouched(bool down)
+{
+    gh::CharacterController* c = m_CharacterController.get();
+    m_Crouched = down;
+    if (!c || m_StandHeight <= 0) return;
+    float h = std::min(m_CrouchHeight, m_StandHeight);
+    // The feet stay where they are: the shorter capsule's middle moves down by half the difference.
+    c->height = down ? h : m_StandHeight;
+    c->center = down ? m_StandCenter - gh::Vec3(0, (m_StandHeight - h) / 2, 0) : m_StandCenter;
+    // The capsule's new shape holds for this step's move already.
+    gh::Physics::SyncTransforms();
+}
+
+bool FirstPersonController::HeadroomToStand() const
+{
+    gh::CharacterController* c = m_CharacterController.get();
+    if (!c) return true;
+    // A ball the capsule's width, from the crouched head up by what standing adds: anything solid in
+    // the way (a bed, a table, a low ceiling) keeps the player down.
+    float r = c->radius * 0.95f;
+    gh::Vec3 middle = transform().position() + c->center;
+    gh::Vec3 top = middle + gh::Vec3(0, c->height / 2 - c->radius, 0);
+    float rise = m_StandHeight - c->height + c->skinWidth;
+    constexpr uint32_t kPlayer = 1u << 9, kHeld = 1u << 8;
+    gh::RaycastHit hit;
+    return !gh::Physics::SphereCast(top, r, gh::Vec3(0, 1, 0), hit, rise, gh::Physics::DefaultRaycastLayers & ~kPlayer & ~kHeld,
+                                    gh::QueryTriggerInteraction::Ignore);
+}
+
+void FirstPersonController::UpdateCrouch(float dt)
+{
+    InputManager* input = InputManager::Instance();
+    bool want = !DisableInput && input && input->Crouch();
+    if (want && !m_Crouched) SetCapsuleCrouched(true);
+    else if (!want && m_Crouched && HeadroomToStand()) SetCapsuleCrouched(false);
+    float target = m_Crouched ? 1.0f : 0.0f;
+    float step = m_CrouchTime > 0 ? dt / m_CrouchTime : 1.0f;
+    m_CrouchBlend = m_CrouchBlend < target ? std::min(target, m_CrouchBlend + step) : std::max(target, m_CrouchBlend - step);
+}
+
+void FirstPersonController::EnterHiding(gh::Vec3 eye, gh::Quat facing)
+{
+    gh::Camera* camera = playerCam.get();
+    m_Hidden = true;
+    m_Jump = false;
+    m_MoveDir = gh::Vec3::zero();
+    if (gh::CharacterController* c = m_CharacterController.get()) c->setEnabled(false);
+    // Upright, turned the way the place looks out, the eye (at rest, crouched or not) on `eye`.
+    gh::Vec3 fwd = facing * gh::Vec3(0, 0, 1);
+    fwd.y = 0;
+    gh::Quat yaw = fwd.sqrLength() > 1e-6f ? gh::Quat::LookRotation(fwd) : transform().rotation();
+    transform().setRotation(yaw);
+    gh::Vec3 eyeLocal = camera ? camera->transform().localPosition() : gh::Vec3::zero();
+    eyeLocal.x = 0;
+    eyeLocal.z = 0;
+    transform().setPosition(eye - yaw * eyeLocal);
+    if (camera) {
+        camera->transform().setLocalRotation(gh::Quat::identity());
+        m_MouseLook.Init(transform(), camera->transform());
+    }
+    gh::Physics::SyncTransforms();
+}
+
+void FirstPersonController::LeaveHiding(gh::Vec3 floorSpot, gh::Quat facing)
+{
+    gh::Camera* camera = playerCam.get();
+    gh::CharacterController* c = m_CharacterController.get();
+    gh::Vec3 fwd = facing * gh::Vec3(0, 0, 1);
+    fwd.y = 0;
+    if (fwd.sqrLength() > 1e-6f) transform().setRotation(gh::Quat::LookRotation(fwd));
+    // The capsule's foot on the spot, a skin above it.
+    float lift = c ? c->height / 2 - c->center.y + c->skinWidth : 1.0f;
+    transform().setPosition(floorSpot + gh::Vec3(0, lift, 0));
+    if (camera) m_MouseLook.Init(transform(), camera->transform());
+    m_Hidden = false;
+    m_MoveDir = gh::Vec3::zero();
+    m_PreviouslyGrounded = true;
+    if (c) c->setEnabled(true);
+    gh::Physics::SyncTransforms();
 }
 
 void FirstPersonController::SetSensitivity(float sens)

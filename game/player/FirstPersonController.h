@@ -1,7 +1,9 @@
 // The first-person controller: turns the view from the look axes every frame and
 // moves the player's capsule every physics step (walk, run, jump, gravity), with
 // footsteps, jump and landing sounds, head bob, the landing dip, the field-of-view
-// kick when running starts, and the drink's timed speed boost.
+// kick when running starts, the drink's timed speed boost, crouching (held: a
+// lower eye, a shorter capsule, slower and quieter steps) and keeping still in a
+// hiding place.
 #pragma once
 
 #include <vector>
@@ -49,6 +51,11 @@ public:
     std::vector<gh::AssetRef<gh::AudioClip>> m_FootstepSounds;
     gh::AssetRef<gh::AudioClip> m_JumpSound;  // may be empty
     gh::AssetRef<gh::AudioClip> m_LandSound;  // may be empty
+    float m_CrouchHeight = 1.1f;        // units, the capsule's height end to end while crouching
+    float m_CrouchSpeed = 1.2f;         // units per second while crouching (never faster than walking)
+    float m_CrouchEyeDrop = 0.65f;      // units the eye sinks when crouching
+    float m_CrouchTime = 0.18f;         // seconds the eye takes to go down or up
+    float m_CrouchStepVolume = 0.35f;   // footstep loudness while crouching, 0..1
 
     void Awake();
     // Every time the component becomes enabled: rest pose of the camera, kick, bob and look targets.
@@ -70,6 +77,15 @@ public:
     // The drink: its clip, then running for normalTime seconds, then the breath clip and walking.
     void StartBoost(const gh::AssetRef<gh::AudioClip>& drinkClip, const gh::AssetRef<gh::AudioClip>& breathClip,
                     float normalTime);
+
+    // Hiding (HidingPlace): the body goes still with its eye at `eye`, turned to `facing`;
+    // look stays free. Leaving stands the player on `floorSpot`, turned to `facing`.
+    void EnterHiding(gh::Vec3 eye, gh::Quat facing);
+    void LeaveHiding(gh::Vec3 floorSpot, gh::Quat facing);
+    bool hidden() const { return m_Hidden; }
+    bool crouching() const { return m_Crouched; }
+    // 0 standing .. 1 fully down: how far the eye has sunk.
+    float crouchAmount() const { return m_CrouchBlend; }
 
     // State as the frame left it (read by tests and the other player parts).
     bool isWalking() const { return m_IsWalking; }
@@ -105,6 +121,11 @@ public:
         f("m_FootstepSounds", &FirstPersonController::m_FootstepSounds);
         f("m_JumpSound", &FirstPersonController::m_JumpSound);
         f("m_LandSound", &FirstPersonController::m_LandSound);
+        f("m_CrouchHeight", &FirstPersonController::m_CrouchHeight);
+        f("m_CrouchSpeed", &FirstPersonController::m_CrouchSpeed);
+        f("m_CrouchEyeDrop", &FirstPersonController::m_CrouchEyeDrop);
+        f("m_CrouchTime", &FirstPersonController::m_CrouchTime);
+        f("m_CrouchStepVolume", &FirstPersonController::m_CrouchStepVolume);
     }
     static void Methods(auto& m)
     {
@@ -143,6 +164,15 @@ private:
     void FollowFieldOfViewOption();
     float m_SceneFov = 0;
     float m_AppliedFov = 0;
+    // Crouching: down while the action is held, up again only where there is headroom.
+    void UpdateCrouch(float dt);
+    bool HeadroomToStand() const;
+    void SetCapsuleCrouched(bool down);
+    bool m_Crouched = false;
+    float m_CrouchBlend = 0;             // 0..1, the eye's way down
+    float m_StandHeight = 0;             // the capsule as the scene made it
+    gh::Vec3 m_StandCenter;
+    bool m_Hidden = false;
 };
 
 } // namespace game

@@ -170,8 +170,22 @@ gh::Routine DynamicBody::Initialize()
     initialized = true;
 }
 
+void DynamicBody::FixedUpdate()
+{
+    gh::Rigidbody* body = m_body.get();
+    if (!body) body = (m_body = GetComponent<gh::Rigidbody>()).get();
+    if (!body || body->isKinematic) return;
+    gh::Vec3 v = body->velocity();
+    float speed = v.length();
+    if (speed > maxSpeed) body->setVelocity(v * (maxSpeed / speed));
+}
+
 void DynamicBody::OnCollisionEnter(const gh::Collision& c)
 {
+    if (initialized && c.gameObject && !c.gameObject->CompareTag(tags::Untagged) && c.relativeVelocity.length() >= knockSpeed) {
+        // Knocked against furniture or another item: a bang the enemy may hear, weighed in his next update.
+        if (Enemy* e = Enemy::Instance.get()) e->hearNoise(transform().position(), Enemy::Noise::Bang);
+    }
     if (!initialized || !c.gameObject || !c.gameObject->CompareTag(tags::Untagged)) return;
     if (Enemy* e = Enemy::Instance.get()) e->setInspectingTransform(&gameObject());
     PlayDrop();

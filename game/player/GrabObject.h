@@ -74,8 +74,19 @@ public:
     void Start();
     void OnCollisionEnter(const gh::Collision& c);
     bool isInitialized() const { return initialized; }
+    // Units per second: striking anything but the floor and walls this hard is a knock the enemy may hear.
+    float knockSpeed = 2.5f;
+    // Units per second: no item flies faster (a throw is about 8). An item thrown into a body that stands
+    // right there (the enemy's, at a capture) is pushed out of it no faster than this, and stays in the house.
+    float maxSpeed = 16;
+    void FixedUpdate();
 
-    static void Fields(auto& f) { f("dropClip", &DynamicBody::dropClip); }
+    static void Fields(auto& f)
+    {
+        f("dropClip", &DynamicBody::dropClip);
+        f("knockSpeed", &DynamicBody::knockSpeed);
+        f("maxSpeed", &DynamicBody::maxSpeed);
+    }
 
 private:
     gh::Routine Initialize();
@@ -84,6 +95,7 @@ private:
     bool initialized = false;
     gh::Ref<gh::AudioSource> source;
     gh::AssetRef<gh::AudioClip> dropClip;
+    gh::Ref<gh::Rigidbody> m_body;
 };
 
 // Sways its own object against the look movement.

@@ -6,7 +6,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/Tween.h"
 #include "game/core/InputManager.h"
+#include "game/enemy/Enemy.h"
 #include "game/player/CrosshairGUI.h"
+#include "game/player/FirstPersonController.h"
 #include "game/player/GrabObject.h"
 #include "game/ui/FadingText.h"
 
@@ -51,6 +53,18 @@ void Door::OnInteract()
         if (gh::AudioSource* s = source.get(); s && lockedClip && !s->isPlaying()) s->PlayOneShot(lockedClip.asset, 1, std::string());
         return;
     }
+    // Swung fast (turned back mid-swing, or by a running player), a door bangs: the enemy may hear it.
+    FirstPersonController* fpc = FirstPersonController::Instance.get();
+    bool fast = gh::Tween::IsTweening(&gameObject()) || (fpc && !fpc->isWalking() && !fpc->crouching());
+    OpenDoor();
+    SoundSystem();
+    if (fast)
+        if (Enemy* e = Enemy::Instance.get()) e->hearNoise(transform().position(), Enemy::Noise::Bang);
+}
+
+void Door::OnEnemyInteract()
+{
+    if (Locked) return;
     OpenDoor();
     SoundSystem();
 }

@@ -29,6 +29,7 @@ public:
 
     void Start();
     void OnInteract() override;
+    void OnEnemyInteract() override;
     void OpenDoor();
     void SoundSystem();
     void setLocked(bool isLocked);

@@ -13,12 +13,37 @@
 #include "game/enemy/Enemy.h"
 #include "game/player/FirstPersonController.h"
 #include "game/player/PlayerManager.h"
+#include "engine/physics/Colliders.h"
 #include "game/props/PadLock.h"
+#include "game/props/SimpleDoorTrigger.h"
 #include "support/Records.h"
 #include "support/TestWorld.h"
 
 namespace grimhold::test {
 
+
+// The house's (0, 0, 0) in the world.
+constexpr gh::Vec3 kHouseOrigin{-58.5f, -10.2f, 18.5f};
+
+// A trigger door of the kind the house can hold (a leaf and the volume in front of it), put at a
+// place of the house at run time: the house itself has none since its wardrobe became a hiding place.
+inline game::SimpleDoorTrigger* AddTriggerDoor(TestWorld& w, gh::Vec3 at)
+{
+    gh::GameObject* leaf = w.Create("Test Door Leaf");
+    leaf->transform().setPosition(at + gh::Vec3(0.5f, -0.9f, 0.5f));
+    gh::GameObject* volume = w.Create("Test Door Trigger");
+    volume->transform().setPosition(at);
+    auto* box = volume->AddComponent<gh::BoxCollider>();
+    box->isTrigger = true;
+    box->size = {2, 2, 2};
+    auto* door = volume->AddComponent<game::SimpleDoorTrigger>();
+    door->Door = leaf;
+    door->SmoothRotation = 3;
+    door->InteractTextStyle.fontSize = 34;
+    door->InteractTextStyle.alignment = gh::TextAnchor::MiddleCenter;
+    gh::Physics::SyncTransforms();
+    return door;
+}
 
 struct House : ::testing::Test {
     TestWorld w;

@@ -1203,7 +1203,8 @@ def game_ui():
         quit_confirm(),
         options_screen()]}
     touch_buttons = [("Use", "F", (-130, 330)), ("Throw", "G", (-130, 200)), ("Eye", "E", (-260, 330)),
-                     ("Reload", "R", (-260, 200)), ("Shoot", "Mouse0", (-130, 460)), ("Swing", "Mouse0", (-130, 460))]
+                     ("Reload", "R", (-260, 200)), ("Shoot", "Mouse0", (-130, 460)), ("Swing", "Mouse0", (-130, 460)),
+                     ("Crouch", "LeftControl", (-390, 330))]
     def touch_button(n, k, p):
         b = {"id": "touch" + n, "name": n + " Touch",
              "components": [rect((1, 1), (1, 1), (p[0], -p[1]), (110, 110)), {"type": "Image", "color": [1, 1, 1, 0.12]},
@@ -1278,6 +1279,7 @@ def game_scene(fpc, test_mode=False):
          "playerCamera": "playerCam", "enemy": "enemy", "enemyHead": "enemy/head", "pan": "enemy/pan",
          "bloodImage": "blood", "blackScreen": "black", "TestMode": test_mode,
          "wakePosition": vec(*WAKE_POSITION), "wakeEuler": vec(*WAKE_EULER)}]})
+    attach_hiding_places(objs)
     return {"settings": {"render": render_settings(), "navigation": NAVIGATION}, "objects": objs}
 
 
@@ -1661,6 +1663,71 @@ MATERIALS = {
     "EyeBall": {"color": [0.95, 0.9, 0.85], "emission": [0.12, 0.03, 0.02]},
     "KeypadScreen": {"color": [0.02, 0.05, 0.03], "emission": [0.01, 0.04, 0.02]},
 }
+
+# ---------------------------------------------------------------- hiding places
+
+# The places the player hides in, found by name among the house's objects. Each named object carries
+# two empty children: "HidePoint" (the hidden eye; its forward looks out through the gap) and "ExitPoint"
+# (a floor spot in front, facing out). Where a child is missing (a plain furniture box) one is made
+# here from the house coordinates below (eye, eye yaw, exit, exit yaw); a place whose object is not in
+# the house is left out. The door leaf, when named, shuts behind the player and is left ajar to peek;
+# the hiding place drives it, so a trigger that swung it before is taken away.
+HIDING_PLACES = [
+    # name, door leaf, trigger that swung the leaf, needs a crouch, eye, eye yaw, exit, exit yaw
+    ("Wardrobe", "Wardrobe Door", "Wardrobe Door Trigger", False, (8.86, 1.55, 1.47), 10, (8.6, 0.0, 2.2), 0),
+    ("Bed", None, None, True, (3.0, 0.25, 6.42), 180, (3.0, 0.0, 5.8), 180),
+    # The closet's door is a door of the house (opened first, then stepped into); the curtain hangs.
+    ("Closet", None, None, False, None, 0, None, 0),
+    ("Curtain Alcove", None, None, False, None, 0, None, 0),
+]
+
+
+def attach_hiding_places(objs):
+    def walk(items, parent=None):
+        for o in items:
+            yield o, items
+            yield from walk(o.get("children", []), o)
+
+    def find(name):
+        return next(((o, siblings) for o, siblings in walk(objs) if o.get("name") == name), (None, None))
+
+    def slug(name):
+        return name.title().replace(" ", "")[0].lower() + name.title().replace(" ", "")[1:]
+
+    def child(place, cname, spot, yaw):
+        kids = place.setdefault("children", [])
+        c = next((k for k in kids if k.get("name") == cname), None)
+        if c is None:
+            if spot is None:
+                return None
+            # House coordinates into the object's own space (its box scale included; turned objects
+            # bring their own children).
+            cx, cy, cz = place.get("position", [0, 0, 0])
+            sx, sy, sz = place.get("scale", [1, 1, 1])
+            c = {"name": cname, "position": vec((spot[0] - cx) / sx, (spot[1] - cy) / sy, (spot[2] - cz) / sz),
+                 "rotation": [0, yaw, 0]}
+            kids.append(c)
+        c.setdefault("id", slug(place["name"]) + cname)
+        return c["id"]
+
+    for name, leaf_name, trigger_name, crouch, eye, eye_yaw, exit_, exit_yaw in HIDING_PLACES:
+        place, _ = find(name)
+        if place is None:
+            continue
+        comp = {"type": "HidingPlace", "hidePoint": child(place, "HidePoint", eye, eye_yaw),
+                "exitPoint": child(place, "ExitPoint", exit_, exit_yaw), "needsCrouch": crouch,
+                "hintStyle": {"fontSize": 34, "color": [0.95, 0.9, 0.8, 1], "alignment": "MiddleCenter"}}
+        if not comp["hidePoint"] or not comp["exitPoint"]:
+            continue
+        leaf, _ = find(leaf_name) if leaf_name else (None, None)
+        if leaf is not None:
+            leaf.setdefault("id", slug(leaf_name))
+            comp["doorLeaf"] = leaf["id"]
+            trigger, siblings = find(trigger_name) if trigger_name else (None, None)
+            if trigger is not None:
+                siblings.remove(trigger)
+        place.setdefault("components", []).append(comp)
+
 
 FPC = json.load(open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "controller.json")))
 

@@ -22,7 +22,8 @@ PAD = 1                 # texels between a renderer's rectangle and its neighbou
 MIN_SIDE = 4            # the smallest rectangle side
 # Components a static object may carry: anything else (a door, a light, an obstacle) is not lightmapped.
 # StaticBatching only merges what stays put.
-STATIC = {"MeshFilter", "MeshRenderer", "BoxCollider", "MeshCollider", "StaticBatching"}
+# A hiding place only says where one hides in the furniture it sits on: the furniture stays static.
+STATIC = {"MeshFilter", "MeshRenderer", "BoxCollider", "MeshCollider", "StaticBatching", "HidingPlace"}
 INSET = 0.04            # kCubeLightmapInset of engine/render/Mesh.h
 
 

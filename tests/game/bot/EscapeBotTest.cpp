@@ -2,14 +2,16 @@
 // works the whole chain (the note's code on the keypad, the handle on the panel, the rod in
 // the fan, the hall key, the padlock's key, up the stair to the attic for the green one) and
 // escapes within a bound of game time set from its runs: at difficulty 0 (no enemy) seeds 1, 2
-// and 3 took 121, 151 and 103 s (bound 200); at difficulty 2 (the enemy hears, cameras off) the
-// first three seeds, not picked ones, took 577, 130 and 216 s with 12, 2 and 5 captures in the
-// closed house with its side door (bound 1100: seed 1 is caught again and again before it gets
-// through). Meanwhile it
+// and 3 took 122, 124 and 104 s (bound 200); at difficulty 2 (the enemy hears, cameras off) the
+// first three seeds, not picked ones, took 280, 781 and 576 s with 5, 13 and 11 captures (bound
+// 1100), against an enemy who also hears its steps, searches where he lost it and notices doors
+// (before he did, 963, 354 and 478 s). Meanwhile it crouches on its way while he is near (unheard),
+// hides in the wardrobe or under the bed when he comes and one is at hand, waits out his search,
 // keeps out of where it saw or heard him and of the view it saw him facing, listens at doors,
 // leaves the place of a noise of its own before he comes to it, looks through his eyes on waking,
-// drinks for a run and shoots him down with the pistol. Seeds 1 to 24 at difficulty 2 escape 14
-// times in 600 s (bench_bot --level 2 --seeds 24 --give-up 600). And it plays the same game twice.
+// drinks for a run and shoots him down with the pistol. Seeds 1 to 24 at difficulty 2 escaped 14
+// times in 600 s before the searching enemy (bench_bot --level 2 --seeds 24 --give-up 600; not measured
+// again since). And it plays the same game twice.
 #include <gtest/gtest.h>
 
 #include "engine/scene/SceneManager.h"

@@ -10,10 +10,12 @@
 
 namespace grimhold::test {
 
-// The stored settings the enemy reads: difficulty 2 unless told otherwise.
-inline std::string RecordXml(bool disableEnemy = false, bool canHear = true, float speed = 0.7f, bool walkSound = true)
+// The stored settings the enemy reads: difficulty 2's values unless told otherwise. The stored
+// level itself is 0 unless told: the stealth table's row 0, the enemy of the difficulty rows alone.
+inline std::string RecordXml(bool disableEnemy = false, bool canHear = true, float speed = 0.7f, bool walkSound = true,
+                             int level = 0)
 {
-    return gh::Str("<PlayerData><difficultyIndex>2</difficultyIndex><disableEnemy>", disableEnemy ? "true" : "false",
+    return gh::Str("<PlayerData><difficultyIndex>", level, "</difficultyIndex><disableEnemy>", disableEnemy ? "true" : "false",
                    "</disableEnemy><enemyCanHear>", canHear ? "true" : "false", "</enemyCanHear><enemyWalkSound>",
                    walkSound ? "true" : "false", "</enemyWalkSound><enemySpeedModifier>", speed,
                    "</enemySpeedModifier></PlayerData>");

@@ -16,12 +16,13 @@ using grimhold::test::House;
 TEST_F(House, HintsAndCaptionsStayAboveABannerAtTheBottom)
 {
     Load("tests/HouseTestMode.json");
-    SimpleDoorTrigger* door = w.engine().FindObjectOfType<SimpleDoorTrigger>(true);
-    ASSERT_NE(door, nullptr);
+    const gh::Vec3 hall = grimhold::test::kHouseOrigin + gh::Vec3(11.5f, 1.0f, 3.0f); // the corridor's south end
+    SimpleDoorTrigger* door = grimhold::test::AddTriggerDoor(w, hall);
+    w.Step();
     gh::RectTransform* box = CaptionDisplay::Instance->captionBox->GetComponent<gh::RectTransform>();
     OptionsManager::Instance()->options.subtitles = true;
     // Standing in the trigger door's volume shows its hint.
-    Place(door->transform().position() + gh::Vec3(0, 0.9f, 0), 0);
+    Place(hall, 0);
     CaptionDisplay::Instance->ShowSubtitle("A line to read", 30);
     w.StepFrames(3);
     const float H = float(gh::Screen::height());

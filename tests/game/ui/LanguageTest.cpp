@@ -20,6 +20,7 @@
 #include "game/core/OptionsManager.h"
 #include "game/props/SimpleDoorTrigger.h"
 #include "game/ui/OptionsMenu.h"
+#include "support/HouseWorld.h"
 #include "support/TestWorld.h"
 
 using game::OptionsManager;
@@ -197,8 +198,8 @@ TEST_F(Fits, EveryTextOfTheGameScreenMessagesHintsAndCaptionsFitsInEveryLanguage
 {
     ASSERT_TRUE(w.LoadSceneFile(grimhold::DefaultAssetsDir() + "/scenes/tests/HouseTestMode.json").ok());
     w.Step();
-    auto* hint = w.engine().FindObjectOfType<game::SimpleDoorTrigger>(true);
-    ASSERT_NE(hint, nullptr);
+    auto* hint = grimhold::test::AddTriggerDoor(w, grimhold::test::kHouseOrigin + gh::Vec3(11.5f, 1.0f, 3.0f));
+    w.Step();
     for (const gh::LanguageInfo& l : gh::Strings::Languages()) {
         SetLanguage(l.code);
         w.Step();
