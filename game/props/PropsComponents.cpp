@@ -7,6 +7,7 @@
 #include "game/props/ElectricHandle.h"
 #include "game/props/Fan.h"
 #include "game/props/Hammer.h"
+#include "game/props/ItemSafetyNet.h"
 #include "game/props/KeyPad.h"
 #include "game/props/LightFlicker.h"
 #include "game/props/PaperPass.h"
@@ -35,6 +36,7 @@ void RegisterPropsComponents(gh::ComponentRegistry& registry)
     gh::RegisterComponent<ElectricHandle>("ElectricHandle", registry);
     gh::RegisterComponent<Fan>("Fan", registry);
     gh::RegisterComponent<Hammer>("Hammer", registry);
+    gh::RegisterComponent<ItemSafetyNet>("ItemSafetyNet", registry);
     gh::RegisterComponent<KeyPad>("KeyPad", registry);
     gh::RegisterComponent<LightFlicker>("LightFlicker", registry);
     gh::RegisterComponent<PaperPass>("PaperPass", registry);

@@ -51,6 +51,8 @@ struct Throw {
     float slant;     // degrees from head-on, about Y
     float pitch;     // degrees the key is tilted about X
     bool spin;
+    float height = 1.5f; // units over the floor it starts at
+    float down = 0;      // degrees the throw points down
 };
 
 class FastBodyThroughWall : public ::testing::TestWithParam<Throw> {};
@@ -71,13 +73,13 @@ TEST_P(FastBodyThroughWall, StaysInTheRoom)
     const Throw& c = GetParam();
     PhysicsWorldTest t;
     Room(t);
-    Rigidbody* key = t.DynamicBox("Key", {0, 1.5f, 0}, {0.1f, 0.02f, 0.04f});
+    Rigidbody* key = t.DynamicBox("Key", {0, c.height, 0}, {0.1f, 0.02f, 0.04f});
     key->mass = 0.05f;
     key->collisionDetectionMode = CollisionDetectionMode::Continuous;
     key->transform().setEulerAngles({c.pitch, c.slant * 0.5f, 0});
     t.Steps(1);
-    float a = c.slant * kDeg2Rad;
-    key->setVelocity(Vec3{std::sin(a), 0.05f, std::cos(a)} * c.speed);
+    float a = c.slant * kDeg2Rad, d = c.down * kDeg2Rad;
+    key->setVelocity(Vec3{std::sin(a) * std::cos(d), 0.05f - std::sin(d), std::cos(a) * std::cos(d)} * c.speed);
     if (c.spin) key->AddTorque({0.7f, 0.3f, -0.6f}, ForceMode::Impulse);
     for (int i = 0; i < 300; ++i) {
         t.Steps(1);
@@ -87,12 +89,23 @@ TEST_P(FastBodyThroughWall, StaysInTheRoom)
             << "out of the room at step " << i << ", at " << p.x << " " << p.y << " " << p.z;
     }
     EXPECT_LT(key->velocity().length(), 0.1f); // at rest
+    // Lying on the floor or against a wall, not pressed into one: its centre is out of every wall.
+    Vec3 p = key->transform().position();
+    EXPECT_TRUE(p.x > -4.995f && p.x < 4.995f && p.y > 0.005f && p.z > -7.995f && p.z < 1.995f)
+        << "at rest pressed into the room at " << p.x << " " << p.y << " " << p.z;
 }
 
 INSTANTIATE_TEST_SUITE_P(ThrowSpeeds, FastBodyThroughWall,
                          ::testing::Values(Throw{10, 0, 0, false}, Throw{20, 0, 0, true}, Throw{30, 30, 90, true},
                                            Throw{40, 0, 45, true}, Throw{50, 60, 0, true}, Throw{60, 0, 90, false},
-                                           Throw{60, 20, 30, true}, Throw{60, 75, 0, true}));
+                                           Throw{60, 20, 30, true}, Throw{60, 75, 0, true}, Throw{15, 10, 0, true},
+                                           Throw{15, 40, 20, true}, Throw{20, 80, 10, true}, Throw{12, 30, 60, true},
+                                           // low along the floor into the wall's foot, and down into it
+                                           Throw{15, 10, 0, true, 0.1f}, Throw{25, 35, 20, true, 0.05f},
+                                           Throw{10, 0, 0, true, 0.3f, 10}, Throw{20, 30, 45, true, 1.5f, 30},
+                                           Throw{40, 5, 0, true, 1.0f, 25}, Throw{18, 60, 0, true, 0.6f, 15},
+                                           Throw{5, 0, 0, false, 0.011f}, Throw{10, 20, 0, false, 0.011f}, Throw{3, 45, 0, true, 0.011f},
+                                           Throw{8, 70, 0, true, 0.02f}, Throw{12, 10, 0, true, 0.02f}));
 
 // Straight up at the ceiling and straight down at the floor, as fast.
 TEST(FastBody, StopsAtACeilingAndAFloorThrownStraightAtThem)

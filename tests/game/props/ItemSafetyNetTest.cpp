@@ -1,0 +1,274 @@
+// Nothing the escape needs can be lost: every such item, thrown from each room, the stair and the
+// attic at the walls, the ceiling, a doorway and the floor, or dropped as at a capture, ends in the
+// house, at rest within seconds, where the player takes it by the crosshair's own reach; and the
+// safety net brings one back from outside the house, under the floor and behind the counter.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/player/CrosshairGUI.h"
+#include "game/player/GrabObject.h"
+#include "game/props/ItemSafetyNet.h"
+#include "game/props/SodaMachine.h"
+#include "support/HouseWorld.h"
+
+using game::GrabObject;
+using game::ItemSafetyNet;
+using grimhold::test::House;
+
+namespace {
+const char* kNoEnemy = "<PlayerData><difficultyIndex>0</difficultyIndex><disableEnemy>true</disableEnemy>"
+                       "<cameraWillWork>false</cameraWillWork><enemyCanHear>false</enemyCanHear>"
+                       "<enemySpeedModifier>1</enemySpeedModifier><sceneDarkness>13</sceneDarkness></PlayerData>";
+
+// The house's own coordinates (docs/house.md) in the world.
+const gh::Vec3 kHouseOrigin{-58.5f, -10.2f, 18.5f};
+gh::Vec3 InHouse(float x, float y, float z) { return kHouseOrigin + gh::Vec3{x, y, z}; }
+
+const char* kItems[] = {"Red Key", "Green Key", "Blue Key", "White Key", "Hall Key", "Paper Note",
+                        "Electric Handle", "Rod", "Coin", "Drink", "Pistol", "Hammer"};
+
+// Where the player stands to throw (house coordinates of his feet) and the doorway in view.
+struct Spot {
+    const char* name;
+    gh::Vec3 feet;
+    gh::Vec3 doorway; // the middle of a doorway (its door shut) or, in the attic, over its edge
+};
+const Spot kSpots[] = {
+    {"Bedroom", {5, 0, 4}, {10, 1.1f, 6.2f}},
+    {"Kitchen", {7, 0, 10}, {10, 1.1f, 12.2f}},
+    {"Corridor", {11.5f, 0, 6}, {13, 1.1f, 3.7f}},
+    {"LivingRoom", {20, 0, 6.5f}, {15.2f, 1.1f, 9}},
+    {"Storage", {16.5f, 0, 11.5f}, {13, 1.1f, 13.2f}},
+    {"Stair", {22.1f, 1.375f, 11.0f}, {15.2f, 1.1f, 9}},
+    {"Attic", {21.5f, 2.2f, 14}, {17, 2.0f, 14}},
+};
+
+// What a throw is aimed at: a yaw (degrees, 0 along +Z) and a pitch (down positive); the doorway's
+// direction is worked out from the spot.
+struct Aim {
+    const char* what;
+    float yaw, pitch;
+    bool doorway = false;
+};
+const Aim kAims[] = {
+    {"the north wall", 0, 0},       {"the east wall, a little up", 90, -10}, {"the south wall", 180, 0},
+    {"the west wall, a little up", 270, -10}, {"the ceiling", 45, -75},     {"the doorway", 0, 0, true},
+    {"the floor", 135, 55},          {"high into a corner", 225, -40},
+};
+
+// Rows that the safety net still has to bring back (where it found them, in the house's coordinates);
+// every other row ends where it is thrown by itself. Once the house is closed (ceilings and the roof
+// that collide, the attic a room with its railing, no gap behind furniture and by the stair), empty
+// the first two groups: a row that then still needs the net is a hole left in the house.
+const std::vector<std::string> kNeedClosedHouse = {
+    // Over the walls, through the ceiling that has no collider yet (3 units and more up).
+    "Bedroom: Hall Key at the ceiling",                // (5.83, 3.92, 4.45)
+    "Kitchen: White Key at the ceiling",               // (7.68, 3.28, 10.31)
+    "Corridor: Blue Key at the ceiling",               // (12.51, 4.63, 6.64)
+    "Corridor: Paper Note at high into a corner",      // (10.12, 3.39, 4.43)
+    "LivingRoom: Hall Key at high into a corner",      // (17.22, 3.64, 4.10)
+    "Storage: Red Key at the ceiling",                 // (17.25, 3.60, 11.88)
+    "Storage: White Key at high into a corner",        // (14.48, 3.20, 9.85)
+    "Storage: Coin at the ceiling",                    // (18.07, 7.53, 12.67)
+    "Stair: Blue Key at high into a corner",           // (20.41, 4.39, 9.65)
+    "Stair: Hall Key at the east wall, a little up",   // (24.68, 3.13, 10.70)
+    "Stair: Rod at the ceiling",                       // (22.60, 3.73, 11.07)
+    "Attic: Green Key at high into a corner",          // (19.81, 5.16, 12.68)
+    "Attic: Blue Key at the north wall",               // (21.76, 3.36, 16.98)
+    "Attic: White Key at the east wall, a little up",  // (22.31, 3.80, 13.74)
+    "Attic: Hall Key at the south wall",               // (21.24, 3.64, 12.82)
+    "Attic: Paper Note at the west wall, a little up", // (18.93, 4.06, 14.27)
+    "Attic: Electric Handle at the ceiling",           // (22.00, 4.50, 14.12)
+    "Attic: Drink at high into a corner",              // (20.48, 4.28, 13.40)
+    "Attic: Pistol at the north wall",                 // (21.81, 3.30, 14.87)
+    "Attic: Hammer at the east wall, a little up",     // (22.17, 3.76, 13.67)
+    "Attic: Electric Handle at nothing (a capture)",   // (20.95, 3.50, 13.52)
+    // Lodged in a gap out of reach: behind the dresser, by the stair, under the attic's edge.
+    "Bedroom: Green Key at the east wall, a little up", // (9.82, 0.01, 3.84) behind the dresser
+    "Storage: Paper Note at the east wall, a little up", // (23.81, 0.08, 11.21) between the stair and the wall
+    "Stair: White Key at the north wall",               // (22.39, 0.01, 15.85) between the attic's underside and the wall
+    "Stair: Coin at the doorway",                       // (13.57, 0.00, 7.91)
+    "Stair: Paper Note at nothing (a capture)",         // (20.28, 0.00, 9.22) beside the stair's foot, by the wall
+    // Pressed into a wall's foot, a centimetre into the floor, where the wall's box stands on the
+    // floor's: not a gap in the house; the net brings them back.
+    "Bedroom: Red Key at nothing (a capture)",          // (3.06, -0.01, -0.05)
+    "Corridor: Blue Key at nothing (a capture)",        // (10.13, -0.01, 0.09)
+    "LivingRoom: Blue Key at the doorway",              // (13.08, -0.01, 9.47)
+    "Stair: Red Key at the doorway",                    // (14.35, -0.01, 8.96)
+};
+
+struct ThrowTable : House, ::testing::WithParamInterface<Spot> {
+    struct Outcome {
+        bool inHouse = false, atRest = false, takeable = false, netActed = false;
+        float seconds = 0;
+        gh::Vec3 at;
+    };
+
+    gh::GameObject* Item(const char* name)
+    {
+        if (std::string(name) == "Drink") return w.Find("Drink Dispenser Unit")->GetComponentInChildren<game::SodaMachine>(true)->CreateSoda();
+        return w.Find(name);
+    }
+
+    // Takes the item into the hand, stands at the spot aiming, throws, and waits for it to lie still.
+    Outcome ThrowFrom(const Spot& spot, gh::GameObject* item, const Aim& aim, bool capture)
+    {
+        ItemSafetyNet* net = ItemSafetyNet::Instance.get();
+        int rescuesBefore = net->rescues();
+        GrabObject* g = item->GetComponent<GrabObject>();
+        g->OnInteract();
+        float yaw = aim.yaw, pitch = aim.pitch;
+        gh::Vec3 feet = InHouse(spot.feet.x, spot.feet.y, spot.feet.z);
+        if (aim.doorway) {
+            gh::Vec3 d = InHouse(spot.doorway.x, spot.doorway.y, spot.doorway.z) - (feet + gh::Vec3{0, 1.71f, 0});
+            yaw = std::atan2(d.x, d.z) * gh::kRad2Deg;
+            pitch = std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z)) * gh::kRad2Deg;
+        }
+        Place(feet + gh::Vec3{0, 0.95f, 0}, yaw, pitch);
+        w.StepFrames(3);
+        if (capture) g->Throw(true); // as the capture lets go of it
+        else Press(gh::KeyCode::G);
+        Outcome o;
+        auto* rb = item->GetComponent<gh::Rigidbody>();
+        float still = 0;
+        for (int i = 0; i < 120 && still < 1.0f; ++i) { // up to 12 seconds, in tenths
+            w.StepSeconds(0.1f);
+            o.seconds += 0.1f;
+            bool resting = rb->velocity().length() < 0.05f && item->CompareTag("Interact");
+            still = resting ? still + 0.1f : 0;
+        }
+        o.at = item->transform().position() - kHouseOrigin;
+        o.atRest = still >= 1.0f;
+        o.inHouse = o.at.x > 0 && o.at.x < 24 && o.at.z > 0 && o.at.z < 16 && o.at.y > -0.05f && o.at.y < 3.2f;
+        o.takeable = net->Takeable(*item);
+        o.netActed = net->rescues() != rescuesBefore;
+        return o;
+    }
+
+    void SetUp() override
+    {
+        gh::Random::Seed(30); // the throws' spins: every run throws the same
+        Load("tests/HouseTestMode.json", kNoEnemy);
+    }
+};
+
+TEST_P(ThrowTable, EveryItemTheEscapeNeedsEndsInTheHouseAtRestWithinReach)
+{
+    const Spot& spot = GetParam();
+    int spotIndex = 0;
+    while (std::string(kSpots[spotIndex].name) != spot.name) ++spotIndex;
+    ASSERT_NE(ItemSafetyNet::Instance.get(), nullptr);
+    int n = int(std::size(kItems));
+    int logFrom = 0;
+    for (int i = 0; i <= n; ++i) {
+        // Each spot throws every item, each at another aim, and lets one go as at a capture.
+        bool capture = i == n;
+        const char* name = capture ? kItems[spotIndex % n] : kItems[i];
+        const Aim& aim = capture ? Aim{"nothing (a capture)", 200, 10} : kAims[size_t(i + spotIndex) % std::size(kAims)];
+        std::string row = std::string(spot.name) + ": " + name + " at " + aim.what;
+        gh::GameObject* item = Item(name);
+        ASSERT_NE(item, nullptr) << row;
+        Outcome o = ThrowFrom(spot, item, aim, capture);
+        SCOPED_TRACE(row + gh::Str(", ends at (", o.at.x, ", ", o.at.y, ", ", o.at.z, ") after ", o.seconds, " s"));
+        EXPECT_TRUE(o.inHouse);
+        EXPECT_TRUE(o.atRest);
+        EXPECT_TRUE(o.takeable);
+        bool known = std::find(kNeedClosedHouse.begin(), kNeedClosedHouse.end(), row) != kNeedClosedHouse.end();
+        int said = w.log().indexOf("Item safety net: " + std::string(name), logFrom);
+        if (!known) EXPECT_FALSE(o.netActed) << (said >= 0 ? w.log().records()[size_t(said)].message : "");
+        logFrom = int(w.log().records().size());
+        RecordProperty(row, o.netActed ? "net" : "physics");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spots, ThrowTable, ::testing::ValuesIn(kSpots),
+                         [](const ::testing::TestParamInfo<Spot>& i) { return std::string(i.param.name); });
+
+struct SafetyNet : House {
+    void SetUp() override { Load("tests/HouseTestMode.json", kNoEnemy); }
+    // The item as the player leaves it: taken, then let go where it stands.
+    gh::GameObject* Dropped(const char* name)
+    {
+        gh::GameObject* item = w.Find(name);
+        GrabObject* g = item->GetComponent<GrabObject>();
+        g->OnInteract();
+        w.Step();
+        g->Throw(false);
+        return item;
+    }
+};
+
+TEST_F(SafetyNet, BringsAnItemBackFromOutsideUnderTheFloorAndBehindTheCounter)
+{
+    struct Case {
+        const char* item;
+        gh::Vec3 at; // house coordinates
+        const char* why;
+    };
+    const Case cases[] = {
+        {"Rod", {-3, 1.2f, 4}, "left the house"},
+        {"Hall Key", {5, -1.5f, 4}, "fell below the floor"},
+        {"Electric Handle", {0.25f, 0.05f, 12.5f}, "lay out of reach"},
+        {"Coin", {30, 5, 30}, "left the house"},
+    };
+    ItemSafetyNet* net = ItemSafetyNet::Instance.get();
+    ASSERT_NE(net, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        gh::GameObject* item = Dropped(c.item);
+        item->transform().setPosition(InHouse(c.at.x, c.at.y, c.at.z));
+        gh::Physics::SyncTransforms();
+        int before = net->rescues();
+        w.StepSeconds(4);
+        EXPECT_GE(net->rescues(), before + 1);
+        gh::Vec3 p = item->transform().position() - kHouseOrigin;
+        EXPECT_TRUE(p.x > 0 && p.x < 24 && p.z > 0 && p.z < 16 && p.y > -0.05f && p.y < 3) << p.x << " " << p.y << " " << p.z;
+        EXPECT_TRUE(net->Takeable(*item));
+        EXPECT_TRUE(w.log().contains("Item safety net: " + std::string(c.item) + " " + c.why));
+    }
+}
+
+TEST_F(SafetyNet, LeavesAnItemOnTheOpenFloorAloneAndTheCrosshairTakesItLookingDown)
+{
+    gh::GameObject* key = Dropped("Red Key");
+    // On the kitchen floor, a step in front of the player's feet.
+    key->transform().setPositionAndRotation(InHouse(7, 0.02f, 10.9f), gh::Quat::identity());
+    gh::Physics::SyncTransforms();
+    w.StepSeconds(2);
+    EXPECT_EQ(ItemSafetyNet::Instance->rescues(), 0);
+    for (float back : {0.45f, 0.8f, 1.1f}) {
+        SCOPED_TRACE(back);
+        // Standing back from it, looking down at it: the reticle and the press agree.
+        PlaceAiming(InHouse(7, 0.95f, 10.9f - back), key->transform().position());
+        w.StepFrames(5); // settled on the floor: then aimed from where the eye is
+        PlaceAiming(player()->transform().position(), key->transform().position());
+        w.StepFrames(2);
+        EXPECT_TRUE(game::CrosshairGUI::Instance->MatchCollider(key->GetComponent<gh::Collider>()));
+        EXPECT_TRUE(game::CrosshairGUI::Instance->useReticle());
+    }
+    Press(gh::KeyCode::F);
+    EXPECT_TRUE(key->GetComponent<GrabObject>()->hasObj);
+}
+
+TEST_F(SafetyNet, AnItemOutOfReachOnTheFloorShowsNoUseReticle)
+{
+    gh::GameObject* key = Dropped("Red Key");
+    key->transform().setPositionAndRotation(InHouse(7, 0.02f, 12.0f - 1.1f), gh::Quat::identity());
+    gh::Physics::SyncTransforms();
+    w.StepSeconds(1.5f);
+    // Two metres off along the floor: too far for the hands from the shoulders.
+    PlaceAiming(InHouse(7, 0.95f, 8.9f), key->transform().position());
+    w.StepFrames(5);
+    PlaceAiming(player()->transform().position(), key->transform().position());
+    w.StepFrames(2);
+    EXPECT_FALSE(game::CrosshairGUI::Instance->useReticle());
+    EXPECT_FALSE(game::CrosshairGUI::Instance->CanInteract());
+}
+
+} // namespace
