@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "PhysicsTestWorld.h"
 
@@ -105,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(ThrowSpeeds, FastBodyThroughWall,
                                            Throw{10, 0, 0, true, 0.3f, 10}, Throw{20, 30, 45, true, 1.5f, 30},
                                            Throw{40, 5, 0, true, 1.0f, 25}, Throw{18, 60, 0, true, 0.6f, 15},
                                            Throw{5, 0, 0, false, 0.011f}, Throw{10, 20, 0, false, 0.011f}, Throw{3, 45, 0, true, 0.011f},
-                                           Throw{8, 70, 0, true, 0.02f}, Throw{12, 10, 0, true, 0.02f}));
+                                           Throw{8, 70, 0, true, 0.02f}, Throw{12, 10, 0, true, 0.02f}),
+                         [](const ::testing::TestParamInfo<Throw>& i) { return "Throw" + std::to_string(i.index); });
 
 // Straight up at the ceiling and straight down at the floor, as fast.
 TEST(FastBody, StopsAtACeilingAndAFloorThrownStraightAtThem)
