@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "PhysicsTestWorld.h"
@@ -55,18 +56,27 @@ struct Throw {
     float height = 1.5f; // units over the floor it starts at
     float down = 0;      // degrees the throw points down
 };
+// Printed by value (test names must not carry the struct's padding bytes).
+void PrintTo(const Throw& t, std::ostream* os)
+{
+    *os << t.speed << " units/s, slant " << t.slant << ", tilt " << t.pitch << (t.spin ? ", spinning" : "") << ", from "
+        << t.height << " up, " << t.down << " down";
+}
 
 class FastBodyThroughWall : public ::testing::TestWithParam<Throw> {};
 
-// A room 10 by 10, 3 high, from (-5, 0, -8) to (5, 3, 2): its walls 0.2 thick about those planes.
+// A room 10 by 10, 3 high, from (-5, 0, -8) to (5, 3, 2): its walls 0.2 thick about those planes,
+// standing in the floor's slab and reaching into the ceiling's. A wall whose foot stood on the
+// floor's top would leave an edge inside the solid there: a key pressed into the corner is pushed
+// out through the wall's foot, down into the floor, and works its way through the wall.
 void Room(PhysicsWorldTest& t)
 {
     t.Box("Floor", {0, -0.1f, -3}, {10.4f, 0.2f, 10.4f});
     t.Box("Ceiling", {0, 3.1f, -3}, {10.4f, 0.2f, 10.4f});
-    t.Box("Near Wall", {0, 1.5f, 2.1f}, {10.4f, 3, 0.2f});
-    t.Box("Far Wall", {0, 1.5f, -8.1f}, {10.4f, 3, 0.2f});
-    t.Box("East Wall", {5.1f, 1.5f, -3}, {0.2f, 3, 10.4f});
-    t.Box("West Wall", {-5.1f, 1.5f, -3}, {0.2f, 3, 10.4f});
+    t.Box("Near Wall", {0, 1.5f, 2.1f}, {10.4f, 3.4f, 0.2f});
+    t.Box("Far Wall", {0, 1.5f, -8.1f}, {10.4f, 3.4f, 0.2f});
+    t.Box("East Wall", {5.1f, 1.5f, -3}, {0.2f, 3.4f, 10.4f});
+    t.Box("West Wall", {-5.1f, 1.5f, -3}, {0.2f, 3.4f, 10.4f});
 }
 
 TEST_P(FastBodyThroughWall, StaysInTheRoom)

@@ -95,8 +95,9 @@ const std::vector<std::string> kNeedClosedHouse = {
     "Stair: White Key at the north wall",               // (22.39, 0.01, 15.85) between the attic's underside and the wall
     "Stair: Coin at the doorway",                       // (13.57, 0.00, 7.91)
     "Stair: Paper Note at nothing (a capture)",         // (20.28, 0.00, 9.22) beside the stair's foot, by the wall
-    // Pressed into a wall's foot, a centimetre into the floor, where the wall's box stands on the
-    // floor's: not a gap in the house; the net brings them back.
+    // Pressed into a wall's foot, a centimetre into the floor: the walls' boxes stand on the floor's
+    // top, and the edge that leaves inside the solid pushes a key down and through the wall
+    // (tests/engine/physics/FastBodyTest.cpp builds its room with walls standing in the floor).
     "Bedroom: Red Key at nothing (a capture)",          // (3.06, -0.01, -0.05)
     "Corridor: Blue Key at nothing (a capture)",        // (10.13, -0.01, 0.09)
     "LivingRoom: Blue Key at the doorway",              // (13.08, -0.01, 9.47)
