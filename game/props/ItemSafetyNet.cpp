@@ -122,7 +122,7 @@ bool ItemSafetyNet::Check(Watched& w, float dt)
         PutBack(w, "fell below the floor");
         return true;
     }
-    if (!InHouse(at)) {
+    if (!InHouse(at, 0.1f)) {
         PutBack(w, "left the house");
         return true;
     }
@@ -199,12 +199,13 @@ bool ItemSafetyNet::EnsureMesh()
     return true;
 }
 
-bool ItemSafetyNet::InHouse(gh::Vec3 p) const
+bool ItemSafetyNet::InHouse(gh::Vec3 p, float margin) const
 {
     if (m_house.empty()) return true;
     for (const Box& b : m_house) {
         gh::Vec3 l = b.rotation.inverse() * (p - b.centre);
-        if (std::fabs(l.x) <= b.half.x && std::fabs(l.y) <= b.half.y && std::fabs(l.z) <= b.half.z) return true;
+        if (std::fabs(l.x) <= b.half.x + margin && std::fabs(l.y) <= b.half.y + margin && std::fabs(l.z) <= b.half.z + margin)
+            return true;
     }
     return false;
 }
@@ -309,7 +310,8 @@ void ItemSafetyNet::PutBack(Watched& w, const char* why)
             if (!m_walkable.count(ref) || std::find(tried.begin(), tried.end(), ref) != tried.end()) continue;
             tried.push_back(ref);
             gh::Vec3 p;
-            if (m_mesh->ClosestPoint(ref, near, p)) places.push_back({gh::Distance(p, near), p});
+            // Only places well inside the house: never the porch, never a room's edge.
+            if (m_mesh->ClosestPoint(ref, near, p) && InHouse(p, -0.1f)) places.push_back({gh::Distance(p, near), p});
         }
         std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto& [d, p] : places) {
@@ -326,7 +328,8 @@ void ItemSafetyNet::PutBack(Watched& w, const char* why)
     }
     if (!placed) {
         // Where the player took it from last: he could take it there.
-        to = w.takenFrom.sqrLength() > 0 ? w.takenFrom : near;
+        FirstPersonController* fpc = FirstPersonController::Instance.get();
+        to = w.takenFrom.sqrLength() > 0 ? w.takenFrom : fpc ? fpc->transform().position() : near;
         item.transform().setPositionAndRotation(to, w.takenFrom.sqrLength() > 0 ? fromRot : gh::Quat::identity());
         gh::Physics::SyncTransforms();
     }

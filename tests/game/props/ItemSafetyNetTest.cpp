@@ -273,3 +273,17 @@ TEST_F(SafetyNet, AnItemOutOfReachOnTheFloorShowsNoUseReticle)
 }
 
 } // namespace
+
+namespace {
+TEST_F(SafetyNet, AKeyInTheShutMainDoorsWayIsLeftWhereTheHallReachesIt)
+{
+    // On the rooms' edge: the entrance hall's volume ends in the doorway, the porch's begins.
+    gh::GameObject* key = Dropped("Red Key");
+    key->transform().setPositionAndRotation(InHouse(18.5f, 0.02f, 0.0f), gh::Quat::identity());
+    gh::Physics::SyncTransforms();
+    w.StepSeconds(3);
+    EXPECT_LE(ItemSafetyNet::Instance->rescues(), 1); // never put back again and again
+    EXPECT_TRUE(ItemSafetyNet::Instance->Takeable(*key));
+    EXPECT_GT(key->transform().position().z - kHouseOrigin.z, -0.1f);
+}
+} // namespace
