@@ -65,7 +65,14 @@ bool ReachWith(float rayLength, float drop, gh::Vec3 eye, gh::Vec3 dir, gh::Rayc
 {
     drop = drop > 0 ? drop : 0;
     // Cast as far as an item's reach can be from the eye; the nearest hit decides, then its distance.
-    if (!gh::Physics::Raycast(eye, dir, rayLength + drop, hit) || !hit.collider) return false;
+    // The player's own capsule is not in the way: a view bobbed or pitched to its skin would meet it.
+    float start = 0;
+    for (;;) {
+        if (!gh::Physics::Raycast(eye + dir * start, dir, rayLength + drop - start, hit) || !hit.collider) return false;
+        hit.distance += start;
+        if (!hit.collider->isController() || start > rayLength) break;
+        start = hit.distance + 0.01f;
+    }
     gh::GameObject& target = hit.collider->gameObject();
     if (!target.CompareTag(tags::Interact)) return false;
     if (hit.distance <= rayLength) return true;

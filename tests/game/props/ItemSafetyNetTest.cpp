@@ -287,3 +287,20 @@ TEST_F(SafetyNet, AKeyInTheShutMainDoorsWayIsLeftWhereTheHallReachesIt)
     EXPECT_GT(key->transform().position().z - kHouseOrigin.z, -0.1f);
 }
 } // namespace
+
+namespace {
+TEST_F(SafetyNet, ThePlayersOwnCapsuleDoesNotHideWhatTheCrosshairIsOn)
+{
+    gh::GameObject* key = Dropped("Red Key");
+    key->transform().setPositionAndRotation(InHouse(7, 0.01f, 10.6f), gh::Quat::identity());
+    Place(InHouse(7, 0.93f, 10.3f), 0, 0);
+    w.StepSeconds(1.2f); // the second after letting go, when nobody takes it
+    // A view bobbed up to the capsule's top, looking down past its skin at the key by the feet.
+    gh::Vec3 eye = player()->transform().position() + gh::Vec3{0, 0.93f, 0};
+    gh::Vec3 to = key->transform().position() - eye;
+    gh::RaycastHit hit;
+    ASSERT_TRUE(game::CrosshairGUI::ReachFrom(eye, to.normalized(), hit));
+    EXPECT_EQ(&hit.collider->gameObject(), key);
+    EXPECT_NEAR(hit.distance, to.length(), 0.05f);
+}
+} // namespace
