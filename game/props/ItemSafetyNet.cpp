@@ -66,17 +66,6 @@ void ItemSafetyNet::Update()
     for (Watched& w : m_items) Check(w, dt);
 }
 
-int ItemSafetyNet::CheckNow()
-{
-    int before = m_rescues;
-    Watch();
-    for (Watched& w : m_items) {
-        w.stillFor = std::max(w.stillFor, restTime);
-        Check(w, 0);
-    }
-    return m_rescues - before;
-}
-
 bool ItemSafetyNet::NeedsNet(const gh::GameObject& go) const
 {
     return go.GetComponent<PadKey>() || go.GetComponent<DoorsKey>() || go.GetComponent<PaperPass>() ||

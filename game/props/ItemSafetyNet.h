@@ -31,8 +31,6 @@ public:
     // Whether a player standing somewhere he can walk to takes the item there now, by the reach
     // rule, with the view within the look's pitch limits.
     bool Takeable(gh::GameObject& item);
-    // Looks at every item now and puts back the ones that need it; how many were put back.
-    int CheckNow();
     // How many times an item was put back.
     int rescues() const { return m_rescues; }
 
