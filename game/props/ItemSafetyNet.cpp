@@ -217,11 +217,12 @@ gh::Vec3 ItemSafetyNet::ClampIntoHouse(gh::Vec3 p) const
     return best;
 }
 
-bool ItemSafetyNet::TakeableFrom(gh::GameObject& item, gh::Vec3 stand)
+ItemSafetyNet::Reach ItemSafetyNet::TakeableFrom(gh::GameObject& item, gh::Vec3 stand)
 {
     gh::Vec3 centre, half;
     gh::Quat rot;
-    if (!ItemBox(item, centre, half, rot)) return false;
+    if (!ItemBox(item, centre, half, rot)) return Reach::No;
+    Reach result = Reach::No;
     gh::Vec3 eye = stand + gh::Vec3{0, m_eyeHeight, 0};
     // The middle of the item and the middle of its top face, as the player would aim at it.
     gh::Vec3 up = rot * gh::Vec3{0, 1, 0};
@@ -233,9 +234,15 @@ bool ItemSafetyNet::TakeableFrom(gh::GameObject& item, gh::Vec3 stand)
         float pitch = std::asin(std::clamp(-d.y / len, -1.0f, 1.0f)) * gh::kRad2Deg; // down is positive
         if (pitch > m_maxPitch || pitch < m_minPitch) continue;
         gh::RaycastHit hit;
-        if (CrosshairGUI::ReachFrom(eye, d / len, hit) && hit.collider && &hit.collider->gameObject() == &item) return true;
+        if (CrosshairGUI::ReachFrom(eye, d / len, hit) && hit.collider && &hit.collider->gameObject() == &item) return Reach::Yes;
+        // Something that moves is in the way (the enemy come to look, a door's leaf, another item):
+        // it will not stay there, and the house is what is judged.
+        if (hit.collider && &hit.collider->gameObject() != &item && hit.collider->attachedRigidbody()) result = Reach::Blocked;
+        else if (gh::RaycastHit any; gh::Physics::Raycast(eye, d / len, len + 0.1f, any) && any.collider &&
+                                     &any.collider->gameObject() != &item && any.collider->attachedRigidbody())
+            result = Reach::Blocked;
     }
-    return false;
+    return result;
 }
 
 bool ItemSafetyNet::Takeable(gh::GameObject& item)
@@ -267,12 +274,17 @@ bool ItemSafetyNet::Takeable(gh::GameObject& item)
         gh::Vec3 s;
         if (m_walkable.count(ref) && m_mesh->ClosestPoint(ref, centre, s)) stands.push_back(s);
     }
-    bool ok = false;
-    for (const gh::Vec3& s : stands)
-        if (TakeableFrom(item, s)) {
+    bool ok = false, blocked = false;
+    for (const gh::Vec3& s : stands) {
+        Reach r = TakeableFrom(item, s);
+        if (r == Reach::Yes) {
             ok = true;
             break;
         }
+        blocked = blocked || r == Reach::Blocked;
+    }
+    // Held off only by what moves: not out of reach.
+    ok = ok || blocked;
     item.tag = tag;
     item.layer = layer;
     return ok;

@@ -64,7 +64,8 @@ private:
     bool NeedsNet(const gh::GameObject& go) const;
     bool EnsureMesh();
     bool InHouse(gh::Vec3 p, float margin = 0) const; // margin: units the rooms' volumes grow by
-    bool TakeableFrom(gh::GameObject& item, gh::Vec3 stand);
+    enum class Reach { No, Yes, Blocked }; // Blocked: something that moves is in the way
+    Reach TakeableFrom(gh::GameObject& item, gh::Vec3 stand);
     void PutBack(Watched& w, const char* why);
     gh::Vec3 ClampIntoHouse(gh::Vec3 p) const;
 
