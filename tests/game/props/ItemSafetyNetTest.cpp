@@ -86,7 +86,6 @@ const std::vector<std::string> kNeedClosedHouse = {
     "Attic: Paper Note at the west wall, a little up", // (18.93, 4.06, 14.27)
     "Attic: Electric Handle at the ceiling",           // (22.00, 4.50, 14.12)
     "Attic: Drink at high into a corner",              // (20.48, 4.28, 13.40)
-    "Attic: Pistol at the north wall",                 // (21.81, 3.30, 14.87)
     "Attic: Hammer at the east wall, a little up",     // (22.17, 3.76, 13.67)
     "Attic: Electric Handle at nothing (a capture)",   // (20.95, 3.50, 13.52)
     // Lodged in a gap out of reach: behind the dresser, by the stair, under the attic's edge.
