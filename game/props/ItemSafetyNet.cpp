@@ -16,6 +16,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Portals.h"
 #include "game/core/Names.h"
+#include "game/enemy/Enemy.h"
 #include "game/player/CrosshairGUI.h"
 #include "game/player/FirstPersonController.h"
 #include "game/player/GrabObject.h"
@@ -235,11 +236,14 @@ ItemSafetyNet::Reach ItemSafetyNet::TakeableFrom(gh::GameObject& item, gh::Vec3 
         if (pitch > m_maxPitch || pitch < m_minPitch) continue;
         gh::RaycastHit hit;
         if (CrosshairGUI::ReachFrom(eye, d / len, hit) && hit.collider && &hit.collider->gameObject() == &item) return Reach::Yes;
-        // Something that moves is in the way (the enemy come to look, a door's leaf, another item):
-        // it will not stay there, and the house is what is judged.
-        if (hit.collider && &hit.collider->gameObject() != &item && hit.collider->attachedRigidbody()) result = Reach::Blocked;
-        else if (gh::RaycastHit any; gh::Physics::Raycast(eye, d / len, len + 0.1f, any) && any.collider &&
-                                     &any.collider->gameObject() != &item && any.collider->attachedRigidbody())
+        // Someone or something passing is in the way (the enemy come to look, another item on it): it
+        // will not stay there, and the house is what is judged. Doors and drawers are the house.
+        auto passing = [&](const gh::Collider* c) {
+            return c && &c->gameObject() != &item &&
+                   (c->gameObject().GetComponentInParent<Enemy>() || c->gameObject().GetComponent<GrabObject>());
+        };
+        if (passing(hit.collider)) result = Reach::Blocked;
+        else if (gh::RaycastHit any; gh::Physics::Raycast(eye, d / len, len + 0.1f, any) && passing(any.collider))
             result = Reach::Blocked;
     }
     return result;

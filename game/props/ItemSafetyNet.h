@@ -64,7 +64,7 @@ private:
     bool NeedsNet(const gh::GameObject& go) const;
     bool EnsureMesh();
     bool InHouse(gh::Vec3 p, float margin = 0) const; // margin: units the rooms' volumes grow by
-    enum class Reach { No, Yes, Blocked }; // Blocked: something that moves is in the way
+    enum class Reach { No, Yes, Blocked }; // Blocked: the enemy or another item is in the way
     Reach TakeableFrom(gh::GameObject& item, gh::Vec3 stand);
     void PutBack(Watched& w, const char* why);
     gh::Vec3 ClampIntoHouse(gh::Vec3 p) const;
