@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourNavMesh.h>
@@ -715,6 +717,95 @@ bool NavMeshData::SamplePosition(Vec3 point, float maxDistance, NavHit& hit) con
     if (d > maxDistance) return false;
     hit = {nearest, d, true};
     return true;
+}
+
+std::vector<unsigned int> NavMeshData::PolysIn(Vec3 centre, Vec3 extents) const
+{
+    std::vector<unsigned int> out;
+    if (!m_query || empty()) return out;
+    dtPolyRef polys[512];
+    int count = 0;
+    m_query->queryPolygons(&centre.x, &extents.x, &m_helpers->filter, polys, &count, 512);
+    out.assign(polys, polys + count);
+    return out;
+}
+
+bool NavMeshData::ClosestPoint(unsigned int ref, Vec3 p, Vec3& closest) const
+{
+    if (!m_query || !ref) return false;
+    float pt[3];
+    if (dtStatusFailed(m_query->closestPointOnPoly(ref, &p.x, pt, nullptr))) return false;
+    closest = {pt[0], pt[1], pt[2]};
+    return true;
+}
+
+std::vector<unsigned int> NavMeshData::ReachablePolys(Vec3 from, float stepAcross, float stepUp) const
+{
+    std::vector<unsigned int> out;
+    if (!m_navMesh || !m_query || empty()) return out;
+    // Every ground polygon, and its island: a union of the polygons the links join.
+    std::vector<dtPolyRef> refs;
+    std::unordered_map<dtPolyRef, int> index;
+    const dtNavMesh& nm = *m_navMesh;
+    for (int t = 0; t < nm.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = nm.getTile(t);
+        if (!tile || !tile->header) continue;
+        dtPolyRef base = nm.getPolyRefBase(tile);
+        for (int j = 0; j < tile->header->polyCount; ++j) {
+            if (tile->polys[j].getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+            index[base | dtPolyRef(j)] = int(refs.size());
+            refs.push_back(base | dtPolyRef(j));
+        }
+    }
+    std::vector<int> root(refs.size());
+    for (size_t i = 0; i < root.size(); ++i) root[i] = int(i);
+    auto find = [&](int i) {
+        while (root[size_t(i)] != i) i = root[size_t(i)] = root[size_t(root[size_t(i)])];
+        return i;
+    };
+    std::vector<std::vector<Vec3>> corners(refs.size());
+    for (size_t i = 0; i < refs.size(); ++i) {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        if (dtStatusFailed(nm.getTileAndPolyByRef(refs[i], &tile, &poly))) continue;
+        for (unsigned int k = poly->firstLink; k != DT_NULL_LINK; k = tile->links[k].next)
+            if (auto it = index.find(tile->links[k].ref); it != index.end()) root[size_t(find(int(i)))] = find(it->second);
+        for (int v = 0; v < poly->vertCount; ++v) {
+            const float* c = &tile->verts[poly->verts[v] * 3];
+            corners[i].push_back({c[0], c[1], c[2]});
+        }
+    }
+    unsigned int startRef = 0;
+    Vec3 nearest;
+    if (!FindNearest(from, {2, 3, 2}, startRef, nearest)) return out;
+    std::unordered_set<int> reached{find(index[startRef])};
+    // Islands a step away join one by one until none is left that a step reaches.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (size_t i = 0; i < refs.size(); ++i) {
+            if (reached.count(find(int(i)))) continue;
+            bool near = false;
+            for (const Vec3& c : corners[i]) {
+                for (unsigned int other : PolysIn(c, {stepAcross, stepUp, stepAcross})) {
+                    auto it = index.find(other);
+                    Vec3 q;
+                    if (it == index.end() || !reached.count(find(it->second)) || !ClosestPoint(other, c, q)) continue;
+                    if (std::hypot(q.x - c.x, q.z - c.z) <= stepAcross && std::fabs(q.y - c.y) <= stepUp) {
+                        near = true;
+                        break;
+                    }
+                }
+                if (near) break;
+            }
+            if (near) {
+                reached.insert(find(int(i)));
+                grew = true;
+            }
+        }
+    }
+    for (size_t i = 0; i < refs.size(); ++i)
+        if (reached.count(find(int(i)))) out.push_back(refs[i]);
+    return out;
 }
 
 NavPathStatus NavMeshData::FindPolyPath(unsigned int startRef, Vec3 start, Vec3 b, std::vector<unsigned int>& polys,

@@ -117,6 +117,14 @@ public:
     // The end of a path towards b: polygons from startRef and the point reached.
     NavPathStatus FindPolyPath(unsigned int startRef, Vec3 start, Vec3 b, std::vector<unsigned int>& polys,
                                Vec3& end) const;
+    // The polygons whose bounds overlap a box of half extents `extents` around `centre`.
+    std::vector<unsigned int> PolysIn(Vec3 centre, Vec3 extents) const;
+    // The point of a polygon nearest to p; false for a polygon not in the mesh.
+    bool ClosestPoint(unsigned int ref, Vec3 p, Vec3& closest) const;
+    // What a walker reaches from the polygon nearest `from`: every polygon joined to it by the
+    // mesh's links, and on from there every island with an edge within `stepAcross` (horizontally)
+    // and `stepUp` (vertically) of what is reached: a step the bake did not join, taken on foot.
+    std::vector<unsigned int> ReachablePolys(Vec3 from, float stepAcross, float stepUp) const;
 
     // Carved boxes (world axis-aligned bounds); the mesh changes at the next UpdateObstacles.
     unsigned int AddBoxObstacle(Vec3 bmin, Vec3 bmax);

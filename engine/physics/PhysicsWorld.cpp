@@ -190,6 +190,21 @@ struct PairFilter : btOverlapFilterCallback {
 // recompute every one of them every step. Rigid bodies, kinematic ones too, are Bullet's.
 struct World : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    // Every body's spin is held to its maxAngularVelocity after the contacts are solved and
+    // before the step moves it, so neither a kick nor a contact turns it further in a step.
+    void integrateTransforms(btScalar timeStep) override
+    {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* b = m_nonStaticRigidBodies[i];
+            const PhysicsUnit* u = PhysicsWorld::UnitOf(b);
+            if (!u || u->kind != PhysicsUnit::Kind::Body || !u->body || b->isStaticOrKinematicObject()) continue;
+            float cap = u->body->maxAngularVelocity;
+            if (!(cap >= 0)) cap = 0; // a negative or NaN cap holds the spin at none
+            btScalar w2 = b->getAngularVelocity().length2();
+            if (w2 > btScalar(cap) * cap) b->setAngularVelocity(b->getAngularVelocity() * (cap / std::sqrt(w2)));
+        }
+        btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    }
     void updateAabbs() override
     {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {

@@ -56,6 +56,9 @@ public:
     float mass = 1.0f;            // kilograms, > 0
     float drag = 0.0f;            // linear damping, per second
     float angularDrag = 0.05f;    // angular damping, per second
+    // Radians per second the body never spins faster than, >= 0; a kick on a tiny item (a key's
+    // inertia is thousandths of a heavy one's) would otherwise spin it past what contacts can hold.
+    float maxAngularVelocity = 7.0f;
     bool useGravity = true;
     bool isKinematic = false;     // moved by its transform only; pushes dynamic bodies
     CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
@@ -66,6 +69,7 @@ public:
         f("mass", &Rigidbody::mass);
         f("drag", &Rigidbody::drag);
         f("angularDrag", &Rigidbody::angularDrag);
+        f("maxAngularVelocity", &Rigidbody::maxAngularVelocity);
         f("useGravity", &Rigidbody::useGravity);
         f("isKinematic", &Rigidbody::isKinematic);
         f("collisionDetectionMode", &Rigidbody::collisionDetectionMode);

@@ -7,6 +7,7 @@
 #include "engine/ui/Strings.h"
 #include "game/core/InputManager.h"
 #include "game/core/Interfaces.h"
+#include "game/player/GrabObject.h"
 #include "game/ui/FadingText.h"
 #include "game/ui/UI_GamePlay.h"
 
@@ -42,8 +43,7 @@ void CrosshairGUI::RayCasting()
     if (!cam) return;
     gh::Ray ray = cam->ViewportPointToRay({0.5f, 0.5f, 0});
     gh::RaycastHit hit;
-    if (gh::Physics::Raycast(ray.origin, ray.direction, RayLength, hit) && hit.collider &&
-        hit.collider->gameObject().CompareTag(interactTag)) {
+    if (Reach(ray.origin, ray.direction, hit)) {
         m_UseReticle = true;
         hitCollider = hit.collider;
         InputManager* input = InputManager::Instance();
@@ -59,6 +59,38 @@ void CrosshairGUI::RayCasting()
     }
     m_UseReticle = false;
     hitCollider.reset();
+}
+
+namespace {
+bool ReachWith(float rayLength, float drop, gh::Vec3 eye, gh::Vec3 dir, gh::RaycastHit& hit)
+{
+    drop = drop > 0 ? drop : 0;
+    // Cast as far as an item's reach can be from the eye; the nearest hit decides, then its distance.
+    // The player's own capsule is not in the way: a view bobbed or pitched to its skin would meet it.
+    float start = 0;
+    for (;;) {
+        if (!gh::Physics::Raycast(eye + dir * start, dir, rayLength + drop - start, hit) || !hit.collider) return false;
+        hit.distance += start;
+        if (!hit.collider->isController() || start > rayLength) break;
+        start = hit.distance + 0.01f;
+    }
+    gh::GameObject& target = hit.collider->gameObject();
+    if (!target.CompareTag(tags::Interact)) return false;
+    if (hit.distance <= rayLength) return true;
+    gh::Vec3 shoulders = eye - gh::Vec3{0, drop, 0};
+    return target.GetComponent<GrabObject>() && gh::Distance(shoulders, hit.point) <= rayLength;
+}
+} // namespace
+
+bool CrosshairGUI::Reach(gh::Vec3 eye, gh::Vec3 dir, gh::RaycastHit& hit) const
+{
+    return ReachWith(RayLength, itemReachDrop, eye, dir, hit);
+}
+
+bool CrosshairGUI::ReachFrom(gh::Vec3 eye, gh::Vec3 dir, gh::RaycastHit& hit)
+{
+    if (CrosshairGUI* c = Instance.get()) return c->Reach(eye, dir, hit);
+    return ReachWith(1.75f, 0.5f, eye, dir, hit);
 }
 
 bool CrosshairGUI::reticleShown() const

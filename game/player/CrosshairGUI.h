@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/physics/Colliders.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Fields.h"
@@ -32,11 +33,20 @@ public:
     bool reticleShown() const;
     const gh::Rect& crosshairRect() const { return m_crosshairRect; }
 
+    // The reach rule, for the crosshair and for anyone who asks what a player can take: a ray
+    // from `eye` along `dir` whose nearest hit is an "Interact" collider within reach. Reach is
+    // RayLength from the eye; an item (a GrabObject) is also in reach within RayLength of the
+    // shoulders, itemReachDrop below the eye, so one lying on the floor by the player's feet
+    // is taken by looking down at it. Uses the crosshair's values, or the defaults without one.
+    static bool ReachFrom(gh::Vec3 eye, gh::Vec3 dir, gh::RaycastHit& hit);
+    float reachLength() const { return RayLength; }
+
     static void Fields(auto& f)
     {
         f("m_crosshairTexture", &CrosshairGUI::m_crosshairTexture);
         f("m_useTexture", &CrosshairGUI::m_useTexture);
         f("RayLength", &CrosshairGUI::RayLength);
+        f("itemReachDrop", &CrosshairGUI::itemReachDrop);
         f("playerCam", &CrosshairGUI::playerCam);
     }
 
@@ -48,6 +58,8 @@ private:
     gh::AssetRef<gh::Texture> m_crosshairTexture;
     gh::AssetRef<gh::Texture> m_useTexture;
     float RayLength = 1.75f; // units of reach
+    float itemReachDrop = 0.5f; // units below the eye that items' reach is also measured from, >= 0
+    bool Reach(gh::Vec3 eye, gh::Vec3 dir, gh::RaycastHit& hit) const;
     const std::string interactTag = tags::Interact;
     gh::Ref<gh::Camera> playerCam;
     bool m_UseReticle = false;

@@ -29,6 +29,8 @@ public:
     void OnInteract() override;
     void Throw(bool addForce);
     void forDestroyer();
+    // The item has been in the player's hand at least once (its pick-up message is shown then).
+    bool takenOnce() const { return !showOnce; }
 
     static void Fields(auto& f)
     {

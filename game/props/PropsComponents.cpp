@@ -9,6 +9,7 @@
 #include "game/props/Fan.h"
 #include "game/props/Hammer.h"
 #include "game/props/HidingPlace.h"
+#include "game/props/ItemSafetyNet.h"
 #include "game/props/KeyPad.h"
 #include "game/props/LightFlicker.h"
 #include "game/props/PaperPass.h"
@@ -39,6 +40,7 @@ void RegisterPropsComponents(gh::ComponentRegistry& registry)
     gh::RegisterComponent<Fan>("Fan", registry);
     gh::RegisterComponent<Hammer>("Hammer", registry);
     gh::RegisterComponent<HidingPlace>("HidingPlace", registry);
+    gh::RegisterComponent<ItemSafetyNet>("ItemSafetyNet", registry);
     gh::RegisterComponent<KeyPad>("KeyPad", registry);
     gh::RegisterComponent<LightFlicker>("LightFlicker", registry);
     gh::RegisterComponent<PaperPass>("PaperPass", registry);

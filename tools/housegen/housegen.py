@@ -1731,14 +1731,24 @@ def attach_hiding_places(objs):
 
 FPC = json.load(open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "controller.json")))
 
+
+# ---- The items' safety net ----------------------------------------------------------------------
+# One object in the game scene: it puts an item the escape needs back within the player's reach when
+# it comes to rest out of reach, falls below the floor or leaves the house (the porch is outside).
+def with_item_safety_net(scene):
+    scene["objects"].append({"id": "safetyNet", "name": "Item Safety Net",
+                             "components": [{"type": "ItemSafetyNet", "outsideRooms": ["Porch"]}]})
+    return scene
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--out":
         OUT = os.path.abspath(sys.argv[2])
     elif len(sys.argv) != 1:
         sys.exit("usage: housegen.py [--out DIR]")
     write("tests/EnemyPatrol.json", enemy_patrol_scene())
-    write("Game.json", game_scene(FPC))
-    write("tests/HouseTestMode.json", game_scene(FPC, test_mode=True))
+    write("Game.json", with_item_safety_net(game_scene(FPC)))
+    write("tests/HouseTestMode.json", with_item_safety_net(game_scene(FPC, test_mode=True)))
     write("Menu.json", menu_scene())
     write_json(os.path.join("assets", "animations", "FakeCameraWake.json"), wake_clip())
     write_json(os.path.join("assets", "animators", "FakeCamera.json"), fake_camera_controller())
