@@ -4,6 +4,8 @@
 #include <future>
 #include <vector>
 
+#include "Threads.h"
+
 namespace gh {
 
 namespace {
@@ -24,7 +26,7 @@ bool LoadJobs::batchOpen() { return S().depth > 0; }
 void LoadJobs::Start(std::function<void()> job)
 {
     if (!job) return;
-    if (S().depth == 0) {
+    if (S().depth == 0 || !kThreadsAvailable) {
         job();
         return;
     }

@@ -18,7 +18,7 @@
 #include "engine/platform/Platform.h"
 #endif
 #if GH_UI_WITH_RENDER
-#include <epoxy/gl.h>
+#include "engine/platform/Gl.h"
 
 #include "engine/render/Camera.h"
 #include "engine/render/GlResources.h"
@@ -132,7 +132,7 @@ void KeepFontTextureOneChannel(ImFontAtlas& atlas)
 {
     (void)atlas;
 #if GH_UI_WITH_RENDER
-    if (!atlas.TexPixelsAlpha8 || atlas.TexPixelsUseColors || !atlas.TexID) return;
+    if (!kGlTextureSwizzle || !atlas.TexPixelsAlpha8 || atlas.TexPixelsUseColors || !atlas.TexID) return;
     auto texture = static_cast<GLuint>(reinterpret_cast<intptr_t>(atlas.TexID));
     GLint bound = 0, unpack = 4;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
