@@ -200,8 +200,22 @@ build_game() {
     cmake --build "$GAME" -j "$jobs" --target grimhold
 }
 
+# ---- the page's tests and benchmark: a browser driven by puppeteer-core from npm ------------------
+node_deps() {
+    # The versions the lock file gives; it points at the system's Chromium (no browser download).
+    if [ ! -d tests/web/node_modules/puppeteer-core ] || [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
+        (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+    fi
+}
+
 fetch_sources
 build_libs
 build_host
 build_game
 log "built $OUT"
+
+case $mode in
+serve) exec python3 tools/webserver/serve.py --root "$OUT" --port "$port" ;;
+test) node_deps && node tests/web/web.test.mjs --root "$OUT" ${GRIMHOLD_WEB_SHOTS:+--shots "$GRIMHOLD_WEB_SHOTS"} ;;
+bench) node_deps && node bench/web/bench_web.mjs --root "$OUT" --native "$HOST/app/grimhold" ;;
+esac

@@ -283,7 +283,9 @@ void HostFrame(void* arg)
         delete loop;
         return;
     }
-    if (++loop->frames == 1) EM_ASM({ if (Module["onFirstFrame"]) Module["onFirstFrame"](); });
+    // The page counts the frames (its tests check that a game goes on).
+    EM_ASM({ Module["frames"] = $0; }, double(++loop->frames));
+    if (loop->frames == 1) EM_ASM({ if (Module["onFirstFrame"]) Module["onFirstFrame"](); });
 }
 } // namespace
 

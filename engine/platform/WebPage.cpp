@@ -16,8 +16,8 @@ namespace gh::Web {
 
 float MaxPixelRatio(int qualityLevel)
 {
-    static const float caps[] = {1.0f, 1.5f, 2.0f, 3.0f};
-    return caps[std::clamp(qualityLevel, 0, 3)];
+    static const float caps[] = {1.0f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f};
+    return caps[std::clamp(qualityLevel, 0, 5)];
 }
 
 #ifdef __EMSCRIPTEN__

@@ -14,7 +14,7 @@ constexpr bool kPage = false;
 #endif
 
 // Sizes the canvas's pixels to its size on the page times the device's pixel ratio, no more
-// than the quality level allows (Low 1, Medium 1.5, High 2, Ultra 3); the window's size is the
+// than the quality level allows (Very Low and Low 1, Medium 1.5, High 2, Very High 2.5, Ultra 3); the window's size is the
 // page's, in CSS pixels, so pointer positions scale to pixels as on the desktop.
 void FitCanvas(SDL_Window* window);
 // The canvas's size in pixels (what the GL context draws to).

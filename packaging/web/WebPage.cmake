@@ -17,6 +17,8 @@ target_link_options(grimhold PRIVATE
     # The data the game reads as files: where the native game finds them.
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
     "SHELL:--preload-file ${GRIMHOLD_GENERATED_ASSETS_DIR}@/assets/generated"
+    # The scripted escape the page's tests play (?scene=Game&seed=7&input=/runs/chain.input).
+    "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/docs/runs/chain.input@/runs/chain.input"
     "SHELL:--preload-file ${_fonts}/DejaVuSans.ttf@${_fonts}/DejaVuSans.ttf"
     "SHELL:--preload-file ${_fonts}/DejaVuSans-Bold.ttf@${_fonts}/DejaVuSans-Bold.ttf"
     "SHELL:--preload-file ${_fonts}/DejaVuSansMono.ttf@${_fonts}/DejaVuSansMono.ttf"
