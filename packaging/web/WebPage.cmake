@@ -23,13 +23,15 @@ target_link_options(grimhold PRIVATE
     "SHELL:--preload-file ${_fonts}/DejaVuSans-Bold.ttf@${_fonts}/DejaVuSans-Bold.ttf"
     "SHELL:--preload-file ${_fonts}/DejaVuSansMono.ttf@${_fonts}/DejaVuSansMono.ttf"
 )
-set_property(TARGET grimhold APPEND PROPERTY LINK_DEPENDS ${_web}/pre.js)
+# A change to the page comes out with the next build (the files are copied after the link).
+set_property(TARGET grimhold APPEND PROPERTY LINK_DEPENDS ${_web}/pre.js ${_web}/index.html ${_web}/sw.js
+             ${_web}/manifest.webmanifest ${_web}/Fingerprint.cmake)
 # The page's own files, and the icons drawn by the native build's icon generator.
 add_custom_command(TARGET grimhold POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_web}/index.html ${_web}/manifest.webmanifest ${_web}/sw.js
-            ${GRIMHOLD_WEB_OUT}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_web}/index.html ${_web}/manifest.webmanifest ${GRIMHOLD_WEB_OUT}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${GRIMHOLD_ICONS_DIR}/hicolor/128x128/apps/grimhold.png
             ${GRIMHOLD_WEB_OUT}/icon-128.png
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${GRIMHOLD_ICONS_DIR}/hicolor/512x512/apps/grimhold.png
             ${GRIMHOLD_WEB_OUT}/icon-512.png
+    COMMAND ${CMAKE_COMMAND} -DSRC=${_web}/sw.js -DOUT=${GRIMHOLD_WEB_OUT} -P ${_web}/Fingerprint.cmake
     VERBATIM)

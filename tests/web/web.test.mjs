@@ -19,6 +19,9 @@ const opt = (name, fallback) => { const i = args.indexOf(name); return i >= 0 ? 
 const root = path.resolve(repo, opt("--root", "build/web"));
 const shots = path.resolve(repo, opt("--shots", "build/web-test"));
 const only = opt("--only", "");
+// The quality level stored before the games start: the lowest by default (SwiftShader's pixels on two
+// cores are what a run costs); the screenshots in docs/ are taken at Medium (--quality 2).
+const quality = Number(opt("--quality", "0"));
 fs.mkdirSync(shots, { recursive: true });
 
 // A phone held sideways: 915 x 412 CSS pixels at twice the density, with a touch screen.
@@ -164,11 +167,12 @@ async function seedPreferences(page, base, level, quality) {
 
 // ---- the cases ----------------------------------------------------------------------------------
 const cases = {
-    // The menu by touch: Play, a difficulty, Start; the house on screen with the touch controls; the
+    // The menu by touch (a returning player: the preferences hold Explore and the quality level):
+    // Play, a difficulty, Start; the house on screen with the touch controls; the
     // difficulty still stored after a reload; and the page again with the network gone (offline).
-    async touch(browser, base) {
-        const context = await browser.createBrowserContext();
+    async touch(context, base) {
         const page = await phonePage(context);
+        await seedPreferences(page, base, 0, quality);
         await page.goto(base);
         await firstFrame(page);
         const ms = await page.evaluate(() => window.grimholdPage.firstFrameMs);
@@ -181,7 +185,7 @@ const cases = {
         await tap(page, AT.easy);
         await tap(page, AT.start);
         check(!!(await logLine(page, "Scene Game loaded", 60000)), "Play and Start by touch load the house");
-        await logLine(page, "Player is awake", 60000);
+        await logLine(page, "Player is awake", 240000);
         await sleep(2500);
         check(notBlack(await picture(page, "web-house")), "the house is on screen, not black");
         check(/<difficultyIndex>1<\/difficultyIndex>/.test(await storedPreferences(page)), "the chosen difficulty (Easy) is stored");
@@ -196,15 +200,13 @@ const cases = {
         await firstFrame(page);
         await logLine(page, "Scene Menu loaded", 30000);
         check(true, "the game starts again offline, from the service worker's copy");
-        await context.close();
     },
 
     // The scripted escape (docs/runs/chain.input, seed 7, difficulty 0) to its end.
-    async escape(browser, base) {
-        const context = await browser.createBrowserContext();
+    async escape(context, base) {
         const page = await phonePage(context);
         // The lowest quality: the pixels of SwiftShader on two cores are the run's cost.
-        await seedPreferences(page, base, 0, 0);
+        await seedPreferences(page, base, 0, quality);
         const t0 = Date.now();
         await page.goto(base + "?no-offline&scene=Game&seed=7&input=/runs/chain.input");
         await firstFrame(page);
@@ -213,12 +215,10 @@ const cases = {
         check(!!escaped, "the scripted escape ends with \"Successfully Escaped\"");
         await sleep(1000);
         check(notBlack(await picture(page, "web-escape")), "the escape is on screen");
-        await context.close();
     },
 
     // A broken data file and an ad server the browser cannot reach: the page says so, the game goes on.
-    async trouble(browser, base) {
-        const context = await browser.createBrowserContext();
+    async trouble(context, base) {
         const page = await phonePage(context);
         const adServer = "http://127.0.0.1:9/";
         // Where the broken file lies in the data package, from the package's own index.
@@ -248,7 +248,6 @@ const cases = {
         await sleep(3000);
         check((await frames(page)) > before + 10, "the game goes on");
         check(notBlack(await picture(page, "web-trouble")), "the menu is still on screen");
-        await context.close();
     },
 };
 
@@ -261,10 +260,14 @@ try {
         if (only && only !== name) continue;
         const t = Date.now();
         console.log(`web test ${name}`);
+        // Each case in a browser context of its own (its own storage), closed whatever happens.
+        const context = await browser.createBrowserContext();
         try {
-            await run(browser, server.base);
+            await run(context, server.base);
         } catch (e) {
             check(false, `${name}: ${e.message}`);
+        } finally {
+            await context.close().catch(() => {});
         }
         console.log(`     (${((Date.now() - t) / 1000).toFixed(0)} s)`);
     }
