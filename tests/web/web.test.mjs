@@ -28,7 +28,7 @@ fs.mkdirSync(shots, { recursive: true });
 const PHONE = { width: 915, height: 412, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true };
 const MOBILE_AGENT = "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36";
 // Where the menu's controls sit on that screen (CSS pixels).
-const AT = { play: [218, 188], difficulty: [708, 122], easy: [662, 169], start: [694, 298] };
+const AT = { play: [218, 188], difficulty: [708, 122], easy: [662, 169], start: [694, 298], closeAd: [880, 34] };
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 let failures = 0;
@@ -104,7 +104,8 @@ async function tap(page, [x, y]) {
 // house has both; a black or blank canvas has neither).
 async function picture(page, name) {
     const file = path.join(shots, name + ".png");
-    const data = await page.screenshot({ path: file, encoding: "base64" });
+    const data = await page.screenshot({ encoding: "base64" });
+    fs.writeFileSync(file, Buffer.from(data, "base64"));
     const stats = await page.evaluate(async (b64) => {
         const img = new Image();
         img.src = "data:image/png;base64," + b64;
@@ -181,11 +182,20 @@ const cases = {
         await sleep(1500);
         check(notBlack(await picture(page, "web-menu")), "the menu is on screen");
         await tap(page, AT.play);
+        await sleep(1500); // the view turns to the note
         await tap(page, AT.difficulty);
         await tap(page, AT.easy);
         await tap(page, AT.start);
         check(!!(await logLine(page, "Scene Game loaded", 60000)), "Play and Start by touch load the house");
-        await logLine(page, "Player is awake", 240000);
+        // The interstitial before a game: closed with its button once its countdown allows.
+        if (page.log.some((t) => t.includes("full-screen ad on screen"))) {
+            for (let i = 0; i < 40 && !page.log.some((t) => t.includes("full-screen ad closed")); i++) {
+                await sleep(1000);
+                await tap(page, AT.closeAd);
+            }
+            check(page.log.some((t) => t.includes("full-screen ad closed")), "the ad before the game closes by touch");
+        }
+        await logLine(page, "Player is awake", 120000);
         await sleep(2500);
         check(notBlack(await picture(page, "web-house")), "the house is on screen, not black");
         check(/<difficultyIndex>1<\/difficultyIndex>/.test(await storedPreferences(page)), "the chosen difficulty (Easy) is stored");
