@@ -10,10 +10,12 @@ import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
-import puppeteer from "puppeteer-core";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, "../..");
+// puppeteer-core as the page's tests install it (tests/web).
+const { createRequire } = await import("node:module");
+const puppeteer = (await import(createRequire(path.join(repo, "tests/web/package.json")).resolve("puppeteer-core"))).default;
 const args = process.argv.slice(2);
 const opt = (n, f) => { const i = args.indexOf(n); return i >= 0 ? args[i + 1] : f; };
 const root = path.resolve(repo, opt("--root", "build/web"));
