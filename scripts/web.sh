@@ -210,9 +210,10 @@ node_deps() {
 
 fetch_sources
 build_libs
+log "libraries ready in $PREFIX (${SECONDS} s)"
 build_host
 build_game
-log "built $OUT"
+log "built $OUT (${SECONDS} s)"
 
 case $mode in
 serve) exec python3 tools/webserver/serve.py --root "$OUT" --port "$port" ;;
