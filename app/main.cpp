@@ -337,6 +337,16 @@ int main(int argc, char** argv)
         }
     startup.Step("scene load");
 
+    int status = 0;
+    auto finish = [&] {
+        startup.Step("running");
+        engine.Shutdown();
+        startup.Step("engine shut down");
+        if (!options.headless) gh::Platform::Shutdown();
+        startup.Step("window closed");
+        gh::Log::OpenFile("");
+        status = bot && !botEscaped ? 3 : 0;
+    };
     if (options.headless) {
         const float dt = 1.0f / 60.0f;
         for (uint64_t f = 0; (!framesSet || f < frames) && !engine.quitRequested(); ++f) {
@@ -347,6 +357,7 @@ int main(int argc, char** argv)
             engine.Step(dt);
             if (f == 0) startup.Step("first frame");
         }
+        finish();
     } else {
         gh::WindowedRunOptions run;
         run.frames = framesSet ? frames : 0;
@@ -355,13 +366,9 @@ int main(int argc, char** argv)
         if (fixedStep) run.fixedStep = 1.0f / 60.0f;
         run.realtime = realtime;
         if (startup.on) run.afterFirstFrame = [&] { startup.Step("first frame (drawn and swapped)"); };
+        // In the browser RunWindowed does not come back here: the page runs the frames, then this.
+        run.afterLastFrame = finish;
         gh::RunWindowed(engine, run);
     }
-    startup.Step("running");
-    engine.Shutdown();
-    startup.Step("engine shut down");
-    if (!options.headless) gh::Platform::Shutdown();
-    startup.Step("window closed");
-    gh::Log::OpenFile("");
-    return bot && !botEscaped ? 3 : 0;
+    return status;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Grimhold builds and tests with, only those missing.
+# With --web also those of the browser build (scripts/web.sh): Emscripten, Chromium, Node.js and npm.
 set -euo pipefail
 
 PACKAGES=(
@@ -16,6 +17,11 @@ PACKAGES=(
   dpkg-dev
   lintian appstream desktop-file-utils
 )
+if [ "${1:-}" = "--web" ]; then
+  PACKAGES+=(emscripten chromium)
+  # A Node.js from elsewhere brings its own npm; Debian's npm would not install beside it.
+  command -v npm >/dev/null || PACKAGES+=(nodejs npm)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Grimhold with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, then each
-# libFuzzer harness for a short fixed budget (skipped, and said so, without clang).
+# libFuzzer harness for a short fixed budget (skipped, and said so, without clang), then builds the
+# browser build and plays it in headless Chromium (scripts/web.sh --test).
 # Installs the missing Debian packages first. Incremental: a second run rebuilds only what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,3 +16,4 @@ ctest --test-dir build/test --output-on-failure -j "$jobs" "$@"
 status=0
 ./scripts/fuzz.sh --quick || status=$?
 if [ "$status" -eq 1 ]; then exit 1; fi
+./scripts/web.sh --test

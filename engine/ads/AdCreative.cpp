@@ -11,7 +11,6 @@
 #include <stb_image.h>
 
 #include "engine/net/BoundedJson.h"
-#include "engine/net/Curl.h"
 #include "engine/net/Http.h"
 #include "engine/render/Texture.h"
 
@@ -20,32 +19,6 @@ namespace gh::ads {
 namespace {
 
 using Fail = Result<AdCreative>;
-
-// A link relative to the server's base, made absolute.
-std::string Resolve(const std::string& base, const std::string& ref)
-{
-    std::string out;
-    const net::CurlApi* curl = net::Curl();
-    CURLU* u = curl ? curl->url() : nullptr;
-    if (!u) return out;
-    if (curl->url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-        curl->url_set(u, CURLUPART_URL, ref.c_str(), 0) == CURLUE_OK) {
-        char* s = nullptr;
-        if (curl->url_get(u, CURLUPART_URL, &s, 0) == CURLUE_OK) out = s;
-        curl->free(s);
-    }
-    curl->url_cleanup(u);
-    return out;
-}
-
-std::string Escape(const std::string& s)
-{
-    const net::CurlApi* curl = net::Curl();
-    char* e = curl ? curl->easy_escape(nullptr, s.c_str(), int(s.size())) : nullptr;
-    std::string out = e ? e : "";
-    if (e) curl->free(e);
-    return out;
-}
 
 double Bounded(const nlohmann::json& j, const char* key, double fallback, double lo, double hi)
 {
@@ -98,7 +71,7 @@ Result<AdCreative> LoadCreative(const CreativeRequest& r, const std::atomic<bool
     }
     if (r.server.empty()) return Fail::Fail("no ad server set");
     std::string base = r.server.back() == '/' ? r.server : r.server + "/";
-    std::string url = Resolve(base, r.network + "/" + r.kind + ".json?unit=" + Escape(r.unitId));
+    std::string url = net::ResolveUrl(base, r.network + "/" + r.kind + ".json?unit=" + net::EscapeUrlPart(r.unitId));
     if (url.empty()) return Fail::Fail("the ad server address " + r.server + " is not a URL");
 
     net::HttpRequest req;
@@ -125,7 +98,7 @@ Result<AdCreative> LoadCreative(const CreativeRequest& r, const std::atomic<bool
     c.expiresInSeconds = Bounded(j, "expiresInSeconds", 3600, 1, 86400);
     c.durationSeconds = Bounded(j, "durationSeconds", 5, 1, 60);
 
-    req.url = Resolve(url, image->get<std::string>());
+    req.url = net::ResolveUrl(url, image->get<std::string>());
     if (req.url.empty()) return Fail::Fail(url + ": the image address is not a URL");
     req.maxBytes = r.maxImageBytes;
     net::HttpResponse pic = net::HttpGet(req, cancel);

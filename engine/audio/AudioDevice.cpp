@@ -3,10 +3,15 @@
 
 #include <future>
 
+// OpenAL Soft's extensions; the browser's OpenAL (on Web Audio) has no loopback device.
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
 #include <AL/efx.h>
+#define GH_AL_LOOPBACK 1
+#endif
 
 #include "engine/core/Log.h"
+#include "engine/core/Threads.h"
 
 namespace gh {
 
@@ -63,6 +68,7 @@ std::future<std::shared_ptr<AudioDevice>>& Ahead()
 
 void AudioDevice::OpenDefaultAhead()
 {
+    if (!kThreadsAvailable) return; // opened when asked for, then
     if (!Ahead().valid()) Ahead() = std::async(std::launch::async, [] { return OpenDefaultNow(); });
 }
 
@@ -85,6 +91,11 @@ std::shared_ptr<AudioDevice> AudioDevice::OpenDefaultNow()
 
 std::shared_ptr<AudioDevice> AudioDevice::OpenLoopback(int frequency, int channels)
 {
+#ifndef GH_AL_LOOPBACK
+    (void)frequency;
+    (void)channels;
+    return nullptr;
+#else
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
@@ -101,6 +112,7 @@ std::shared_ptr<AudioDevice> AudioDevice::OpenLoopback(int frequency, int channe
     attrs.push_back(0);
     if (!d->makeContext(attrs.data())) return nullptr;
     return d;
+#endif
 }
 
 AudioDevice::~AudioDevice()

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Log.h"
+#include "Threads.h"
 
 namespace gh {
 
@@ -40,7 +41,7 @@ bool LoadJobs::batchOpen() { return S().depth > 0; }
 void LoadJobs::Start(std::function<void()> job)
 {
     if (!job) return;
-    if (S().depth == 0) {
+    if (S().depth == 0 || !kThreadsAvailable) {
         RunReporting(job);
         return;
     }

@@ -43,8 +43,20 @@ float RandomStream::Range(float lo, float hi) { return FloatIn(m_engine(), lo, h
 int Random::Range(int lo, int hiExclusive)
 {
     if (hiExclusive <= lo) return lo;
-    std::uniform_int_distribution<int> d(lo, hiExclusive - 1);
-    return d(engine());
+    // A whole number in range from one 64-bit draw, multiplied up and rejected below the
+    // threshold (Lemire's method): what GCC's std::uniform_int_distribution does, written out so
+    // that every C++ library (the browser build's libc++ too) draws the same house from a seed.
+    uint64_t range = uint64_t(int64_t(hiExclusive) - int64_t(lo));
+    unsigned __int128 product = static_cast<unsigned __int128>(engine()()) * range;
+    uint64_t low = uint64_t(product);
+    if (low < range) {
+        uint64_t threshold = (0 - range) % range;
+        while (low < threshold) {
+            product = static_cast<unsigned __int128>(engine()()) * range;
+            low = uint64_t(product);
+        }
+    }
+    return int(int64_t(lo) + int64_t(product >> 64));
 }
 
 float Random::Range(float lo, float hi) { return FloatIn(engine()(), lo, hi); }

@@ -105,11 +105,13 @@ bool HandleSdlInputEvent(const SDL_Event& e)
     case SDL_FINGERUP: {
         // Fingers come normalised to the window; the UI works in drawable pixels.
         float w = float(Screen::width()), h = float(Screen::height());
+#ifndef __EMSCRIPTEN__ // in the browser SDL's drawable is the page's size, not the canvas's pixels: the screen's stands
         if (SDL_Window* win = SDL_GetWindowFromID(e.tfinger.windowID)) {
             int pw = 0, ph = 0;
             SDL_GL_GetDrawableSize(win, &pw, &ph);
             if (pw > 0 && ph > 0) w = float(pw), h = float(ph);
         }
+#endif
         float x = e.tfinger.x * w, y = e.tfinger.y * h;
         int id = FingerId(e.tfinger);
         if (e.type == SDL_FINGERDOWN) Touch::Begin(id, x, y);

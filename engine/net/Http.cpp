@@ -99,6 +99,31 @@ std::string CheckUrl(const std::string& url)
     return "unsupported scheme " + p.scheme;
 }
 
+std::string ResolveUrl(const std::string& base, const std::string& ref)
+{
+    std::string out;
+    const CurlApi* curl = Curl();
+    CURLU* u = curl ? curl->url() : nullptr;
+    if (!u) return out;
+    if (curl->url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl->url_set(u, CURLUPART_URL, ref.c_str(), 0) == CURLUE_OK) {
+        char* s = nullptr;
+        if (curl->url_get(u, CURLUPART_URL, &s, 0) == CURLUE_OK) out = s;
+        curl->free(s);
+    }
+    curl->url_cleanup(u);
+    return out;
+}
+
+std::string EscapeUrlPart(const std::string& s)
+{
+    const CurlApi* curl = Curl();
+    char* e = curl ? curl->easy_escape(nullptr, s.c_str(), int(s.size())) : nullptr;
+    std::string out = e ? e : "";
+    if (e) curl->free(e);
+    return out;
+}
+
 HttpResponse HttpGet(const HttpRequest& request, const std::atomic<bool>* cancel)
 {
     HttpResponse out;

@@ -1,9 +1,13 @@
 // The worker's loop.
 #include "Worker.h"
 
+#include "engine/core/Threads.h"
+
 namespace gh::net {
 
-Worker::Worker(std::string name, bool lockstep) : m_name(std::move(name)), m_lockstep(lockstep)
+// Where the page has no threads, every worker is a lockstep one: its owner runs its jobs
+// at the same point of each frame.
+Worker::Worker(std::string name, bool lockstep) : m_name(std::move(name)), m_lockstep(lockstep || !kThreadsAvailable)
 {
     if (!m_lockstep) m_thread = std::thread([this] { run(); });
 }

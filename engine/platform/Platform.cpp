@@ -10,7 +10,13 @@
 #include <vector>
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/platform/Gl.h"
+
+#include "engine/platform/WebPage.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "Application.h"
 #include "QualitySettings.h"
@@ -96,15 +102,19 @@ Status Platform::Init(const PlatformOptions& o)
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
         return Status::Fail(std::string("the video system did not start: ") + SDL_GetError());
     s.sdlStarted = true;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kGlEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kGlEs ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    uint32_t flags = SDL_WINDOW_OPENGL;
+    // In the browser the page sizes the canvas (FitCanvas), not SDL.
+    if (!Web::kPage) {
+        flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+        if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+        if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
     flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     s.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!s.window) {
@@ -120,7 +130,8 @@ Status Platform::Init(const PlatformOptions& o)
     }
     SDL_GL_MakeCurrent(s.window, s.context);
     // Phones and tablets have a touch screen; a desktop's touch controls wait for a first touch.
-    Touch::SetTouchScreen(SDL_GetNumTouchDevices() > 0);
+    Touch::SetTouchScreen(Web::kPage ? Web::TouchScreen() : SDL_GetNumTouchDevices() > 0);
+    if (Web::kPage) Web::FitCanvas(s.window);
     s.fullscreen = o.fullscreen;
     s.focused = true;
     s.appliedSwapInterval = -2;
@@ -181,6 +192,7 @@ void Platform::PumpEvents(Engine& engine)
 {
     State& s = S();
     if (!s.sdlStarted) return;
+    if (Web::kPage && s.window) Web::FitCanvas(s.window);
     float dx = 0, dy = 0;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -215,9 +227,9 @@ void Platform::PumpEvents(Engine& engine)
                 dx += float(e.motion.xrel);
                 dy += float(e.motion.yrel);
                 // Screen positions count from the bottom left, in drawable pixels.
-                int w = 0, h = 0, pw = 0, ph = 0;
+                int w = 0, h = 0;
                 SDL_GetWindowSize(s.window, &w, &h);
-                SDL_GL_GetDrawableSize(s.window, &pw, &ph);
+                int pw = drawableWidth(), ph = drawableHeight();
                 float sx = w > 0 ? float(pw) / float(w) : 1.0f, sy = h > 0 ? float(ph) / float(h) : 1.0f;
                 Input::SetMousePosition({float(e.motion.x) * sx, float(ph) - float(e.motion.y) * sy});
             }
@@ -253,11 +265,60 @@ void Platform::SwapWindow()
     if (s.offscreen) glFinish();
 }
 
+#ifdef __EMSCRIPTEN__
+
+namespace {
+struct HostLoop {
+    std::function<bool()> frame;
+    bool unpaced = false;
+    std::function<void()> done;
+    uint64_t frames = 0;
+};
+
+void HostFrame(void* arg)
+{
+    auto* loop = static_cast<HostLoop*>(arg);
+    // Runs stepped a fixed time a frame go as fast as the page can, as they do on the desktop.
+    if (loop->frames == 0 && loop->unpaced) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+    if (!loop->frame()) {
+        emscripten_cancel_main_loop();
+        if (loop->done) loop->done();
+        EM_ASM({ if (Module["onGameEnded"]) Module["onGameEnded"](); });
+        delete loop;
+        return;
+    }
+    // The page counts the frames (its tests check that a game goes on).
+    EM_ASM({ Module["frames"] = $0; }, double(++loop->frames));
+    if (loop->frames == 1) EM_ASM({ if (Module["onFirstFrame"]) Module["onFirstFrame"](); });
+}
+} // namespace
+
+void Platform::RunFrames(std::function<bool()> frame, bool unpaced, std::function<void()> done)
+{
+    // The page calls HostFrame from now on; the caller's stack stays as it is (this does not return).
+    emscripten_set_main_loop_arg(HostFrame, new HostLoop{std::move(frame), unpaced, std::move(done)}, 0, 1);
+}
+
+bool Platform::framesDrivenByHost() { return true; }
+
+#else
+
+void Platform::RunFrames(std::function<bool()> frame, bool, std::function<void()> done)
+{
+    while (frame()) {}
+    if (done) done();
+}
+
+bool Platform::framesDrivenByHost() { return false; }
+
+#endif
+
 int Platform::drawableWidth()
 {
     if (!S().window) return S().headlessWidth;
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(S().window, &w, &h);
+    if (Web::kPage) Web::CanvasPixels(w, h);
+    else SDL_GL_GetDrawableSize(S().window, &w, &h);
     return w;
 }
 
@@ -265,7 +326,8 @@ int Platform::drawableHeight()
 {
     if (!S().window) return S().headlessHeight;
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(S().window, &w, &h);
+    if (Web::kPage) Web::CanvasPixels(w, h);
+    else SDL_GL_GetDrawableSize(S().window, &w, &h);
     return h;
 }
 

@@ -58,6 +58,14 @@ public:
     // Applies QualitySettings::vSyncCount and presents the frame.
     static void SwapWindow();
 
+    // Runs `frame` until it returns false. On the desktop a plain loop on this thread; in the
+    // browser the page calls it once per animation frame (or as soon as it can, `unpaced`,
+    // for runs that step a fixed time per frame), and this returns at once: the page's event
+    // loop must run between frames. `done` runs after the last frame in either case.
+    static void RunFrames(std::function<bool()> frame, bool unpaced, std::function<void()> done);
+    // True where RunFrames returns before the frames have run (the browser).
+    static bool framesDrivenByHost();
+
     // The drawable size in pixels (the window's, or the headless screen's).
     static int drawableWidth();
     static int drawableHeight();

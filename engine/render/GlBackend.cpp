@@ -400,8 +400,8 @@ class GlBackend : public RenderBackend {
 public:
     bool Init()
     {
-        m_particle = Link(Str(kDesktopVersion, kParticleVertex).c_str(), Str(kDesktopVersion, kParticleFragment).c_str(), "particle");
-        m_upscale = Link(Str(kDesktopVersion, kUpscaleVertex).c_str(), Str(kDesktopVersion, kUpscaleFragment).c_str(), "upscale");
+        m_particle = Link(Str(kGlslVersionLine, kParticleVertex).c_str(), Str(kGlslVersionLine, kParticleFragment).c_str(), "particle");
+        m_upscale = Link(Str(kGlslVersionLine, kUpscaleVertex).c_str(), Str(kGlslVersionLine, kUpscaleFragment).c_str(), "upscale");
         static_assert(kMaxBones * 4 + 24 <= 256, "the skinned vertex shader must fit OpenGL ES 3.0's uniform vectors");
         // The most common variant, compiled now so that a broken shader shows at start-up.
         if (!m_particle || !m_upscale || !Variant(VariantKey(0, true, true, true), false)) return false;
@@ -439,7 +439,9 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glGetIntegerv(GL_SAMPLES, &samples);
         if (samples > 0) Log::Warning(Str("The window's framebuffer has ", samples, " samples per pixel; drawing will be slow"));
+#ifdef GL_MULTISAMPLE // OpenGL ES has no switch: a single-sampled window is never multisampled
         glDisable(GL_MULTISAMPLE);
+#endif
         glDisable(GL_DITHER);
         glDisable(GL_STENCIL_TEST);
         return true;
@@ -524,7 +526,7 @@ private:
         if (!m_shadowSupported) Log::Warning("The torch's shadow map is not supported by this driver; its light casts no shadow");
         for (bool skinned : {false, true}) {
             ShadowProgram& s = m_shadowProgram[skinned ? 1 : 0];
-            std::string vs = ShadowVertexSource(kDesktopVersion, skinned), fs = ShadowFragmentSource(kDesktopVersion);
+            std::string vs = ShadowVertexSource(kGlslVersionLine, skinned), fs = ShadowFragmentSource(kGlslVersionLine);
             s.program = Link(vs.c_str(), fs.c_str(), "shadow");
             if (!s.program) {
                 m_shadowSupported = false;
@@ -870,8 +872,8 @@ private:
         LitVariant& v = m_variants[size_t(key) * 2 + (gamma ? 1 : 0)];
         if (v.program || v.failed) return v.failed ? nullptr : &v;
         const VariantParts p = DecodeVariant(key);
-        std::string fs = LitFragmentSource(kDesktopVersion, p.lights, p.fog, p.textured, p.spots, p.lightmapped, p.shadowed, gamma);
-        std::string vs = LitVertexSource(kDesktopVersion, p.skinned, p.lightmapped, p.shadowed);
+        std::string fs = LitFragmentSource(kGlslVersionLine, p.lights, p.fog, p.textured, p.spots, p.lightmapped, p.shadowed, gamma);
+        std::string vs = LitVertexSource(kGlslVersionLine, p.skinned, p.lightmapped, p.shadowed);
         v.program = Link(vs.c_str(), fs.c_str(), "lit");
         if (!v.program) {
             v.failed = true;

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include <epoxy/gl.h>
+#include "engine/platform/Gl.h"
 
 namespace gh::gl {
 

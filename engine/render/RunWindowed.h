@@ -17,6 +17,9 @@ struct WindowedRunOptions {
     float fixedStep = 0;        // > 0: every frame advances this many seconds (scripted runs, screenshots)
     bool realtime = false;      // with fixedStep: frames are also paced to 1 / fixedStep, so a recording plays at real time
     std::function<void()> afterFirstFrame; // called once the first frame is on screen (start-up tracing)
+    // Called after the last frame. Where the browser drives the frames RunWindowed returns
+    // before they have run: what comes after the game (shutting down) goes here.
+    std::function<void()> afterLastFrame;
 };
 
 // Runs until the engine quits (window closed, Application::Quit) or the frame

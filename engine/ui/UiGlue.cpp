@@ -4,12 +4,12 @@
 #include <map>
 #include <memory>
 
-#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include "engine/core/Log.h"
 #include "engine/input/InputSdl.h"
 #include "engine/input/Touch.h"
+#include "engine/platform/Gl.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlResources.h"
@@ -108,7 +108,7 @@ void DisconnectUiSystem(int contextHook)
 // swizzle, so every draw samples the same values from a quarter of the memory.
 void KeepFontTextureOneChannel(ImFontAtlas& atlas)
 {
-    if (!atlas.TexPixelsAlpha8 || atlas.TexPixelsUseColors || !atlas.TexID) return;
+    if (!kGlTextureSwizzle || !atlas.TexPixelsAlpha8 || atlas.TexPixelsUseColors || !atlas.TexID) return;
     auto texture = static_cast<GLuint>(reinterpret_cast<intptr_t>(atlas.TexID));
     GLint bound = 0, unpack = 4;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);

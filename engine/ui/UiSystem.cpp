@@ -16,6 +16,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputBindings.h"
 #include "engine/input/Touch.h"
+#include "engine/platform/GlslVersion.h"
 #include "engine/scene/Assets.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
@@ -112,7 +113,7 @@ UiSystem::UiSystem(bool headless)
     io.DisplaySize = ImVec2(float(Screen::width()), float(Screen::height()));
     loadFonts();
     if (!headless) {
-        m_gl = ImGui_ImplOpenGL3_Init("#version 330 core");
+        m_gl = ImGui_ImplOpenGL3_Init(kGlEs ? "#version 300 es" : "#version 330 core");
         if (!m_gl) Log::Warning("The UI's GL renderer did not start; the UI runs without drawing");
     }
     if (!m_gl) {

@@ -3,15 +3,15 @@
 
 #include <sstream>
 
+#include "engine/core/FloatText.h"
+
 namespace game::xml {
 
 std::string FormatFloat(float v)
 {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v); // shortest text that reads back the same
-    std::string s(buf, r.ptr);
+    std::string s = gh::ShortestFloatText(v); // shortest text that reads back the same
     // Exponents in the serializer's style: 1E+20, 1E-07.
     size_t e = s.find('e');
     if (e != std::string::npos) {
@@ -44,8 +44,7 @@ std::optional<float> ParseFloat(std::string_view s)
     if (s == "NaN") return NAN;
     if (!s.empty() && s[0] == '+') s.remove_prefix(1);
     float v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || s.empty()) return std::nullopt;
+    if (s.empty() || gh::ReadFloat(s, v) != std::errc()) return std::nullopt;
     return v;
 }
 
