@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ProjectSettings.h"
@@ -26,18 +27,16 @@ std::vector<QualityLevel> BuiltInLevels()
     };
 }
 
-struct State {
+// The levels and the one in force belong to the engine (each game starts from the built-in
+// levels until the project's are read); outside an engine one detached set serves.
+struct QualityState {
     std::vector<QualityLevel> levels = BuiltInLevels();
     int index = 2;
     QualityLevel current = BuiltInLevels()[2];
     unsigned generation = 1;
 };
 
-State& S()
-{
-    static State s;
-    return s;
-}
+QualityState& S() { return EngineState<QualityState>(); }
 
 template <class T>
 T ReadValue(const nlohmann::json& j, const char* key, T fallback, const std::string& where)
@@ -64,7 +63,7 @@ T ReadValue(const nlohmann::json& j, const char* key, T fallback, const std::str
 
 void QualitySettings::Configure(const nlohmann::json& section)
 {
-    State& s = S();
+    QualityState& s = S();
     s.levels = BuiltInLevels();
     int def = 2;
     if (section.is_object()) {
@@ -125,7 +124,7 @@ void QualitySettings::LoadFromProject() { Configure(ProjectSettings::Section("qu
 
 void QualitySettings::SetQualityLevel(int index, bool applyExpensiveChanges)
 {
-    State& s = S();
+    QualityState& s = S();
     if (index < 0 || index >= int(s.levels.size())) {
         Log::Warning(Str("Quality level ", index, " does not exist (", s.levels.size(), " levels); the level stays ",
                          s.levels[size_t(s.index)].name));

@@ -1,7 +1,10 @@
 // Quality levels: named sets of rendering costs (render scale, multisampling,
 // lights per draw, shadows) read from the project settings' "quality" section,
-// with built-in Low, Medium, High and Ultra when the project names none.
-// Also the vertical-sync count, which the window loop applies every frame.
+// with built-in Low, Medium, High and Ultra when the project names none. The levels
+// and the one in force are the current engine's: a new engine starts from the
+// built-in levels at index 2 (Runtime reads the project's once the engine exists).
+// Also the vertical-sync count, a setting of the device (not of one engine), which the
+// window loop applies every frame.
 #pragma once
 
 #include <string>

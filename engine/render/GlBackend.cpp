@@ -1,5 +1,6 @@
-// The OpenGL 3.3 core back end. Shaders stay within what OpenGL ES 3.0 accepts
-// (only the version line differs), so the phone build can share them.
+// The OpenGL 3.3 core back end. Shaders (engine/render/shaders/, built in: Shaders.h) stay
+// within what OpenGL ES 3.0 accepts; only the version line put in front of them here differs,
+// so the phone and web builds share them.
 #include <algorithm>
 #include <array>
 #include <unordered_map>
@@ -9,194 +10,12 @@
 
 #include "GlResources.h"
 #include "RenderFrame.h"
+#include "Shaders.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Model.h"
 
 namespace gh::detail {
-
-namespace {
-
-// Skinned meshes blend up to four bone matrices per vertex (model space); both vertex
-// shaders start with this after their defines.
-const char* kSkinning = R"(
-#if SKINNED
-layout(location = 3) in vec4 aJoints;
-layout(location = 4) in vec4 aWeights;
-uniform mat4 uBones[MAX_BONES];
-mat4 Skin() {
-    return uBones[int(aJoints.x)] * aWeights.x + uBones[int(aJoints.y)] * aWeights.y +
-           uBones[int(aJoints.z)] * aWeights.z + uBones[int(aJoints.w)] * aWeights.w;
-}
-#endif
-)";
-
-// The lit vertex shader; the version line and SKINNED / MAX_BONES / LIGHTMAPPED /
-// SHADOWED come first.
-const char* kLitVertexBody = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUV;
-#if LIGHTMAPPED
-layout(location = 5) in vec2 aUV2;
-uniform vec4 uLightmapST;     // the renderer's place in its lightmap: scale (xy), offset (zw)
-out vec2 vUV2;
-#endif
-#if SHADOWED
-uniform mat4 uShadowMatrix;   // world to the shadow map's texture space (and depth 0..1)
-out vec4 vShadowPos;
-#endif
-uniform mat4 uViewProjection;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
-uniform vec4 uTilingOffset;
-uniform vec4 uViewDepth;      // the view matrix's depth row: depth = dot(uViewDepth, world)
-uniform vec2 uFogLinear;      // end, 1 / (end - start)
-out vec3 vWorldPos;
-out vec3 vNormal;
-out vec2 vUV;
-out float vFog;
-void main() {
-#if SKINNED
-    mat4 skin = Skin();
-    vec4 local = skin * vec4(aPosition, 1.0);
-    vec3 normal = mat3(skin) * aNormal;
-#else
-    vec4 local = vec4(aPosition, 1.0);
-    vec3 normal = aNormal;
-#endif
-    vec4 world = uModel * local;
-    vWorldPos = world.xyz;
-    // Fog by view depth: depth is linear across a triangle, so the factor
-    // interpolates exactly and the pixel only clamps it.
-    vFog = (uFogLinear.x - dot(uViewDepth, world)) * uFogLinear.y;
-    vNormal = normalize(uNormalMatrix * normal);
-    vUV = aUV * uTilingOffset.xy + uTilingOffset.zw;
-#if LIGHTMAPPED
-    vUV2 = aUV2 * uLightmapST.xy + uLightmapST.zw;
-#endif
-#if SHADOWED
-    vShadowPos = uShadowMatrix * world;
-#endif
-    gl_Position = uViewProjection * world;
-}
-)";
-
-// The shadow map's pass: depth only, from the spot light's view.
-const char* kShadowVertexBody = R"(
-layout(location = 0) in vec3 aPosition;
-uniform mat4 uViewProjection;
-uniform mat4 uModel;
-void main() {
-#if SKINNED
-    vec4 local = Skin() * vec4(aPosition, 1.0);
-#else
-    vec4 local = vec4(aPosition, 1.0);
-#endif
-    gl_Position = uViewProjection * (uModel * local);
-}
-)";
-
-const char* kShadowFragmentBody = R"(
-void main() {
-}
-)";
-
-// The lit fragment shader is compiled per variant: the number of lights, fog
-// and texturing are constants, so loops unroll and no branch is left for the
-// fragment to run. Software rasterisers (llvmpipe runs every side of a branch
-// under masks) and phone GPUs both pay dearly for runtime branches per pixel.
-// Lights arrive per draw, already chosen and packed: position and whether it
-// has one (w), colour times intensity and 1 / range (w), and the spot cone as a
-// scaled direction and offset (a light without a cone has a zero direction).
-// A lightmapped surface starts from its baked light instead of the ambient (plus the
-// flickering lamps' light from the fourth channel, scaled by how they shine now), and
-// its lights are only those that move or change; with SHADOWED the first light
-// is the shadow-casting spot light, darkened by a filtered comparison with its map.
-const char* kLitFragmentBody = R"(
-in vec3 vWorldPos;
-in vec3 vNormal;
-in vec2 vUV;
-in float vFog;
-out vec4 fragColor;
-uniform sampler2D uTexture;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform vec3 uAmbient;
-uniform vec3 uFogColor;
-uniform float uGamma;         // the player's brightness: output = colour ^ uGamma
-#if LIGHTMAPPED
-in vec2 vUV2;
-uniform sampler2D uLightmap;
-uniform float uLightmapScale; // a texel holds sqrt(light / scale)
-uniform vec3 uLightmapFlicker; // the flickering lamp's light now: what the fourth channel (its light at 1) is scaled by
-#endif
-#if SHADOWED
-in vec4 vShadowPos;
-uniform highp sampler2DShadow uShadowMap;
-#endif
-#if LIGHTS > 0
-uniform vec4 uLightPos[LIGHTS];
-uniform vec4 uLightColor[LIGHTS];
-uniform vec4 uLightSpot[LIGHTS];
-#endif
-void main() {
-#if TEXTURED
-    vec4 base = texture(uTexture, vUV) * uColor;
-#else
-    vec4 base = uColor;
-#endif
-    vec3 color = base.rgb;
-#if LIT
-    // Box faces carry one normal, so the interpolated normal stays unit length;
-    // curved meshes get it normalised per vertex, close enough at our sizes.
-    vec3 n = gl_FrontFacing ? vNormal : -vNormal;
-#if LIGHTMAPPED
-    vec4 baked = texture(uLightmap, vUV2);
-    baked *= baked * uLightmapScale;
-    vec3 light = baked.rgb + baked.a * uLightmapFlicker;
-#else
-    vec3 light = uAmbient;
-#endif
-#if SHADOWED
-    // One bilinear comparison of the four nearest texels: at the map's low resolution that
-    // already gives a soft edge.
-    float shadow = textureProj(uShadowMap, vShadowPos);
-#endif
-#if LIGHTS > 0
-    for (int i = 0; i < LIGHTS; ++i) {
-        vec4 pr = uLightPos[i];
-        vec4 ct = uLightColor[i];
-        vec3 d = pr.xyz - vWorldPos * pr.w;
-        float dd = max(dot(d, d), 1e-8);
-        float r = inversesqrt(dd);
-        float edge = max(1.0 - dd * ct.w, 0.0);
-        float att = edge * edge * r;
-#if SPOTS
-        vec4 sp = uLightSpot[i];
-        att *= clamp(-dot(d, sp.xyz) * r - sp.w, 0.0, 1.0);
-#endif
-#if SHADOWED
-        if (i == 0) att *= shadow;
-#endif
-        light += ct.rgb * (max(dot(n, d), 0.0) * att);
-    }
-#endif
-    color *= light;
-#endif
-    color += uEmission;
-#if FOG
-    color = mix(uFogColor, color, clamp(vFog, 0.0, 1.0));
-#endif
-#if GAMMA
-    fragColor = vec4(pow(max(color, vec3(0.0)), vec3(uGamma)), base.a);
-#else
-    fragColor = vec4(color, base.a);
-#endif
-}
-)";
-
-} // namespace
 
 const char* const kDesktopVersion = "#version 330 core\n";
 const char* const kEsVersion = "#version 300 es\n";
@@ -207,7 +26,7 @@ std::string LitVertexSource(const char* version, bool skinned, bool lightmapped,
 {
     return Str(version, "precision highp float;\nprecision highp int;\n#define SKINNED ", skinned ? 1 : 0, "\n#define MAX_BONES ",
                kMaxBones, "\n#define LIGHTMAPPED ", lightmapped ? 1 : 0, "\n#define SHADOWED ", shadowed ? 1 : 0, "\n",
-               kSkinning, kLitVertexBody);
+               shaders::kSkinning, shaders::kLitVertex);
 }
 
 std::string LitFragmentSource(const char* version, int lights, bool fog, bool textured, bool spots, bool lightmapped, bool shadowed,
@@ -216,86 +35,24 @@ std::string LitFragmentSource(const char* version, int lights, bool fog, bool te
     return Str(version, "precision highp float;\nprecision highp int;\n#define LIGHTS ", std::max(lights, 0), "\n#define LIT ",
                lights >= 0 ? 1 : 0, "\n#define FOG ", fog ? 1 : 0, "\n#define TEXTURED ", textured ? 1 : 0, "\n#define SPOTS ",
                spots ? 1 : 0, "\n#define LIGHTMAPPED ", lightmapped && lights >= 0 ? 1 : 0, "\n#define SHADOWED ",
-               shadowed && lights > 0 ? 1 : 0, "\n#define GAMMA ", gamma ? 1 : 0, "\n", kLitFragmentBody);
+               shadowed && lights > 0 ? 1 : 0, "\n#define GAMMA ", gamma ? 1 : 0, "\n", shaders::kLitFragment);
 }
 
 std::string ShadowVertexSource(const char* version, bool skinned)
 {
     return Str(version, "precision highp float;\nprecision highp int;\n#define SKINNED ", skinned ? 1 : 0, "\n#define MAX_BONES ",
-               kMaxBones, "\n", kSkinning, kShadowVertexBody);
+               kMaxBones, "\n", shaders::kSkinning, shaders::kShadowVertex);
 }
 
-std::string ShadowFragmentSource(const char* version) { return Str(version, "precision mediump float;\n", kShadowFragmentBody); }
-
-namespace {
-
-const char* kParticleVertex = R"(precision highp float;
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aUV;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProjection;
-out vec2 vUV;
-out vec4 vColor;
-out vec3 vWorldPos;
-void main() {
-    vUV = aUV;
-    vColor = aColor;
-    vWorldPos = aPosition;
-    gl_Position = uViewProjection * vec4(aPosition, 1.0);
-}
-)";
-
-const char* kParticleFragment = R"(precision highp float;
-in vec2 vUV;
-in vec4 vColor;
-in vec3 vWorldPos;
-out vec4 fragColor;
-uniform sampler2D uTexture;
-uniform vec3 uCameraPos;
-uniform vec4 uFog;
-uniform vec3 uFogColor;
-uniform float uGamma;
-void main() {
-    vec4 c = texture(uTexture, vUV) * vColor;
-    c.rgb = pow(max(c.rgb, vec3(0.0)), vec3(uGamma));
-    float f = 1.0;
-    if (uFog.z > 0.5) {
-        float dist = length(vWorldPos - uCameraPos);
-        f = clamp((uFog.y - dist) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
-    }
-    if (uFog.w > 0.5) fragColor = vec4(c.rgb * c.a * f, 1.0);   // additive: fog fades it out
-    else fragColor = vec4(mix(uFogColor, c.rgb, f), c.a);
-}
-)";
-
-// The scene target to the window: one triangle over the screen, (-1,-1), (3,-1), (-1,3).
-const char* kUpscaleVertex = R"(precision highp float;
-out vec2 vUV;
-void main() {
-    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-    vUV = p * 0.5 + 0.5;
-    gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-
-const char* kUpscaleFragment = R"(precision mediump float;
-in vec2 vUV;
-out vec4 fragColor;
-uniform sampler2D uScene;
-void main() {
-    fragColor = texture(uScene, vUV);
-}
-)";
-
-} // namespace
+std::string ShadowFragmentSource(const char* version) { return Str(version, "precision mediump float;\n", shaders::kShadowFragment); }
 
 std::vector<ShaderSource> AllShaderSources(const char* version)
 {
     std::vector<ShaderSource> out;
-    out.push_back({"particle", true, Str(version, kParticleVertex)});
-    out.push_back({"particle", false, Str(version, kParticleFragment)});
-    out.push_back({"upscale", true, Str(version, kUpscaleVertex)});
-    out.push_back({"upscale", false, Str(version, kUpscaleFragment)});
+    out.push_back({"particle", true, Str(version, shaders::kParticleVertex)});
+    out.push_back({"particle", false, Str(version, shaders::kParticleFragment)});
+    out.push_back({"upscale", true, Str(version, shaders::kUpscaleVertex)});
+    out.push_back({"upscale", false, Str(version, shaders::kUpscaleFragment)});
     for (bool skinned : {false, true}) {
         out.push_back({Str("shadow skinned=", skinned), true, ShadowVertexSource(version, skinned)});
         for (bool lightmapped : {false, true})
@@ -400,8 +157,10 @@ class GlBackend : public RenderBackend {
 public:
     bool Init()
     {
-        m_particle = Link(Str(kGlslVersionLine, kParticleVertex).c_str(), Str(kGlslVersionLine, kParticleFragment).c_str(), "particle");
-        m_upscale = Link(Str(kGlslVersionLine, kUpscaleVertex).c_str(), Str(kGlslVersionLine, kUpscaleFragment).c_str(), "upscale");
+        m_particle = Link(Str(kGlslVersionLine, shaders::kParticleVertex).c_str(), Str(kGlslVersionLine, shaders::kParticleFragment).c_str(),
+                          "particle");
+        m_upscale = Link(Str(kGlslVersionLine, shaders::kUpscaleVertex).c_str(), Str(kGlslVersionLine, shaders::kUpscaleFragment).c_str(),
+                         "upscale");
         static_assert(kMaxBones * 4 + 24 <= 256, "the skinned vertex shader must fit OpenGL ES 3.0's uniform vectors");
         // The most common variant, compiled now so that a broken shader shows at start-up.
         if (!m_particle || !m_upscale || !Variant(VariantKey(0, true, true, true), false)) return false;

@@ -167,6 +167,131 @@ void RangeBox(Vec3 p, float range, Plane out[6])
     }
 }
 
+// Lights: the frame's live lights, the brightest near the main view (`eye`) when there are more
+// than a frame takes.
+void GatherLights(const RenderWorld& world, Vec3 eye, std::vector<detail::FrameLight>& lights)
+{
+    lights.clear();
+    for (Light* l : world.lights) {
+        if (l->intensity <= 0) continue;
+        detail::FrameLight fl;
+        fl.type = l->type;
+        fl.position = l->transform().position();
+        fl.direction = l->transform().forward();
+        fl.color = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
+        fl.range = std::max(l->range, 1e-3f);
+        float half = Clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
+        fl.cosOuter = std::cos(half);
+        fl.cosInner = std::cos(half * 0.8f);
+        fl.baked = l->baked;
+        fl.bakedFlicker = l->bakedFlicker && l->type != LightType::Directional;
+        fl.shadows = l->shadows && l->type == LightType::Spot;
+        fl.shadowCullingMask = l->shadowCullingMask;
+        fl.view = Mat4::TRS(fl.position, l->transform().rotation(), Vec3::one()).inverse();
+        lights.push_back(fl);
+    }
+    if (lights.size() > size_t(detail::kMaxFrameLights)) {
+        std::stable_sort(lights.begin(), lights.end(), [&](const auto& a, const auto& b) {
+            float da = a.type == LightType::Directional ? -1 : Distance(a.position, eye) - a.range;
+            float db = b.type == LightType::Directional ? -1 : Distance(b.position, eye) - b.range;
+            return da < db;
+        });
+        lights.resize(size_t(detail::kMaxFrameLights));
+    }
+}
+
+// Baked light: the scene's lightmaps, unless switched off (an unloaded one stays a null slot).
+void GatherLightmaps(detail::RenderFrame& f)
+{
+    f.lightmaps.clear();
+    if (RenderSettings::Get().useLightmaps)
+        for (const auto& t : RenderSettings::Get().lightmaps) f.lightmaps.push_back(t && t->loaded() ? t.get() : nullptr);
+    f.lightmapScale = RenderSettings::Get().lightmapScale;
+}
+
+// A renderer one view sees, with where it stands this frame.
+struct SeenRenderer {
+    size_t index;         // in RenderWorld order
+    MeshRenderer* renderer;
+    const Mesh* mesh;
+    Mat4 model;
+    Vec3 center;          // of its bounds, in the world
+    float radius;         // of its bounding sphere (widened for a skinned one)
+    detail::Aabb box;     // CullingBox
+};
+
+// The one culling of the frame, for a camera's view and the torch's alike: every renderer on the
+// mask's layers with a mesh to draw whose bounds meet the frustum (`planes`) and, given `rooms`
+// (the doorways walked from the view's eye), stand in a room seen through them. `seen` gets each.
+template <class Seen>
+void CullRenderers(const RenderWorld& world, const Plane planes[6], int layerMask, const detail::PortalCuller* rooms,
+                   const std::vector<uint64_t>& rendererRooms, Seen&& seen)
+{
+    for (size_t ri = 0; ri < world.renderers.size(); ++ri) {
+        MeshRenderer* r = world.renderers[ri];
+        GameObject& go = r->gameObject();
+        if (!(layerMask & (1 << (go.layer & 31)))) continue;
+        const Mesh* mesh = r->drawnMesh();
+        if (!mesh || mesh->indices.empty()) continue;
+        SeenRenderer s{ri, r, mesh, go.transform().localToWorldMatrix(), {}, 0, {}};
+        s.center = s.model.MultiplyPoint(mesh->boundsCenter());
+        s.radius = mesh->boundsRadius() * MaxScale(s.model);
+        if (r->isSkinned()) s.radius *= 1.5f; // limbs swing past the bind pose's bounds
+        if (!SphereVisible(planes, s.center, s.radius)) continue;
+        s.box = CullingBox(*r, *mesh, s.model);
+        if (!r->isSkinned() && !detail::BoxInside(planes, 6, s.box)) continue;
+        if (rooms && rendererRooms[ri] && !rooms->Visible(rendererRooms[ri], s.box)) continue;
+        seen(s);
+    }
+}
+
+// Opaque: near to far in coarse distance bands, so the depth test spares the pixels of walls and
+// floors behind furniture (fill rate is what software and phone GPUs lack); within a band, grouped
+// by material then mesh so state changes are few. Blended: back to front.
+void SortView(detail::CameraView& v)
+{
+    for (auto& it : v.opaque) it.band = int(std::sqrt(std::max(it.distance, 0.0f)) * 2.0f);
+    std::sort(v.opaque.begin(), v.opaque.end(), [](const auto& a, const auto& b) {
+        if (a.band != b.band) return a.band < b.band;
+        if (a.variant != b.variant) return a.variant < b.variant;
+        if (a.material != b.material) return a.material < b.material;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return a.distance < b.distance;
+    });
+    std::stable_sort(v.transparent.begin(), v.transparent.end(), [](const auto& a, const auto& b) {
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        return a.distance > b.distance;
+    });
+}
+
+// Particles as quads facing the camera, in batches by system.
+void BuildParticles(const RenderWorld& world, const Camera& cam, detail::CameraView& v)
+{
+    Mat4 camWorld = v.view.inverse();
+    Vec3 right{camWorld.at(0, 0), camWorld.at(1, 0), camWorld.at(2, 0)};
+    Vec3 up{camWorld.at(0, 1), camWorld.at(1, 1), camWorld.at(2, 1)};
+    for (ParticleSystem* ps : world.particles) {
+        if (ps->particles().empty()) continue;
+        if (!(cam.cullingMask & (1 << (ps->gameObject().layer & 31)))) continue;
+        detail::ParticleBatch b;
+        b.texture = ps->texture.get();
+        b.blend = ps->blend;
+        b.firstVertex = uint32_t(v.particleVertices.size());
+        for (const Particle& p : ps->particles()) {
+            float t = Clamp01(p.age / p.lifetime);
+            float half = p.size * LerpF(1.0f, ps->endSizeFactor, t) * 0.5f;
+            Color col{LerpF(ps->startColor.r, ps->endColor.r, t), LerpF(ps->startColor.g, ps->endColor.g, t),
+                      LerpF(ps->startColor.b, ps->endColor.b, t), LerpF(ps->startColor.a, ps->endColor.a, t)};
+            Vec3 rx = right * half, uy = up * half;
+            detail::ParticleVertex q[4] = {{p.position - rx - uy, {0, 0}, col}, {p.position - rx + uy, {0, 1}, col},
+                                           {p.position + rx + uy, {1, 1}, col}, {p.position + rx - uy, {1, 0}, col}};
+            for (int k : {0, 1, 2, 0, 2, 3}) v.particleVertices.push_back(q[k]);
+        }
+        b.vertexCount = uint32_t(v.particleVertices.size()) - b.firstVertex;
+        v.particleBatches.push_back(b);
+    }
+}
+
 class NullBackend : public detail::RenderBackend {
 public:
     bool drawsPixels() const override { return false; }
@@ -252,111 +377,11 @@ void RenderSystem::buildFrame() const
     f.ambient = RenderSettings::Get().ambientLight;
 
     std::vector<Camera*> cameras = Camera::allCameras();
-
-    // Lights: the brightest near the main view when there are more than a frame takes.
-    f.lights.clear();
-    Vec3 eye = cameras.empty() ? Vec3{} : cameras.back()->transform().position();
-    for (Light* l : world.lights) {
-        if (l->intensity <= 0) continue;
-        detail::FrameLight fl;
-        fl.type = l->type;
-        fl.position = l->transform().position();
-        fl.direction = l->transform().forward();
-        fl.color = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
-        fl.range = std::max(l->range, 1e-3f);
-        float half = Clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
-        fl.cosOuter = std::cos(half);
-        fl.cosInner = std::cos(half * 0.8f);
-        fl.baked = l->baked;
-        fl.bakedFlicker = l->bakedFlicker && l->type != LightType::Directional;
-        fl.shadows = l->shadows && l->type == LightType::Spot;
-        fl.shadowCullingMask = l->shadowCullingMask;
-        fl.view = Mat4::TRS(fl.position, l->transform().rotation(), Vec3::one()).inverse();
-        f.lights.push_back(fl);
-    }
-    if (f.lights.size() > size_t(detail::kMaxFrameLights)) {
-        std::stable_sort(f.lights.begin(), f.lights.end(), [&](const auto& a, const auto& b) {
-            float da = a.type == LightType::Directional ? -1 : Distance(a.position, eye) - a.range;
-            float db = b.type == LightType::Directional ? -1 : Distance(b.position, eye) - b.range;
-            return da < db;
-        });
-        f.lights.resize(size_t(detail::kMaxFrameLights));
-    }
-
-    // Baked light: the scene's lightmaps, unless switched off.
-    f.lightmaps.clear();
-    if (RenderSettings::Get().useLightmaps)
-        for (const auto& t : RenderSettings::Get().lightmaps) f.lightmaps.push_back(t && t->loaded() ? t.get() : nullptr);
-    f.lightmapScale = RenderSettings::Get().lightmapScale;
-
-    // Rooms and doorways: which rooms each renderer reaches, once for every view of the frame.
-    detail::PortalCuller& portals = *m_portals;
-    const bool cullByRooms = RenderSettings::Get().portalCulling, lightByRooms = RenderSettings::Get().lightsByRooms;
-    if ((cullByRooms || lightByRooms) && !world.rooms.empty()) portals.Gather(world.rooms, world.portals);
-    else portals.Clear();
-    m_rendererRooms.assign(world.renderers.size(), 0);
-    if (!portals.empty())
-        for (size_t i = 0; i < world.renderers.size(); ++i) {
-            MeshRenderer* r = world.renderers[i];
-            const Mesh* mesh = r->drawnMesh();
-            if (!mesh || mesh->indices.empty()) continue;
-            m_rendererRooms[i] = portals.RoomsOf(CullingBox(*r, *mesh, r->gameObject().transform().localToWorldMatrix()));
-        }
-
-    // Where each lamp's light gets to through the doorways (a draw takes only the lights that reach it).
-    if (!portals.empty()) portals.ClearLights(f.lights.size());
-    if (!portals.empty() && lightByRooms) {
-        for (size_t i = 0; i < f.lights.size(); ++i) {
-            const detail::FrameLight& l = f.lights[i];
-            if (l.type == LightType::Directional) continue;
-            Plane bounds[6];
-            Mat4 cone;
-            if (l.type == LightType::Spot && ConeViewProjection(l, cone)) FrustumPlanes(cone, bounds);
-            else RangeBox(l.position, l.range, bounds);
-            portals.WalkLight(i, l.position, bounds);
-        }
-    }
-
-    // The torch's shadow: of the shadow-casting spot lights the one nearest the view, seen
-    // from itself, with everything opaque in its cone as casters (whole meshes: depth needs
-    // no materials).
-    f.shadow.active = false;
-    f.shadow.light = -1;
-    f.shadow.casters.clear();
-    if (f.quality.shadows)
-        for (size_t i = 0; i < f.lights.size(); ++i)
-            if (f.lights[i].shadows &&
-                (f.shadow.light < 0 || Distance(f.lights[i].position, eye) < Distance(f.lights[size_t(f.shadow.light)].position, eye)))
-                f.shadow.light = int(i);
-    if (f.shadow.light >= 0) {
-        const detail::FrameLight& l = f.lights[size_t(f.shadow.light)];
-        ConeViewProjection(l, f.shadow.viewProjection);
-        f.shadow.active = true;
-        Plane planes[6];
-        FrustumPlanes(f.shadow.viewProjection, planes);
-        // What the light cannot see through the doorways from where it is stands behind walls
-        // that are nearer to it in the map: only what it sees casts (in view of a camera or not).
-        const bool byRooms = cullByRooms && !portals.empty() && portals.Begin(l.position, planes);
-        for (size_t ri = 0; ri < world.renderers.size(); ++ri) {
-            MeshRenderer* r = world.renderers[ri];
-            GameObject& go = r->gameObject();
-            if (!(l.shadowCullingMask & (1 << (go.layer & 31)))) continue;
-            const Mesh* mesh = r->drawnMesh();
-            if (!mesh || mesh->indices.empty() || r->drawnMaterial(*mesh, 0).renderMode != RenderMode::Opaque) continue;
-            detail::DrawItem item;
-            item.model = go.transform().localToWorldMatrix();
-            Vec3 c = item.model.MultiplyPoint(mesh->boundsCenter());
-            float radius = mesh->boundsRadius() * MaxScale(item.model) * (r->isSkinned() ? 1.5f : 1.0f);
-            if (!SphereVisible(planes, c, radius)) continue;
-            const detail::Aabb box = CullingBox(*r, *mesh, item.model);
-            if (!r->isSkinned() && !detail::BoxInside(planes, 6, box)) continue;
-            if (byRooms && m_rendererRooms[ri] && !portals.Visible(m_rendererRooms[ri], box)) continue;
-            PoseOf(*r, *mesh, item);
-            item.mesh = mesh;
-            item.indexCount = uint32_t(mesh->indices.size());
-            f.shadow.casters.push_back(item);
-        }
-    }
+    const Vec3 eye = cameras.empty() ? Vec3{} : cameras.back()->transform().position();
+    GatherLights(world, eye, f.lights);
+    GatherLightmaps(f);
+    gatherRooms();
+    gatherShadowCasters(eye);
 
     m_stats.cameras = int(cameras.size());
     m_stats.cameraOrder.clear();
@@ -368,140 +393,161 @@ void RenderSystem::buildFrame() const
     m_stats.fog = f.fog;
     m_stats.fogStart = f.fogStart;
     m_stats.fogEnd = f.fogEnd;
-
     for (ParticleSystem* ps : world.particles) m_stats.particles += ps->particleCount();
 
-    const int maxLights = std::clamp(f.quality.maxLights, 1, detail::kMaxDrawLights);
-    const bool buildParticles = m_backend->drawsPixels();
     if (f.views.size() < cameras.size()) f.views.resize(cameras.size());
     f.viewCount = cameras.size();
     for (size_t ci = 0; ci < cameras.size(); ++ci) {
-        Camera* cam = cameras[ci];
         detail::CameraView& v = f.views[ci];
-        m_stats.cameraOrder.push_back(cam->id());
-        v.camera = cam->id();
-        v.view = cam->worldToCameraMatrix();
-        v.projection = cam->projectionMatrix();
-        v.viewProjection = v.projection * v.view;
-        v.position = cam->transform().position();
-        v.clearFlags = cam->clearFlags;
-        v.background = cam->backgroundColor;
-        v.opaque.clear();
-        v.transparent.clear();
-        v.particleBatches.clear();
-        v.particleVertices.clear();
-
-        Plane planes[6];
-        FrustumPlanes(v.viewProjection, planes);
-        // A camera in a room sees only what the doorways in its view let it see.
-        // The rooms in view also bound the lamps: a floor under the whole house takes the kitchen's
-        // lamp only while the kitchen is seen (so the picture is the same, culled by rooms or not).
-        const bool walked = !portals.empty() && portals.Begin(v.position, planes);
-        const bool byRooms = cullByRooms && walked;
-        const uint64_t roomsInView = walked ? portals.reachedRooms() : ~uint64_t(0);
-        const detail::PortalCuller* reach = lightByRooms && !portals.empty() ? &portals : nullptr;
-        for (size_t ri = 0; ri < world.renderers.size(); ++ri) {
-            MeshRenderer* r = world.renderers[ri];
-            GameObject& go = r->gameObject();
-            if (!(cam->cullingMask & (1 << (go.layer & 31)))) continue;
-            const Mesh* mesh = r->drawnMesh();
-            if (!mesh || mesh->indices.empty()) continue;
-            detail::DrawItem item;
-            item.model = go.transform().localToWorldMatrix();
-            Vec3 c = item.model.MultiplyPoint(mesh->boundsCenter());
-            float radius = mesh->boundsRadius() * MaxScale(item.model);
-            if (r->isSkinned()) radius *= 1.5f; // limbs swing past the bind pose's bounds
-            if (!SphereVisible(planes, c, radius)) continue;
-            const detail::Aabb box = CullingBox(*r, *mesh, item.model);
-            if (!r->isSkinned() && !detail::BoxInside(planes, 6, box)) continue;
-            if (byRooms && m_rendererRooms[ri] && !portals.Visible(m_rendererRooms[ri], box)) continue;
-            // Small things wholly past the fog's end would show as nothing but fog, in front of
-            // the fogged walls behind them (which stay): they are left out.
-            if (f.fog && radius < kFogCullRadius && v.view.MultiplyPoint(c).z - radius > f.fogEnd) continue;
-            PoseOf(*r, *mesh, item);
-            item.mesh = mesh;
-            NormalMatrix(item.model, item.normalMatrix);
-            // Static renderers with a loaded lightmap take their light from it.
-            const int lightmap = !r->isSkinned() && r->lightmapIndex >= 0 && size_t(r->lightmapIndex) < f.lightmaps.size() &&
-                                         f.lightmaps[size_t(r->lightmapIndex)]
-                                     ? r->lightmapIndex
-                                     : -1;
-            item.distance = Distance(c, v.position);
-            item.sortingOrder = r->sortingOrder;
-            const Color flicker = lightmap >= 0 ? FlickerLight(f.lights, c, radius) : Color::black();
-            for (int sm = 0; sm < mesh->subMeshCount(); ++sm) {
-                SubMesh range = mesh->subMesh(sm);
-                if (range.indexCount == 0) continue;
-                item.firstIndex = range.firstIndex;
-                item.indexCount = range.indexCount;
-                item.material = &r->drawnMaterial(*mesh, sm);
-                item.lightmap = lightmap;
-                item.lightmapScaleOffset = r->lightmapScaleOffset;
-                item.lightmapFlicker = flicker;
-                const bool lit = item.material->lit;
-                item.lightCount = lit ? SelectLights(f.lights, c, radius, box, maxLights, item.lights, lightmap >= 0, reach,
-                                                       m_rendererRooms[ri] & roomsInView)
-                                        : 0;
-                m_stats.drawLights += item.lightCount;
-                const Texture* tex = item.material->texture.get();
-                bool spots = false, shadowed = false;
-                for (int k = 0; k < item.lightCount; ++k) {
-                    spots = spots || f.lights[size_t(item.lights[k])].type == LightType::Spot;
-                    if (item.lights[k] == f.shadow.light) {
-                        std::swap(item.lights[k], item.lights[0]); // the shader shadows the first light
-                        shadowed = true;
-                    }
-                }
-                item.variant = detail::VariantKey(item.lightCount, lit, f.fog, tex && !tex->pixels.empty(), spots,
-                                                  item.bones != nullptr, lightmap >= 0, shadowed);
-                (item.material->renderMode == RenderMode::Opaque ? v.opaque : v.transparent).push_back(item);
-            }
-        }
-        // Opaque: near to far in coarse distance bands, so the depth test spares the pixels
-        // of walls and floors behind furniture (fill rate is what software and phone GPUs
-        // lack); within a band, grouped by material then mesh so state changes are few.
-        for (auto& it : v.opaque) it.band = int(std::sqrt(std::max(it.distance, 0.0f)) * 2.0f);
-        std::sort(v.opaque.begin(), v.opaque.end(), [](const auto& a, const auto& b) {
-            if (a.band != b.band) return a.band < b.band;
-            if (a.variant != b.variant) return a.variant < b.variant;
-            if (a.material != b.material) return a.material < b.material;
-            if (a.mesh != b.mesh) return a.mesh < b.mesh;
-            return a.distance < b.distance;
-        });
-        // Blended: back to front.
-        std::stable_sort(v.transparent.begin(), v.transparent.end(), [](const auto& a, const auto& b) {
-            if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-            return a.distance > b.distance;
-        });
+        m_stats.cameraOrder.push_back(cameras[ci]->id());
+        buildView(*cameras[ci], v);
+        SortView(v);
         m_stats.renderersVisible += int(v.opaque.size() + v.transparent.size());
+        if (m_backend->drawsPixels()) BuildParticles(world, *cameras[ci], v);
+    }
+}
 
-        // Particles as quads facing the camera.
-        Mat4 camWorld = v.view.inverse();
-        Vec3 right{camWorld.at(0, 0), camWorld.at(1, 0), camWorld.at(2, 0)};
-        Vec3 up{camWorld.at(0, 1), camWorld.at(1, 1), camWorld.at(2, 1)};
-        for (ParticleSystem* ps : world.particles) {
-            if (ps->particles().empty()) continue;
-            if (!(cam->cullingMask & (1 << (ps->gameObject().layer & 31)))) continue;
-            if (!buildParticles) continue;
-            detail::ParticleBatch b;
-            b.texture = ps->texture.get();
-            b.blend = ps->blend;
-            b.firstVertex = uint32_t(v.particleVertices.size());
-            for (const Particle& p : ps->particles()) {
-                float t = Clamp01(p.age / p.lifetime);
-                float half = p.size * LerpF(1.0f, ps->endSizeFactor, t) * 0.5f;
-                Color col{LerpF(ps->startColor.r, ps->endColor.r, t), LerpF(ps->startColor.g, ps->endColor.g, t),
-                          LerpF(ps->startColor.b, ps->endColor.b, t), LerpF(ps->startColor.a, ps->endColor.a, t)};
-                Vec3 rx = right * half, uy = up * half;
-                detail::ParticleVertex q[4] = {{p.position - rx - uy, {0, 0}, col}, {p.position - rx + uy, {0, 1}, col},
-                                               {p.position + rx + uy, {1, 1}, col}, {p.position + rx - uy, {1, 0}, col}};
-                for (int k : {0, 1, 2, 0, 2, 3}) v.particleVertices.push_back(q[k]);
-            }
-            b.vertexCount = uint32_t(v.particleVertices.size()) - b.firstVertex;
-            v.particleBatches.push_back(b);
-        }
+void RenderSystem::gatherRooms() const
+{
+    const detail::RenderFrame& f = *m_frame;
+    const RenderWorld& world = RenderWorld::Get();
+    // Rooms and doorways: which rooms each renderer reaches, once for every view of the frame.
+    detail::PortalCuller& portals = *m_portals;
+    const bool cullByRooms = RenderSettings::Get().portalCulling, lightByRooms = RenderSettings::Get().lightsByRooms;
+    if ((cullByRooms || lightByRooms) && !world.rooms.empty()) portals.Gather(world.rooms, world.portals);
+    else portals.Clear();
+    m_rendererRooms.assign(world.renderers.size(), 0);
+    if (portals.empty()) return;
+    for (size_t i = 0; i < world.renderers.size(); ++i) {
+        MeshRenderer* r = world.renderers[i];
+        const Mesh* mesh = r->drawnMesh();
+        if (!mesh || mesh->indices.empty()) continue;
+        m_rendererRooms[i] = portals.RoomsOf(CullingBox(*r, *mesh, r->gameObject().transform().localToWorldMatrix()));
     }
 
+    // Where each lamp's light gets to through the doorways (a draw takes only the lights that reach it).
+    portals.ClearLights(f.lights.size());
+    if (!lightByRooms) return;
+    for (size_t i = 0; i < f.lights.size(); ++i) {
+        const detail::FrameLight& l = f.lights[i];
+        if (l.type == LightType::Directional) continue;
+        Plane bounds[6];
+        Mat4 cone;
+        if (l.type == LightType::Spot && ConeViewProjection(l, cone)) FrustumPlanes(cone, bounds);
+        else RangeBox(l.position, l.range, bounds);
+        portals.WalkLight(i, l.position, bounds);
+    }
+}
+
+void RenderSystem::gatherShadowCasters(Vec3 eye) const
+{
+    // The torch's shadow: of the shadow-casting spot lights the one nearest the view, seen
+    // from itself, with everything opaque in its cone as casters (whole meshes: depth needs
+    // no materials).
+    detail::RenderFrame& f = *m_frame;
+    f.shadow.active = false;
+    f.shadow.light = -1;
+    f.shadow.casters.clear();
+    if (f.quality.shadows)
+        for (size_t i = 0; i < f.lights.size(); ++i)
+            if (f.lights[i].shadows &&
+                (f.shadow.light < 0 || Distance(f.lights[i].position, eye) < Distance(f.lights[size_t(f.shadow.light)].position, eye)))
+                f.shadow.light = int(i);
+    if (f.shadow.light < 0) return;
+    const detail::FrameLight& l = f.lights[size_t(f.shadow.light)];
+    ConeViewProjection(l, f.shadow.viewProjection);
+    f.shadow.active = true;
+    Plane planes[6];
+    FrustumPlanes(f.shadow.viewProjection, planes);
+    // What the light cannot see through the doorways from where it is stands behind walls
+    // that are nearer to it in the map: only what it sees casts (in view of a camera or not).
+    detail::PortalCuller& portals = *m_portals;
+    const bool byRooms = RenderSettings::Get().portalCulling && !portals.empty() && portals.Begin(l.position, planes);
+    CullRenderers(RenderWorld::Get(), planes, l.shadowCullingMask, byRooms ? &portals : nullptr, m_rendererRooms,
+                  [&](const SeenRenderer& s) {
+                      if (s.renderer->drawnMaterial(*s.mesh, 0).renderMode != RenderMode::Opaque) return;
+                      detail::DrawItem item;
+                      item.model = s.model;
+                      PoseOf(*s.renderer, *s.mesh, item);
+                      item.mesh = s.mesh;
+                      item.indexCount = uint32_t(s.mesh->indices.size());
+                      f.shadow.casters.push_back(item);
+                  });
+}
+
+void RenderSystem::buildView(const Camera& cam, detail::CameraView& v) const
+{
+    const detail::RenderFrame& f = *m_frame;
+    v.camera = cam.id();
+    v.view = cam.worldToCameraMatrix();
+    v.projection = cam.projectionMatrix();
+    v.viewProjection = v.projection * v.view;
+    v.position = cam.transform().position();
+    v.clearFlags = cam.clearFlags;
+    v.background = cam.backgroundColor;
+    v.opaque.clear();
+    v.transparent.clear();
+    v.particleBatches.clear();
+    v.particleVertices.clear();
+
+    Plane planes[6];
+    FrustumPlanes(v.viewProjection, planes);
+    // A camera in a room sees only what the doorways in its view let it see.
+    // The rooms in view also bound the lamps: a floor under the whole house takes the kitchen's
+    // lamp only while the kitchen is seen (so the picture is the same, culled by rooms or not).
+    detail::PortalCuller& portals = *m_portals;
+    const bool walked = !portals.empty() && portals.Begin(v.position, planes);
+    const bool byRooms = RenderSettings::Get().portalCulling && walked;
+    const uint64_t roomsInView = walked ? portals.reachedRooms() : ~uint64_t(0);
+    const detail::PortalCuller* reach = RenderSettings::Get().lightsByRooms && !portals.empty() ? &portals : nullptr;
+    const int maxLights = std::clamp(f.quality.maxLights, 1, detail::kMaxDrawLights);
+    CullRenderers(RenderWorld::Get(), planes, cam.cullingMask, byRooms ? &portals : nullptr, m_rendererRooms, [&](const SeenRenderer& s) {
+        // Small things wholly past the fog's end would show as nothing but fog, in front of
+        // the fogged walls behind them (which stay): they are left out.
+        if (f.fog && s.radius < kFogCullRadius && v.view.MultiplyPoint(s.center).z - s.radius > f.fogEnd) return;
+        MeshRenderer& r = *s.renderer;
+        const Mesh& mesh = *s.mesh;
+        detail::DrawItem item;
+        item.model = s.model;
+        PoseOf(r, mesh, item);
+        item.mesh = &mesh;
+        NormalMatrix(item.model, item.normalMatrix);
+        // Static renderers with a loaded lightmap take their light from it.
+        const int lightmap = !r.isSkinned() && r.lightmapIndex >= 0 && size_t(r.lightmapIndex) < f.lightmaps.size() &&
+                                     f.lightmaps[size_t(r.lightmapIndex)]
+                                 ? r.lightmapIndex
+                                 : -1;
+        item.distance = Distance(s.center, v.position);
+        item.sortingOrder = r.sortingOrder;
+        const Color flicker = lightmap >= 0 ? FlickerLight(f.lights, s.center, s.radius) : Color::black();
+        for (int sm = 0; sm < mesh.subMeshCount(); ++sm) {
+            SubMesh range = mesh.subMesh(sm);
+            if (range.indexCount == 0) continue;
+            item.firstIndex = range.firstIndex;
+            item.indexCount = range.indexCount;
+            item.material = &r.drawnMaterial(mesh, sm);
+            item.lightmap = lightmap;
+            item.lightmapScaleOffset = r.lightmapScaleOffset;
+            item.lightmapFlicker = flicker;
+            const bool lit = item.material->lit;
+            item.lightCount = lit ? SelectLights(f.lights, s.center, s.radius, s.box, maxLights, item.lights, lightmap >= 0, reach,
+                                                   m_rendererRooms[s.index] & roomsInView)
+                                    : 0;
+            m_stats.drawLights += item.lightCount;
+            const Texture* tex = item.material->texture.get();
+            bool spots = false, shadowed = false;
+            for (int k = 0; k < item.lightCount; ++k) {
+                spots = spots || f.lights[size_t(item.lights[k])].type == LightType::Spot;
+                if (item.lights[k] == f.shadow.light) {
+                    std::swap(item.lights[k], item.lights[0]); // the shader shadows the first light
+                    shadowed = true;
+                }
+            }
+            item.variant = detail::VariantKey(item.lightCount, lit, f.fog, tex && !tex->pixels.empty(), spots,
+                                              item.bones != nullptr, lightmap >= 0, shadowed);
+            (item.material->renderMode == RenderMode::Opaque ? v.opaque : v.transparent).push_back(item);
+        }
+    });
 }
 
 void RenderSystem::OnFrameEnd()

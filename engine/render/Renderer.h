@@ -53,6 +53,7 @@ struct RenderStats {
 };
 
 namespace detail {
+struct CameraView;
 class PortalCuller;
 class RenderBackend;
 struct RenderFrame;
@@ -75,7 +76,15 @@ public:
 
 private:
     // Cameras, culling, light choice, sorting and particle quads into m_frame; fills m_stats.
+    // Its stages, in order: the lights and lightmaps, then these three, then per camera its
+    // sort and particle quads. The views and the shadow casters are culled the one way.
     void buildFrame() const;
+    // Which rooms each renderer stands in and where each lamp's light gets to through the doorways.
+    void gatherRooms() const;
+    // The torch's shadow map: its light (the shadowed spot nearest `eye`) and what casts into it.
+    void gatherShadowCasters(Vec3 eye) const;
+    // One camera's draws: what it sees (culled), each with its material, lightmap and lights.
+    void buildView(const Camera& cam, detail::CameraView& v) const;
 
     bool m_headless;
     std::unique_ptr<detail::RenderBackend> m_backend;

@@ -1,32 +1,26 @@
-// The record's JSON form and its asset loader.
+// The record's JSON form and its asset loader, both from the one field list (GameData::Fields).
 #include "GameData.h"
 
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
-#include "engine/net/BoundedJson.h"
 #include "engine/scene/Assets.h"
 
 namespace game {
 
 namespace {
 constexpr size_t kMaxText = 16 * 1024;
-constexpr int kMaxDepth = 2; // the record, and nothing nested in it
+constexpr int kMaxDepth = 2; // the record, and one level in it (an unknown member may be a list)
 } // namespace
 
 std::string GameData::ToJson() const
 {
     nlohmann::ordered_json j;
-    j["RemoveAds"] = RemoveAds;
-    j["UpdatePending"] = UpdatePending;
-    j["BannerData"] = BannerData;
-    j["InterstitialData"] = InterstitialData;
-    j["RewardedData"] = RewardedData;
-    j["MrecData"] = MrecData;
+    Fields([&](const char* key, auto member) { j[key] = this->*member; });
     return j.dump();
 }
 
@@ -39,29 +33,26 @@ std::optional<GameData> GameData::FromJson(const std::string& text, std::string*
     if (error) error->clear();
     if (text.empty()) return std::nullopt;
     if (text.size() > kMaxText) return fail("the text is " + std::to_string(text.size()) + " bytes, more than a record can be");
-    nlohmann::json j = gh::net::ParseBoundedJson(text, kMaxDepth);
-    if (j.is_discarded()) return fail("not JSON");
+    auto parsed = gh::ParseJson(text, "GameData", kMaxDepth);
+    if (!parsed) return fail("not JSON");
+    const nlohmann::json& j = parsed.value();
     if (!j.is_object()) return fail(std::string("a JSON ") + j.type_name() + ", not an object");
     GameData d;
-    auto flag = [&](const char* key, bool& out) {
+    std::string wrong; // the first member of the wrong type, said as the reader sees it
+    Fields([&](const char* key, auto member) {
+        using T = std::remove_reference_t<decltype(d.*member)>;
         auto it = j.find(key);
-        if (it == j.end()) return true;
-        if (!it->is_boolean()) return false;
-        out = it->get<bool>();
-        return true;
-    };
-    auto name = [&](const char* key, std::string& out) {
-        auto it = j.find(key);
-        if (it == j.end()) return true;
-        if (!it->is_string()) return false;
-        out = it->get<std::string>();
-        return true;
-    };
-    for (auto [key, field] : {std::pair{"RemoveAds", &d.RemoveAds}, std::pair{"UpdatePending", &d.UpdatePending}})
-        if (!flag(key, *field)) return fail(std::string(key) + " is a " + j[key].type_name() + ", not true or false");
-    for (auto [key, field] : {std::pair{"BannerData", &d.BannerData}, std::pair{"InterstitialData", &d.InterstitialData},
-                              std::pair{"RewardedData", &d.RewardedData}, std::pair{"MrecData", &d.MrecData}})
-        if (!name(key, *field)) return fail(std::string(key) + " is a " + j[key].type_name() + ", not a string");
+        if (!wrong.empty() || it == j.end()) return;
+        if constexpr (std::is_same_v<T, bool>) {
+            if (it->is_boolean()) d.*member = it->template get<bool>();
+            else wrong = std::string(key) + " is a " + it->type_name() + ", not true or false";
+        } else {
+            static_assert(std::is_same_v<T, std::string>, "a GameData member is a flag or a name");
+            if (it->is_string()) d.*member = it->template get<std::string>();
+            else wrong = std::string(key) + " is a " + it->type_name() + ", not a string";
+        }
+    });
+    if (!wrong.empty()) return fail(wrong);
     return d;
 }
 
@@ -73,11 +64,13 @@ void RegisterGameDataLoader()
             gh::Log::Warning("Record \"" + name + "\": no file data/" + name + ".json; starting from the defaults");
             return std::make_shared<GameData>();
         }
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
+        auto text = gh::ReadTextFile(path);
+        if (!text) {
+            gh::Log::Warning("Record " + path + " cannot be read (" + text.error() + "); starting from the defaults");
+            return std::make_shared<GameData>();
+        }
         std::string error;
-        auto d = GameData::FromJson(ss.str(), &error);
+        auto d = GameData::FromJson(text.value(), &error);
         if (!d) {
             gh::Log::Warning("Record " + path + " cannot be read (" + (error.empty() ? "empty" : error) + "); starting from the defaults");
             return std::make_shared<GameData>();

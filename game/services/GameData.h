@@ -23,14 +23,15 @@ struct GameData {
 
     bool CanShowAds() const { return !RemoveAds; }
 
-    // The six members, in this order.
+    // The six members, in the order of Fields().
     std::string ToJson() const;
     // A fresh record with the members the text has; absent members keep their defaults and
     // unknown ones are ignored. Empty text, text that is not a JSON object, or a member of the
     // wrong type gives no record (and `error` says why; empty for empty text).
     static std::optional<GameData> FromJson(const std::string& text, std::string* error = nullptr);
 
-    static void Fields(auto& f)
+    // The one list of the record's members: its JSON text is written and read from it.
+    static void Fields(auto&& f)
     {
         f("RemoveAds", &GameData::RemoveAds);
         f("UpdatePending", &GameData::UpdatePending);

@@ -1,0 +1,3 @@
+// The shadow map's pass writes depth only.
+void main() {
+}
