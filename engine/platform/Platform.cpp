@@ -1,6 +1,8 @@
 // SDL window, GL context and event pump.
 #include "Platform.h"
 
+#include <cstdlib>
+
 #include "engine/input/Screen.h"
 
 #include <cstring>
@@ -210,6 +212,8 @@ void Platform::PumpEvents(Engine& engine)
             if (!consumed) {
                 dx += float(e.motion.xrel);
                 dy += float(e.motion.yrel);
+                // A real move of the mouse (not a pixel of jitter) makes it the player's device again.
+                if (std::abs(e.motion.xrel) + std::abs(e.motion.yrel) > 2) Input::NoteDevice(InputDevice::KeyboardMouse);
                 // Screen positions count from the bottom left, in drawable pixels.
                 int w = 0, h = 0, pw = 0, ph = 0;
                 SDL_GetWindowSize(s.window, &w, &h);

@@ -15,6 +15,7 @@
 #include "engine/ui/Ui.h"
 #include "game/core/InputManager.h"
 #include "game/core/OptionsManager.h"
+#include "game/ui/ControlHints.h"
 
 namespace game {
 
@@ -125,49 +126,9 @@ std::string ActionLabel(const gh::InputBindings& b, size_t action)
 
 // ---- names on the buttons -------------------------------------------------------------
 
-std::string OptionsMenu::KeyLabel(gh::KeyCode k)
-{
-    using K = gh::KeyCode;
-    switch (k) {
-    case K::None: return "-";
-    case K::Space: return gh::Strings::Get("control.space");
-    case K::Mouse0: return gh::Strings::Get("control.mouse_left");
-    case K::Mouse1: return gh::Strings::Get("control.mouse_right");
-    case K::Mouse2: return gh::Strings::Get("control.mouse_middle");
-    case K::LeftShift: return gh::Strings::Get("control.left_shift");
-    case K::RightShift: return gh::Strings::Get("control.right_shift");
-    case K::LeftControl: return gh::Strings::Get("control.left_ctrl");
-    case K::RightControl: return gh::Strings::Get("control.right_ctrl");
-    case K::LeftAlt: return gh::Strings::Get("control.left_alt");
-    case K::UpArrow: return gh::Strings::Get("control.up");
-    case K::DownArrow: return gh::Strings::Get("control.down");
-    case K::LeftArrow: return gh::Strings::Get("control.left");
-    case K::RightArrow: return gh::Strings::Get("control.right");
-    default: break;
-    }
-    std::string name = gh::KeyCodeName(k);
-    if (name.rfind("Alpha", 0) == 0) return name.substr(5);
-    return name;
-}
+std::string OptionsMenu::KeyLabel(gh::KeyCode k) { return ControlHints::KeyName(k); }
 
-std::string OptionsMenu::PadLabel(gh::GamepadButton b)
-{
-    using P = gh::GamepadButton;
-    switch (b) {
-    case P::None: return "-";
-    case P::LeftShoulder: return "LB";
-    case P::RightShoulder: return "RB";
-    case P::LeftTrigger: return "LT";
-    case P::RightTrigger: return "RT";
-    case P::LeftStick: return "L3";
-    case P::RightStick: return "R3";
-    case P::DPadUp: return gh::Strings::Get("control.dpad_up");
-    case P::DPadDown: return gh::Strings::Get("control.dpad_down");
-    case P::DPadLeft: return gh::Strings::Get("control.dpad_left");
-    case P::DPadRight: return gh::Strings::Get("control.dpad_right");
-    default: return gh::GamepadButtonName(b);
-    }
-}
+std::string OptionsMenu::PadLabel(gh::GamepadButton b) { return ControlHints::PadName(b); }
 
 std::string OptionsMenu::SlotLabel(size_t action, int slot) const
 {

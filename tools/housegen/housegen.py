@@ -637,7 +637,7 @@ COLOURED_KEYS = [
 LOOSE_ITEMS = [
     ("box", "Box", BOX_SIZE, "Cube", "Furniture", 2.0, "Drop3",
      [on("floor", 6.0, 2.0, BOX_SIZE), on("floor", 1.0, 1.0, BOX_SIZE), on("floor", 7.5, 6.8, BOX_SIZE)],
-     (0.0, -0.08, 0.2), "An old wooden box. \nThrow it (G) to make a noise."),
+     (0.0, -0.08, 0.2), "An old wooden box. \nThrow it ({Grab}) to make a noise."),
     ("bottle", "Bottle", BOTTLE_SIZE, "Cylinder", "Metal", 0.4, "Drop2",
      [on("kitchen table", 5.0, 12.3, BOTTLE_SIZE), on("kitchen counter", 1.0, 13.5, BOTTLE_SIZE)],
      (0.0, -0.02, 0.0), ""),
@@ -912,7 +912,7 @@ def dispenser():
     """The drink dispenser; each coin puts a drink in its tray."""
     w, h, d = 0.7, 1.8, 0.8
     drink = item("drinkTemplate", "Drink", (0, 0, 0), DRINK_SIZE, "Metal", mesh="Cylinder", mass=0.3, drop="Drop2", local=True,
-                 message="A can of something strong. \nDrink it (F, pointing at nothing) to run for a while.",
+                 message="A can of something strong. \nDrink it ({Interact}, pointing at nothing) to run for a while.",
                  extra=[{"type": "Soda", "drinkClip": "Drinking", "breathClip": "Breathing", "normalSpeedTime": 10}],
                  offset=(0.0, -0.03, 0.0))
     drink["active"] = False
@@ -966,7 +966,7 @@ def puzzles():
     objs.append(dispenser())
     objs += wardrobe_door()
     objs.append(item("hammer", "Hammer", HAMMER_PLACES[0], HAMMER_SIZE, "Metal", mass=0.8, drop="Drop3", candidates=HAMMER_PLACES,
-                     message="A hammer. \nSwing it (left mouse button) at glass.",
+                     message="A hammer. \nSwing it ({Swing}) at glass.",
                      extra=[{"type": "Hammer", "hammerButton": "touchSwing"}], offset=(0.0, -0.05, 0.12), rot=(0, 0, 0)))
     return objs
 
@@ -1028,7 +1028,7 @@ def eye_pickup(i, pos, local=False):
             "position": vec(*(pos if local else at(*pos))), "scale": [0.07, 0.07, 0.07],
             "components": [{"type": "MeshFilter", "mesh": "Sphere"}, {"type": "MeshRenderer", "material": "EyeBall"},
                            {"type": "SphereCollider", "radius": 0.9},
-                           {"type": "Interacting", "displayString": K("An eye. \nPress the eye button (E) to see what he sees.")},
+                           {"type": "Interacting", "displayString": K("An eye. \nPress the eye button ({Eye}) to see what he sees.")},
                            {"type": "CollectEye"}],
             "children": [glint("Eye Glow", 3, 1.2, 0.08, 0.05, 6, [0.9, 0.2, 0.15, 0.7], [0.9, 0.2, 0.1, 0])]}
 

@@ -19,6 +19,7 @@
 #include "engine/ui/Ui.h"
 #include "game/core/OptionsManager.h"
 #include "game/props/SimpleDoorTrigger.h"
+#include "game/ui/ControlHints.h"
 #include "game/ui/OptionsMenu.h"
 #include "support/TestWorld.h"
 
@@ -208,7 +209,9 @@ TEST_F(Fits, EveryTextOfTheGameScreenMessagesHintsAndCaptionsFitsInEveryLanguage
             for (const char* k : {"item.box", "item.hall_key", "item.key_red", "item.key_green", "item.key_blue", "item.key_white",
                                   "item.handle", "item.rod", "item.soda", "item.coin", "item.hammer", "item.pistol", "item.bullet",
                                   "item.eye", "msg.enemy_wakes", "msg.escaped"})
-                Check(*message, gh::Strings::Get(k), screen, k);
+                // With the control each device names in it (a key's name, a pad's button, a touch label).
+                for (gh::InputDevice device : {gh::InputDevice::KeyboardMouse, gh::InputDevice::Gamepad, gh::InputDevice::Touch})
+                    Check(*message, game::ControlHints::Text(k, device), screen, k);
             Check(*message, gh::Strings::Format("msg.password", {{"code", "8888"}}), screen, "msg.password");
             gh::Text* captions = Label("Caption Text");
             std::string where = Longest({"caption.where.right", "caption.where.left", "caption.where.behind", "caption.where.above"});
@@ -217,10 +220,12 @@ TEST_F(Fits, EveryTextOfTheGameScreenMessagesHintsAndCaptionsFitsInEveryLanguage
             // The door's hint is drawn as wide as its words, centred at the bottom: it stays on the screen.
             gh::Screen::SetSize(screen.width, screen.height);
             gh::GUIStyle style = hint->InteractTextStyle;
-            gh::Vec2 size = gh::GUI::CalcSize(gh::Strings::Get("hint.interact"), style);
-            ++checked;
-            if (size.x > float(screen.width))
-                failures.push_back(l.code + " the door's hint is wider than the screen");
+            for (gh::InputDevice device : {gh::InputDevice::KeyboardMouse, gh::InputDevice::Gamepad, gh::InputDevice::Touch}) {
+                gh::Vec2 size = gh::GUI::CalcSize(game::ControlHints::Text("hint.interact", device), style);
+                ++checked;
+                if (size.x > float(screen.width))
+                    failures.push_back(l.code + " the door's hint is wider than the screen");
+            }
         }
     }
     EXPECT_GT(checked, 9 * 2 * 40);
