@@ -1142,22 +1142,45 @@ def options_screen(handle_menu_key=False):
             "components": [rect((0, 0), (1, 1)), {"type": "OptionsMenu", "handleMenuKey": handle_menu_key}]}
 
 
+def confirm_panel(id_, name, question, yes, yes_method, no_method, question_id=None, yes_label_id=None, question_box=(800, 90), question_size=52):
+    """A question over the pause menu with a yes and a no button (the no button keeps playing)."""
+    q = {"name": name + " Question", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -80), question_box), label(question, question_size)]}
+    if question_id:
+        q["id"] = question_id
+    yes_label = {"name": name + " Yes Label", "components": [rect((0, 0), (1, 1)), label(yes, 38)]}
+    if yes_label_id:
+        yes_label["id"] = yes_label_id
+    return {"id": id_ + "Confirm", "name": name + " Confirmation", "active": False,
+            "components": [rect((0, 0), (1, 1)), {"type": "Image", "color": [0, 0, 0, 0.7]}], "children": [
+                {"name": name + " Box", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (900, 360)),
+                                                       {"type": "Image", "color": [0.08, 0.05, 0.05, 0.98]}], "children": [
+                    q,
+                    {"id": id_ + "Yes", "name": name + " Yes Button", "components": [
+                        rect((0.5, 0.5), (0.5, 0.5), (-200, 80), (340, 84)), {"type": "Image", "color": [0.3, 0.06, 0.05, 0.95]},
+                        {"type": "Button", "onClick": [{"target": "gameplay", "component": "UI_GamePlay", "method": yes_method}]}],
+                     "children": [yes_label]},
+                    {"id": id_ + "No", "name": name + " No Button", "components": [
+                        rect((0.5, 0.5), (0.5, 0.5), (200, 80), (340, 84)), {"type": "Image", "color": [0.12, 0.1, 0.1, 0.95]},
+                        {"type": "Button", "onClick": [{"target": "gameplay", "component": "UI_GamePlay", "method": no_method}]}],
+                     "children": [{"name": name + " No Label", "components": [rect((0, 0), (1, 1)), label("Keep playing", 38)]}]}]}]}
+
+
+# The options screen's look (game/ui/OptionsMenu.cpp), shared by the pause menu's own controls:
+# a dark well, the title's dried-blood red as the fill and the tick, the text's ink as the handle.
+OPTIONS_SLIDER = {"backgroundColor": [0.2, 0.16, 0.14, 0.95], "fillColor": [0.55, 0.08, 0.06, 1], "handleColor": [0.9, 0.86, 0.8, 1]}
+OPTIONS_TOGGLE = {"boxColor": [0.2, 0.16, 0.14, 0.95], "checkColor": [0.75, 0.1, 0.08, 1]}
+OPTIONS_DIM = (0.62, 0.58, 0.54, 1)
+
+
 def quit_confirm():
     """Asks before the pause menu's Quit leaves the game."""
-    return {"id": "quitConfirm", "name": "Quit Confirmation", "active": False,
-            "components": [rect((0, 0), (1, 1)), {"type": "Image", "color": [0, 0, 0, 0.7]}], "children": [
-                {"name": "Quit Box", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (900, 360)),
-                                                    {"type": "Image", "color": [0.08, 0.05, 0.05, 0.98]}], "children": [
-                    {"name": "Quit Question", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -80), (800, 90)),
-                                                             label("Quit the game?", 52)]},
-                    {"id": "quitYes", "name": "Quit Yes Button", "components": [
-                        rect((0.5, 0.5), (0.5, 0.5), (-200, 80), (340, 84)), {"type": "Image", "color": [0.3, 0.06, 0.05, 0.95]},
-                        {"type": "Button", "onClick": [{"target": "gameplay", "component": "UI_GamePlay", "method": "QuitConfirmed"}]}],
-                     "children": [{"name": "Quit Yes Label", "components": [rect((0, 0), (1, 1)), label("Quit", 38)]}]},
-                    {"id": "quitNo", "name": "Quit No Button", "components": [
-                        rect((0.5, 0.5), (0.5, 0.5), (200, 80), (340, 84)), {"type": "Image", "color": [0.12, 0.1, 0.1, 0.95]},
-                        {"type": "Button", "onClick": [{"target": "gameplay", "component": "UI_GamePlay", "method": "QuitCancelled"}]}],
-                     "children": [{"name": "Quit No Label", "components": [rect((0, 0), (1, 1)), label("Keep playing", 38)]}]}]}]}
+    return confirm_panel("quit", "Quit", "Quit the game?", "Quit", "QuitConfirmed", "QuitCancelled")
+
+
+def leave_confirm():
+    """Asks before Retry or Main Menu throws the game away; UI_GamePlay words it for the one asked for."""
+    return confirm_panel("leave", "Leave", "Start this game over from the beginning?", "Start over", "LeaveConfirmed",
+                         "LeaveCancelled", question_id="leaveQuestion", yes_label_id="leaveYesLabel", question_box=(820, 130), question_size=46)
 
 
 def captions():
@@ -1183,19 +1206,22 @@ def game_ui():
         {"name": "Sensitivity Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-330, 200), (300, 60)), label("Sensitivity", 32, align="MiddleRight")]},
         {"id": "sensitivity", "name": "Sensitivity Slider", "components": [
             rect((0.5, 0.5), (0.5, 0.5), (60, 200), (420, 40)),
-            {"type": "Slider", "minValue": 0.5, "maxValue": 6, "value": 2,
+            {"type": "Slider", "minValue": 0.5, "maxValue": 6, "value": 2, **OPTIONS_SLIDER,
              "onValueChanged": [{"target": "gameplay", "component": "UI_GamePlay", "method": "setSensitivity"}]}]},
+        {"id": "sensitivityValue", "name": "Sensitivity Value", "components": [
+            rect((0.5, 0.5), (0.5, 0.5), (350, 200), (140, 50)), label("100%", 30, OPTIONS_DIM, "MiddleLeft")]},
         {"name": "Volume Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-330, 280), (300, 60)), label("Volume", 32, align="MiddleRight")]},
         {"id": "volume", "name": "Volume Slider", "components": [
             rect((0.5, 0.5), (0.5, 0.5), (60, 280), (420, 40)),
-            {"type": "Slider", "minValue": -40, "maxValue": 0, "value": 0,
+            {"type": "Slider", "minValue": -40, "maxValue": 0, "value": 0, **OPTIONS_SLIDER,
              "onValueChanged": [{"target": "gameplay", "component": "UI_GamePlay", "method": "setVolume"}]}]},
         {"name": "Music Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-330, 360), (300, 60)), label("Music", 32, align="MiddleRight")]},
         {"id": "music", "name": "Music Toggle", "components": [
             rect((0.5, 0.5), (0.5, 0.5), (-130, 360), (56, 56)),
-            {"type": "Toggle", "isOn": True,
+            {"type": "Toggle", "isOn": True, **OPTIONS_TOGGLE,
              "onValueChanged": [{"target": "gameplay", "component": "UI_GamePlay", "method": "BG_Music"}]}]},
         quit_confirm(),
+        leave_confirm(),
         options_screen()]}
     touch_buttons = [("Use", "F", (-130, 330)), ("Throw", "G", (-130, 200)), ("Eye", "E", (-260, 330)),
                      ("Reload", "R", (-260, 200)), ("Shoot", "Mouse0", (-130, 460)), ("Swing", "Mouse0", (-130, 460))]
@@ -1251,7 +1277,9 @@ def game_scene(fpc, test_mode=False):
     objs.append({"id": "gameplay", "name": "Gameplay", "components": [
         {"type": "AudioSource", "playOnAwake": False, "outputAudioMixerGroup": "SFX"},
         {"type": "UI_GamePlay", "menuCanvas": "pauseMenu", "androidControls": "touch", "optionsMenu": "optionsMenu",
-         "quitConfirm": "quitConfirm", "quitButton": "quitButton"}]})
+         "quitConfirm": "quitConfirm", "quitButton": "quitButton", "leaveConfirm": "leaveConfirm",
+         "leaveQuestion": "leaveQuestion", "leaveYesLabel": "leaveYesLabel", "sensitivitySlider": "sensitivity",
+         "sensitivityValue": "sensitivityValue"}]})
     objs.append({"id": "fate", "name": "Player Fate", "components": [
         {"type": "PlayerManager", "fakeCamera": "fakeCam", "rotSpeed": 15, "padlock": "padlock", "crosshair": "crosshair",
          "playerCamera": "playerCam", "enemy": "enemy", "enemyHead": "enemy/head", "pan": "enemy/pan",
