@@ -28,6 +28,7 @@ const gh::Color kWarn{1.0f, 0.45f, 0.3f, 1};
 const gh::Color kButton{0.14f, 0.11f, 0.1f, 0.95f};
 const gh::Color kTitle{0.75f, 0.1f, 0.08f, 1};
 const gh::Color kTabOpen{0.42f, 0.07f, 0.05f, 0.98f}; // the open page's tab
+const gh::Color kPromptBox{0.08f, 0.05f, 0.05f, 0.98f}; // the box of a question or prompt over the screen
 // Sliders and switches in the house's colours: a dark well, the dried-blood red of the title as
 // the filled part and the tick, the text's ink as the handle.
 const gh::Color kWell{0.2f, 0.16f, 0.14f, 0.95f};
@@ -276,7 +277,12 @@ void OptionsMenu::build()
     // While a binding waits for its control the screen takes no clicks.
     m_waitOverlay = Make(root, "Waiting For Control", {0, 0}, {1, 1}, {0, 0}, {0, 0});
     m_waitOverlay->AddComponent<gh::Image>()->color = {0, 0, 0, 0.55f};
-    m_waitText = Label(Make(m_waitOverlay->transform(), "Waiting Text", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1300, 200}), "", 40,
+    // The prompt sits in a box of its own, as the menus' questions do, framed in the title's red.
+    gh::GameObject* frame = Make(m_waitOverlay->transform(), "Waiting Frame", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1386, 266});
+    frame->AddComponent<gh::Image>()->color = kTabOpen;
+    gh::GameObject* box = Make(frame->transform(), "Waiting Box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1380, 260});
+    box->AddComponent<gh::Image>()->color = kPromptBox;
+    m_waitText = Label(Make(box->transform(), "Waiting Text", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1300, 200}), "", 40,
                        gh::TextAnchor::MiddleCenter);
     m_waitOverlay->SetActive(false);
 

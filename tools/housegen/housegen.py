@@ -1319,9 +1319,10 @@ def panel(id_, name, anchor_min, anchor_max, children, active=False, alpha=1.0, 
         {"type": "Image", "color": list(color)}], "children": children}
 
 
+# One name list per line, short enough that no line wraps in any language (a test measures them).
 CREDITS = ("GRIMHOLD\n\nDesign, code and sound\nThe Grimhold team\n\n"
-           "Built with SDL, OpenGL, Bullet, Recast & Detour, Dear ImGui,\n"
-           "OpenAL Soft, pugixml, nlohmann-json, libcurl and tinygltf\n\nThank you for playing.")
+           "Built with\nSDL, OpenGL, Bullet, Recast & Detour,\nDear ImGui, OpenAL Soft, pugixml,\n"
+           "nlohmann-json, libcurl and tinygltf\n\nThank you for playing.")
 
 
 def menu_set():
@@ -1365,9 +1366,10 @@ def menu_scene():
              "onValueChanged": [{"target": "settings", "component": "Settings", "method": "SetDifficulty"}]}]},
         {"id": "difficultyMessage", "name": "Difficulty Message", "components": [
             rect((0, 0), (0, 0), (380, 340), (640, 230)), label("", 28, (0.8, 0.74, 0.66, 1), "UpperLeft")]},
-        {"name": "Quality Label", "components": [rect((0, 0), (0, 0), (150, 490), (240, 50)), label("Quality", 30, MENU_TEXT, "MiddleRight")]},
+        # Below where the open difficulty list reaches (five rows of 56 under the list at 170: 478).
+        {"name": "Quality Label", "components": [rect((0, 0), (0, 0), (150, 525), (240, 50)), label("Quality", 30, MENU_TEXT, "MiddleRight")]},
         {"id": "quality", "name": "Quality List", "components": [
-            rect((0, 0), (0, 0), (460, 490), (340, 56)),
+            rect((0, 0), (0, 0), (460, 525), (340, 56)),
             {"type": "Dropdown", "color": list(MENU_BUTTON), "textColor": list(MENU_TEXT), "highlightColor": [0.4, 0.1, 0.08, 1],
              "onValueChanged": [{"target": "settings", "component": "Settings", "method": "SetQuality"}]}]},
         menu_button("startButton", "Start", (0, -150), "PlayGame", anchor=(0.5, 1)),

@@ -231,6 +231,35 @@ TEST_F(Fits, EveryTextOfTheGameScreenMessagesHintsAndCaptionsFitsInEveryLanguage
     EXPECT_GT(checked, 9 * 2 * 40);
 }
 
+TEST_F(Fits, NoLineOfTheCreditsWrapsInAnyLanguage)
+{
+    ASSERT_TRUE(w.LoadSceneFile(grimhold::DefaultAssetsDir() + "/scenes/Menu.json").ok());
+    w.Step();
+    gh::Text* credits = Label("Credits Text");
+    ASSERT_NE(credits, nullptr);
+    for (const gh::LanguageInfo& l : gh::Strings::Languages()) {
+        SetLanguage(l.code);
+        credits->Localize();
+        for (const ScreenSize& screen : kScreens) {
+            float scale = 1;
+            gh::Rect r = LaidOut(credits->gameObject(), float(screen.width), float(screen.height), scale);
+            gh::GUIStyle style;
+            style.fontSize = int(credits->FittedSize(r, scale));
+            // Each line of the table is one line on the screen: a name list never breaks in the middle.
+            std::string text = credits->text;
+            for (size_t at = 0; at <= text.size();) {
+                size_t end = std::min(text.find('\n', at), text.size());
+                std::string line = text.substr(at, end - at);
+                at = end + 1;
+                ++checked;
+                if (!line.empty() && gh::GUI::CalcSize(line, style).x > r.width)
+                    failures.push_back(gh::Str(l.code, " ", screen.width, "x", screen.height, " credits line \"", line, "\" wraps"));
+            }
+        }
+    }
+    EXPECT_GT(checked, 9 * 2 * 8);
+}
+
 TEST(Languages, ASwitchAtRunTimeRedrawsTheMenusAndIsKeptAcrossRestarts)
 {
     TestWorld w;
