@@ -7,8 +7,11 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "game/ui/OptionsMenu.h"
+#include "support/Records.h"
 #include "support/TestWorld.h"
 
 using game::OptionsMenu;
@@ -91,5 +94,34 @@ TEST(MenuLook, TheOpenListsAreOpaqueAndTheDifficultyListOpensClearOfTheQualityLi
     for (const char* below : {"Quality List", "Quality Label"}) {
         gh::Rect r = w.Find(below)->GetComponent<gh::RectTransform>()->screenRect();
         EXPECT_LE(list.yMax(), r.y) << below << " lies under the open difficulty list";
+    }
+}
+
+TEST(MenuLook, ThePauseMenusSwitchAndSlidersWearTheOptionsColours)
+{
+    TestWorld w;
+    w.engine().prefs().SetString("NewDataKey", grimhold::test::kDifficulty2);
+    ASSERT_TRUE(w.LoadSceneFile(grimhold::DefaultAssetsDir() + "/scenes/tests/HouseTestMode.json").ok());
+    w.Step();
+    gh::Input::SetKey(gh::KeyCode::Escape, true); // the pause menu, and its options over it
+    w.Step();
+    gh::Input::SetKey(gh::KeyCode::Escape, false);
+    w.engine().FindObjectOfType<OptionsMenu>(true)->Open();
+    w.Step();
+    auto same = [](gh::Color a, gh::Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+    gh::Toggle* music = w.Find("Music Toggle")->GetComponent<gh::Toggle>();
+    gh::Toggle* option = w.Find("SetInvertLook Toggle")->GetComponent<gh::Toggle>();
+    // On reads as on: the music plays with the switch on, marked in red in a dark box, as in the options.
+    EXPECT_TRUE(music->isOn);
+    EXPECT_TRUE(same(music->boxColor, option->boxColor));
+    EXPECT_TRUE(same(music->checkColor, option->checkColor));
+    EXPECT_GT(music->checkColor.r, music->boxColor.r + 0.3f);
+    gh::Slider* brightness = w.Find("SetBrightness Slider")->GetComponent<gh::Slider>();
+    for (const char* name : {"Sensitivity Slider", "Volume Slider"}) {
+        SCOPED_TRACE(name);
+        gh::Slider* s = w.Find(name)->GetComponent<gh::Slider>();
+        EXPECT_TRUE(same(s->backgroundColor, brightness->backgroundColor));
+        EXPECT_TRUE(same(s->fillColor, brightness->fillColor));
+        EXPECT_TRUE(same(s->handleColor, brightness->handleColor));
     }
 }
