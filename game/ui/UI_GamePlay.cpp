@@ -13,7 +13,9 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Strings.h"
+#include "engine/ui/Ui.h"
 #include "game/core/InputManager.h"
 #include "game/core/Interfaces.h"
 #include "game/core/OptionsManager.h"
@@ -132,6 +134,10 @@ bool UI_GamePlay::askToLeave(Leave way)
     if (gh::Text* t = leaveQuestion.get()) t->SetKey(retry ? "pause.retry_question" : "pause.menu_question");
     if (gh::Text* t = leaveYesLabel.get()) t->SetKey(retry ? "pause.retry_yes" : "pause.menu_yes");
     leaveConfirm->SetActive(true);
+    // The keys and the pad start on "Keep playing": a second Return does not throw the game away.
+    std::vector<gh::Button*> buttons;
+    leaveConfirm->GetComponentsInChildren<gh::Button>(buttons, true);
+    if (gh::UiSystem* ui = gh::UiSystem::Current(); ui && !buttons.empty()) ui->SetFocus(buttons.back());
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Ui.h"
 #include "game/core/OptionsManager.h"
 #include "game/core/SceneLoader.h"
 #include "game/ui/CaptionDisplay.h"
@@ -48,6 +49,10 @@ TEST_F(House, RetryAndMainMenuAskFirstAndGoOnlyOnYes)
         EXPECT_TRUE(panel->activeSelf());
         EXPECT_EQ(ui->leaveQuestion->text, row.question);
         EXPECT_EQ(ui->leaveYesLabel->text, row.yes);
+        // The keys stand on "Keep playing", not on the way out.
+        gh::Component* focus = gh::UiSystem::Current()->focused();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->gameObject().name, "Leave No Button");
         // No, or the menu key, goes back to the pause menu with the game as it was.
         if (row.way == &UI_GamePlay::Retry) ui->LeaveCancelled();
         else Press(gh::KeyCode::Escape);
