@@ -61,6 +61,8 @@ void Gamepad::SetAxis(GamepadAxis axis, float value)
     size_t i = size_t(axis);
     if (i >= P().axes.size()) return;
     P().axes[i] = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+    // A stick pushed past its dead zone makes the pad the player's device (a resting stick's drift does not).
+    if (std::abs(P().axes[i]) > std::max(deadZone, 0.25f)) Input::NoteDevice(InputDevice::Gamepad);
     auto& a = P().axes;
     if (axis == GamepadAxis::LeftX || axis == GamepadAxis::LeftY) {
         Vec2 move = ApplyDeadZone({a[size_t(GamepadAxis::LeftX)], a[size_t(GamepadAxis::LeftY)]}, deadZone);
@@ -81,7 +83,11 @@ Vec2 Gamepad::leftStick()
     return ApplyDeadZone({a[size_t(GamepadAxis::LeftX)], a[size_t(GamepadAxis::LeftY)]}, deadZone);
 }
 
-void Gamepad::SetButton(GamepadButton b, bool held) { Input::bindings().SetPadButton(b, held); }
+void Gamepad::SetButton(GamepadButton b, bool held)
+{
+    if (held) Input::NoteDevice(InputDevice::Gamepad);
+    Input::bindings().SetPadButton(b, held);
+}
 
 void Gamepad::Update(float dt)
 {

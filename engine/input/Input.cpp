@@ -38,6 +38,8 @@ struct State {
     uint64_t epoch = 1, fixedEpoch = 0;
     bool blocked = false;
     InputBindings bindings;
+    InputDevice device = InputDevice::KeyboardMouse;
+    uint64_t deviceVersion = 1;
 };
 
 State& S() { return EngineState<State>(); }
@@ -197,7 +199,31 @@ void Input::SetButton(const std::string& name, bool held, int source)
 
 void Input::SetMousePosition(Vec2 p) { S().mouse = p; }
 
-void Input::SetDeviceKey(KeyCode k, bool held, int source) { S().bindings.SetPhysicalKey(k, held, source); }
+void Input::SetDeviceKey(KeyCode k, bool held, int source)
+{
+    if (held && k != KeyCode::None) NoteDevice(InputDevice::KeyboardMouse);
+    S().bindings.SetPhysicalKey(k, held, source);
+}
+
+InputDevice Input::lastDevice() { return S().device; }
+uint64_t Input::deviceVersion() { return S().deviceVersion; }
+
+void Input::NoteDevice(InputDevice d)
+{
+    State& s = S();
+    if (s.device == d) return;
+    s.device = d;
+    ++s.deviceVersion;
+}
+
+const char* InputDeviceName(InputDevice d)
+{
+    switch (d) {
+    case InputDevice::Gamepad: return "gamepad";
+    case InputDevice::Touch: return "touch";
+    default: return "keyboard";
+    }
+}
 bool Input::IsDeviceKeyHeld(KeyCode k, int source) { return S().bindings.IsPhysicalKeyHeld(k, source); }
 InputBindings& Input::bindings() { return S().bindings; }
 

@@ -55,6 +55,11 @@ constexpr int Gamepad = 2;
 constexpr int Script = 3;  // the --input timeline
 } // namespace InputSource
 
+// The device the player used last: hints name its control (a key, a pad's button, a touch
+// button's label). The scripted timeline counts as the keyboard and mouse it stands for.
+enum class InputDevice { KeyboardMouse, Gamepad, Touch };
+const char* InputDeviceName(InputDevice d);
+
 class Input {
 public:
     // What readers see is fixed for a frame at its first read: a press is
@@ -102,6 +107,12 @@ public:
     static bool blocked();
     // Releases every key, button and axis one source holds (touch controls hidden, pad unplugged).
     static void ReleaseSource(int source);
+
+    // The device the last press, finger or deliberate movement came from; keyboard and mouse
+    // until anything else is used. Changes bump deviceVersion(), so a shown hint is redone.
+    static InputDevice lastDevice();
+    static void NoteDevice(InputDevice d);
+    static uint64_t deviceVersion();
 
     // Called once at the start of each frame: last frame's presses end, and
     // the next read fixes this frame's view.

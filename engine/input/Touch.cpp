@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "engine/input/Input.h"
+
 namespace gh {
 
 namespace {
@@ -24,6 +26,7 @@ void Touch::Begin(int id, float x, float y)
     if (T().down.count(id)) End(id); // a lost end: close the old finger first
     T().down[id] = {x, y};
     T().touched = true;
+    Input::NoteDevice(InputDevice::Touch);
     T().events.push_back({TouchEvent::Began, id, {x, y}});
 }
 

@@ -3,7 +3,9 @@
 
 #include "engine/input/Screen.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -226,6 +228,8 @@ void Platform::PumpEvents(Engine& engine)
             if (!consumed) {
                 dx += float(e.motion.xrel);
                 dy += float(e.motion.yrel);
+                // A real move of the mouse (not a pixel of jitter) makes it the player's device again.
+                if (std::abs(e.motion.xrel) + std::abs(e.motion.yrel) > 2) Input::NoteDevice(InputDevice::KeyboardMouse);
                 // Screen positions count from the bottom left, in drawable pixels.
                 int w = 0, h = 0;
                 SDL_GetWindowSize(s.window, &w, &h);
@@ -347,6 +351,48 @@ void Platform::SetFullscreen(bool fullscreen)
 }
 
 bool Platform::fullscreen() { return S().fullscreen; }
+
+void Platform::SetWindowSize(int width, int height)
+{
+    if (width < 320 || height < 200) {
+        Log::Warning(Str("A window of ", width, "x", height, " is too small; the size is kept"));
+        return;
+    }
+    State& s = S();
+    if (!s.window) {
+        SetHeadlessScreenSize(width, height);
+        return;
+    }
+    SDL_SetWindowSize(s.window, width, height);
+    SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED_DISPLAY(SDL_GetWindowDisplayIndex(s.window)),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(SDL_GetWindowDisplayIndex(s.window)));
+}
+
+std::vector<Platform::Size> Platform::WindowSizes()
+{
+    static const Size kCommon[] = {{1024, 576}, {1280, 720}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
+    std::vector<Size> sizes;
+    Size desktop{1 << 30, 1 << 30};
+    if (S().window) {
+        int display = SDL_GetWindowDisplayIndex(S().window);
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(display, &mode) == 0) desktop = {mode.w, mode.h};
+        for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i)
+            if (SDL_GetDisplayMode(display, i, &mode) == 0 && mode.w >= 640 && mode.h >= 360 && mode.w <= desktop.width &&
+                mode.h <= desktop.height)
+                sizes.push_back({mode.w, mode.h});
+    }
+    if (sizes.size() < 2) {
+        sizes.clear();
+        for (const Size& c : kCommon)
+            if (c.width <= desktop.width && c.height <= desktop.height) sizes.push_back(c);
+    }
+    std::sort(sizes.begin(), sizes.end(), [](const Size& a, const Size& b) {
+        return a.width != b.width ? a.width < b.width : a.height < b.height;
+    });
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    return sizes;
+}
 
 void Platform::SetRelativeMouseMode(bool captured)
 {

@@ -74,6 +74,16 @@ public:
 
     static void SetFullscreen(bool fullscreen);
     static bool fullscreen();
+    // The window's size in screen units, kept centred on its display; headless, the screen's
+    // size. Sizes under 320x200 are refused with a warning.
+    static void SetWindowSize(int width, int height);
+    // Window sizes worth offering: the display's modes that fit on it, else common sizes up to
+    // the desktop's; smallest first, no size twice. Headless: the common sizes.
+    struct Size {
+        int width = 0, height = 0;
+        bool operator==(const Size&) const = default;
+    };
+    static std::vector<Size> WindowSizes();
     // Captured mouse: hidden, held in the window, motion still reported as "Mouse X"/"Mouse Y".
     static void SetRelativeMouseMode(bool captured);
     static bool relativeMouseMode();

@@ -1,6 +1,9 @@
 // Scene switching, immediate and asynchronous.
 #include "SceneManager.h"
 
+#include <chrono>
+#include <cmath>
+
 #include "engine/core/Json.h"
 #include "engine/core/LoadJobs.h"
 #include "engine/core/Log.h"
@@ -43,6 +46,8 @@ Status Activate(const json& doc, const std::string& path, int buildIndex)
     return Ok{};
 }
 
+long long Ms(double seconds) { return std::llround(seconds * 1000); }
+
 // Advances asynchronous loads at the end of each frame.
 class SceneLoadSystem : public EngineSystem {
 public:
@@ -55,17 +60,29 @@ public:
         json doc;
     };
     std::vector<Pending> pending;
+    // The load whose scene was built at the end of the last frame, and when: its first frame is timed too.
+    std::shared_ptr<AsyncOperation> built;
+    std::string builtName;
+    std::chrono::steady_clock::time_point builtAt;
 
     void OnFrameEnd() override
     {
+        if (built) {
+            built->firstFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - builtAt).count();
+            Log::Info(Str("Scene ", builtName, " first frame: ", Ms(built->firstFrameSeconds), " ms"));
+            built.reset();
+        }
         // Activating a scene runs its Awakes, which may ask for more loads: work on a list of our own.
         std::vector<Pending> work;
         work.swap(pending);
         std::vector<Pending> keep;
         for (Pending& p : work) {
             bool finished = false;
+            const auto started = std::chrono::steady_clock::now();
+            auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
             if (p.stage == 0) {
                 auto text = ReadTextFile(p.path);
+                p.op->readSeconds = seconds();
                 if (!text) {
                     fail(p, text.error());
                     finished = true;
@@ -76,6 +93,7 @@ public:
                 }
             } else if (p.stage == 1) {
                 auto doc = ParseJson(p.text, p.path);
+                p.op->parseSeconds = seconds();
                 p.text.clear();
                 if (!doc) {
                     fail(p, doc.error());
@@ -87,8 +105,14 @@ public:
                 }
             } else if (p.op->allowSceneActivation) {
                 Status s = Activate(p.doc, p.path, p.buildIndex);
+                p.op->buildSeconds = seconds();
                 if (!s) fail(p, s.error());
                 else {
+                    Log::Info(Str("Scene ", SceneManager::NameOfPath(p.path), " load: read ", Ms(p.op->readSeconds), " ms, parsed ",
+                                  Ms(p.op->parseSeconds), " ms, built ", Ms(p.op->buildSeconds), " ms"));
+                    built = p.op;
+                    builtName = SceneManager::NameOfPath(p.path);
+                    builtAt = std::chrono::steady_clock::now();
                     p.op->progress = 1.0f;
                     p.op->isDone = true;
                 }

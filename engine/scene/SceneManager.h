@@ -18,6 +18,12 @@ struct AsyncOperation {
     bool isDone = false;
     bool allowSceneActivation = true;
     std::string error;                 // set when the scene could not be loaded
+    // What each stage cost, measured as it ran: reading the file, parsing it, and building the
+    // scene (its objects, components and first moments, in the one frame of activation).
+    double readSeconds = 0, parseSeconds = 0, buildSeconds = 0;
+    // And the scene's first frame after it (its Starts, first updates and first drawing), set at
+    // the end of that frame.
+    double firstFrameSeconds = 0;
 };
 
 class SceneManager {

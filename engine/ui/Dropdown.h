@@ -45,6 +45,9 @@ public:
     void DrawUi(const UiDrawContext& ctx) override;
     // The open list, drawn over everything else of the UI.
     void DrawList(ImDrawList* list) const;
+    // The open list's ground: the control's colour made opaque, so nothing under the list shows
+    // through its words (a see-through control still fades with its group).
+    Color ListColor() const { return {color.r, color.g, color.b, 1}; }
     bool BlocksPointer() const override { return true; }
     bool IsInteractable() const override { return interactable; }
     void OnPointerClick(const PointerEventData&) override;

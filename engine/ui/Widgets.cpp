@@ -271,7 +271,7 @@ void Dropdown::DrawList(ImDrawList* list) const
     Rect l = ListRect();
     float row = l.height / float(options.size());
     float size = fontSize * m_scale;
-    list->AddRectFilled(ui::Min(l), ui::Max(l), ui::ToImColor(color, m_alpha));
+    list->AddRectFilled(ui::Min(l), ui::Max(l), ui::ToImColor(ListColor(), m_alpha));
     for (size_t i = 0; i < options.size(); ++i) {
         Rect rr{l.x, l.y + row * float(i), l.width, row};
         if (int(i) == m_highlight) list->AddRectFilled(ui::Min(rr), ui::Max(rr), ui::ToImColor(highlightColor, m_alpha));

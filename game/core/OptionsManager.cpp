@@ -5,12 +5,14 @@
 #include <cctype>
 #include <cmath>
 
-#include "engine/core/Json.h"
-
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Json.h"
+#include "engine/input/Gamepad.h"
 #include "engine/input/InputBindings.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/Strings.h"
 
@@ -20,6 +22,8 @@ namespace {
 // Options are a flat object with the bindings' table (action, its keys): nothing we write nests
 // deeper than four; a document deeper than this is not ours and is kept aside as damaged.
 constexpr int kMaxDepth = 8;
+// The pad's look rate at a stick sensitivity of 1 (engine/input/Gamepad's own default).
+constexpr float kPadLookSpeed = 8.0f;
 
 void ReadBool(const nlohmann::json& j, const char* name, bool& out, std::vector<std::string>& problems)
 {
@@ -44,6 +48,56 @@ void ReadFloat(const nlohmann::json& j, const char* name, float lo, float hi, fl
     }
     out = float(v);
 }
+void ReadInt(const nlohmann::json& j, const char* name, int lo, int hi, int& out, std::vector<std::string>& problems)
+{
+    auto it = j.find(name);
+    if (it == j.end()) return;
+    if (!it->is_number_integer()) {
+        problems.push_back(std::string(name) + " is not a whole number");
+        return;
+    }
+    long long v = it->get<long long>();
+    if (v < lo || v > hi) {
+        problems.push_back(std::string(name) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+        return;
+    }
+    out = int(v);
+}
+
+// The options added with the display and look settings, read after the first ones.
+void ReadDisplayAndLook(const nlohmann::json& j, PlayerOptions& d, std::vector<std::string>& problems)
+{
+    using O = PlayerOptions;
+    ReadBool(j, "fullscreen", d.fullscreen, problems);
+    // A window size is both sides or neither: half a size is no size.
+    int w = d.windowWidth, h = d.windowHeight;
+    size_t before = problems.size();
+    ReadInt(j, "windowWidth", 0, O::kMaxWindowSide, w, problems);
+    ReadInt(j, "windowHeight", 0, O::kMaxWindowSide, h, problems);
+    if (problems.size() == before && (w != 0 || h != 0)) {
+        if (w < O::kMinWindowWidth || h < O::kMinWindowHeight) {
+            problems.push_back("the window size " + std::to_string(w) + "x" + std::to_string(h) + " is below " +
+                               std::to_string(O::kMinWindowWidth) + "x" + std::to_string(O::kMinWindowHeight));
+        } else {
+            d.windowWidth = w;
+            d.windowHeight = h;
+        }
+    }
+    ReadBool(j, "vSync", d.vSync, problems);
+    int cap = d.frameCap;
+    ReadInt(j, "frameCap", 0, 1000, cap, problems);
+    if (std::find(std::begin(O::kFrameCaps), std::end(O::kFrameCaps), cap) != std::end(O::kFrameCaps)) d.frameCap = cap;
+    else problems.push_back("frameCap " + std::to_string(cap) + " is not one of the offered caps");
+    ReadFloat(j, "captionSize", O::kMinCaptionSize, O::kMaxCaptionSize, d.captionSize, problems);
+    ReadFloat(j, "captionBackground", 0, 1, d.captionBackground, problems);
+    ReadFloat(j, "mouseSensitivity", 0, O::kMaxMouseSensitivity, d.mouseSensitivity, problems);
+    if (d.mouseSensitivity != 0 && d.mouseSensitivity < O::kMinMouseSensitivity) {
+        problems.push_back("mouseSensitivity is below " + std::to_string(O::kMinMouseSensitivity));
+        d.mouseSensitivity = 0;
+    }
+    ReadFloat(j, "stickSensitivity", O::kMinStickSensitivity, O::kMaxStickSensitivity, d.stickSensitivity, problems);
+    ReadBool(j, "confirmLeave", d.confirmLeave, problems);
+}
 } // namespace
 
 void OptionsManager::Awake()
@@ -67,6 +121,12 @@ std::string OptionsManager::Serialize(const PlayerOptions& o, const nlohmann::js
         {"masterVolume", o.masterVolume}, {"musicVolume", o.musicVolume}, {"effectsVolume", o.effectsVolume},
         {"headphones", o.headphones},
     };
+    j.update({
+        {"fullscreen", o.fullscreen},       {"windowWidth", o.windowWidth},           {"windowHeight", o.windowHeight},
+        {"vSync", o.vSync},                 {"frameCap", o.frameCap},                 {"captionSize", o.captionSize},
+        {"captionBackground", o.captionBackground}, {"mouseSensitivity", o.mouseSensitivity},
+        {"stickSensitivity", o.stickSensitivity},   {"confirmLeave", o.confirmLeave},
+    });
     if (!o.language.empty()) j["language"] = o.language;
     if (!bindings.is_null()) j["bindings"] = bindings;
     return j.dump();
@@ -101,6 +161,7 @@ bool OptionsManager::Deserialize(const std::string& text, PlayerOptions& o, nloh
     ReadFloat(j, "musicVolume", 0, 1, d.musicVolume, problems);
     ReadFloat(j, "effectsVolume", 0, 1, d.effectsVolume, problems);
     ReadBool(j, "headphones", d.headphones, problems);
+    ReadDisplayAndLook(j, d, problems);
     o = d;
     auto b = j.find("bindings");
     bindings = b == j.end() ? nlohmann::json() : *b;
@@ -163,6 +224,26 @@ void OptionsManager::Apply()
     if (int(options.headphones) != m_appliedHeadphones) {
         m_appliedHeadphones = int(options.headphones);
         if (gh::AudioSystem* a = gh::AudioSystem::Current()) a->SetHrtf(options.headphones);
+    }
+    gh::Gamepad::lookSpeed = kPadLookSpeed * std::clamp(options.stickSensitivity, PlayerOptions::kMinStickSensitivity,
+                                                        PlayerOptions::kMaxStickSensitivity);
+    ApplyDisplay();
+}
+
+void OptionsManager::ApplyDisplay()
+{
+    gh::QualitySettings::vSyncCount = options.vSync ? 1 : 0;
+    gh::Application::targetFrameRate = options.frameCap > 0 ? options.frameCap : -1;
+    if (options.fullscreen != m_appliedFullscreen) {
+        gh::Platform::SetFullscreen(options.fullscreen);
+        m_appliedFullscreen = options.fullscreen;
+    }
+    bool sized = options.windowWidth > 0 && options.windowHeight > 0;
+    if (sized && (options.windowWidth != m_appliedWidth || options.windowHeight != m_appliedHeight)) {
+        // Kept for when the window leaves full screen, where SDL gives it back its own size.
+        gh::Platform::SetWindowSize(options.windowWidth, options.windowHeight);
+        m_appliedWidth = options.windowWidth;
+        m_appliedHeight = options.windowHeight;
     }
 }
 

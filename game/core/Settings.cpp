@@ -8,6 +8,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/QualitySettings.h"
 #include "engine/ui/Strings.h"
+#include "game/core/OptionsManager.h"
 #include "game/core/SaveManager.h"
 
 namespace game {
@@ -58,6 +59,10 @@ void Settings::PlatformQuality()
     gh::Application::targetFrameRate = 60;
     gh::QualitySettings::vSyncCount = 0;
     gh::Time::setFixedDeltaTime(0.02f);
+    // Those are a new player's; the player's own sync and frame cap, where chosen, hold over them.
+    // (Looked up, not made: a scene without the player's options keeps the pacing above.)
+    if (gh::Engine* e = gh::Engine::Current())
+        if (OptionsManager* o = e->FindObjectOfType<OptionsManager>()) o->ApplyDisplay();
 }
 
 void Settings::LoadQuality()

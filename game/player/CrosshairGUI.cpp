@@ -4,10 +4,10 @@
 #include "engine/input/Touch.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/GUI.h"
-#include "engine/ui/Strings.h"
 #include "game/core/InputManager.h"
 #include "game/core/Interfaces.h"
 #include "game/player/GrabObject.h"
+#include "game/ui/ControlHints.h"
 #include "game/ui/FadingText.h"
 #include "game/ui/UI_GamePlay.h"
 
@@ -110,7 +110,7 @@ void Interacting::OnInteract()
 {
     if (!showText || !showOnce) return;
     showOnce = false;
-    if (FadingText* f = FadingText::Instance.get()) f->ShowFadingText(gh::Strings::Get(displayString), 1, nullptr);
+    if (FadingText* f = FadingText::Instance.get()) f->ShowFadingText(ControlHints::Text(displayString), 1, nullptr);
 }
 
 } // namespace game

@@ -92,9 +92,21 @@ void FirstPersonController::FollowFieldOfViewOption()
     m_AppliedFov = chosen;
 }
 
+void FirstPersonController::FollowSensitivityOption()
+{
+    if (m_SceneSensitivity < 0) m_SceneSensitivity = m_MouseLook.XSensitivity;
+    float chosen = OptionsManager::Current().mouseSensitivity;
+    if (chosen == m_AppliedSensitivity) return;
+    float s = chosen > 0 ? chosen : m_SceneSensitivity;
+    m_MouseLook.XSensitivity = s;
+    m_MouseLook.YSensitivity = s;
+    m_AppliedSensitivity = chosen;
+}
+
 void FirstPersonController::Update()
 {
     FollowFieldOfViewOption();
+    FollowSensitivityOption();
     if (!DisableInput) RotateView();
     if (m_Hidden) return; // still: no jump, no landing, no falling
 
@@ -350,6 +362,8 @@ void FirstPersonController::SetSensitivity(float sens)
 {
     m_MouseLook.XSensitivity = sens;
     m_MouseLook.YSensitivity = sens;
+    // What the player's options hold now is in force: the next follow leaves this value alone.
+    m_AppliedSensitivity = OptionsManager::Current().mouseSensitivity;
 }
 
 void FirstPersonController::SetCursorLock(bool) {}

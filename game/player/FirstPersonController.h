@@ -66,7 +66,8 @@ public:
     // Movement, step cycle and head bob.
     void FixedUpdate();
 
-    // Bound to the options menu's sensitivity slider; the value is not stored.
+    // Bound to the options menu's sensitivity slider; the pause menu keeps the value in the
+    // player's options (UI_GamePlay::setSensitivity), so the next game starts with it.
     void SetSensitivity(float sens) override;
     // The pause menu's and the eye view's switch of DisableInput.
     void SetInputDisabled(bool disabled) override { DisableInput = disabled; }
@@ -173,6 +174,10 @@ private:
     float m_StandHeight = 0;             // the capsule as the scene made it
     gh::Vec3 m_StandCenter;
     bool m_Hidden = false;
+    // The look sensitivity follows the player's stored choice the same way (0: the scene's own).
+    void FollowSensitivityOption();
+    float m_SceneSensitivity = -1; // the scene's MouseLook sensitivity, taken once
+    float m_AppliedSensitivity = 0;
 };
 
 } // namespace game

@@ -5,11 +5,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
-#include "engine/ui/Strings.h"
 #include "game/core/InputManager.h"
 #include "game/core/Names.h"
 #include "game/player/CrosshairGUI.h"
 #include "game/enemy/Enemy.h"
+#include "game/ui/ControlHints.h"
 #include "game/ui/FadingText.h"
 
 namespace game {
@@ -88,7 +88,7 @@ void GrabObject::OnInteract()
     }
     setEnabled(true);
     if (showOnce) {
-        if (FadingText* f = FadingText::Instance.get()) f->ShowFadingText(gh::Strings::Get(pickupMessage), 2.5f, nullptr);
+        if (FadingText* f = FadingText::Instance.get()) f->ShowFadingText(ControlHints::Text(pickupMessage), 2.5f, nullptr);
         showOnce = false;
     }
     SetLayers(layers::GrabObjects, tags::Untagged);

@@ -6,9 +6,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Screen.h"
-#include "engine/ui/Strings.h"
 #include "game/core/InputManager.h"
 #include "game/core/Names.h"
+#include "game/ui/ControlHints.h"
 
 namespace game {
 
@@ -27,11 +27,11 @@ void SimpleDoorTrigger::Start()
 
 void SimpleDoorTrigger::layoutHint()
 {
-    // The hint's words in the player's language (taken again when it changes), centred at the
-    // bottom of the screen, above a banner that shows there.
-    if (m_hint.empty() || m_hintLanguage != gh::Strings::version()) {
-        m_hint = gh::Strings::Get(interactText);
-        m_hintLanguage = gh::Strings::version();
+    // The hint's words in the player's language with the player's own control (taken again
+    // when either changes), centred at the bottom of the screen, above a banner that shows there.
+    if (m_hint.empty() || m_hintVersion != ControlHints::version()) {
+        m_hint = ControlHints::Text(interactText);
+        m_hintVersion = ControlHints::version();
     }
     gh::Vec2 size = gh::GUI::CalcSize(m_hint, InteractTextStyle);
     float bottom = float(gh::Screen::height()) - gh::ads::AdScreen::BottomInset();

@@ -45,7 +45,7 @@ private:
     gh::Vec3 openAngle;
     gh::Rect interactTextRect;
     std::string m_hint;
-    uint64_t m_hintLanguage = 0;
+    uint64_t m_hintVersion = 0; // ControlHints::version() the hint was made at
 };
 
 } // namespace game

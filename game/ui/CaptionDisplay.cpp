@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Screen.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Strings.h"
 #include "game/core/OptionsManager.h"
 
@@ -60,7 +61,25 @@ void CaptionDisplay::Update()
     double now = gh::Time::realtimeSinceStartup();
     std::erase_if(m_lines, [now](const Line& l) { return l.until <= now; });
     refresh();
+    followLookOption();
     keepClearOfBanners();
+}
+
+void CaptionDisplay::followLookOption()
+{
+    const PlayerOptions& o = OptionsManager::Current();
+    if (o.captionSize == m_appliedSize && o.captionBackground == m_appliedBackground) return;
+    gh::Text* text = captionText.get();
+    gh::GameObject* box = captionBox.get();
+    auto* rt = box ? box->GetComponent<gh::RectTransform>() : nullptr;
+    if (!m_base) m_base = Base{text ? text->fontSize : 0, rt ? rt->sizeDelta : gh::Vec2{}};
+    float scale = std::clamp(o.captionSize, PlayerOptions::kMinCaptionSize, PlayerOptions::kMaxCaptionSize);
+    // The text grows with the box, so as many lines fit at every size; the box grows up from its bottom edge.
+    if (text) text->fontSize = m_base->fontSize * scale;
+    if (rt) rt->sizeDelta = {m_base->box.x * std::min(scale, 1.6f), m_base->box.y * scale};
+    if (gh::Image* back = box ? box->GetComponent<gh::Image>() : nullptr) back->color.a = std::clamp(o.captionBackground, 0.0f, 1.0f);
+    m_appliedSize = o.captionSize;
+    m_appliedBackground = o.captionBackground;
 }
 
 void CaptionDisplay::keepClearOfBanners()

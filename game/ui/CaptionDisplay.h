@@ -26,7 +26,11 @@ public:
     int maxLines = 3;
 
     void Awake() { Instance = this; }
-    void Start() { refresh(); }
+    void Start()
+    {
+        refresh();
+        followLookOption();
+    }
     void Update();
 
     // The words of a spoken or shown text, for `seconds` (shown when subtitles are on).
@@ -54,11 +58,19 @@ private:
     void add(const std::string& text, float seconds, const std::string& key);
     void refresh();
     void keepClearOfBanners();
+    // The player's caption size and background, applied when they change.
+    void followLookOption();
 
     std::vector<Line> m_lines;
     std::string m_shown;
     bool m_boxShown = true;
     std::optional<float> m_boxY; // the box's own place, before a banner lifted it
+    struct Base {
+        float fontSize = 0;
+        gh::Vec2 box;
+    };
+    std::optional<Base> m_base; // the scene's text size and box size, at a caption size of 1
+    float m_appliedSize = -1, m_appliedBackground = -1;
 };
 
 } // namespace game

@@ -11,12 +11,15 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/Screen.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Strings.h"
 #include "engine/ui/Ui.h"
 #include "game/core/InputManager.h"
 #include "game/core/OptionsManager.h"
+#include "game/ui/ControlHints.h"
 
 namespace game {
 
@@ -26,6 +29,8 @@ const gh::Color kDim{0.62f, 0.58f, 0.54f, 1};
 const gh::Color kWarn{1.0f, 0.45f, 0.3f, 1};
 const gh::Color kButton{0.14f, 0.11f, 0.1f, 0.95f};
 const gh::Color kTitle{0.75f, 0.1f, 0.08f, 1};
+const gh::Color kTabOpen{0.42f, 0.07f, 0.05f, 0.98f}; // the open page's tab
+const gh::Color kPromptBox{0.08f, 0.05f, 0.05f, 0.98f}; // the box of a question or prompt over the screen
 // Sliders and switches in the house's colours: a dark well, the dried-blood red of the title as
 // the filled part and the tick, the text's ink as the handle.
 const gh::Color kWell{0.2f, 0.16f, 0.14f, 0.95f};
@@ -33,6 +38,8 @@ const gh::Color kFill{0.55f, 0.08f, 0.06f, 1};
 // The calibration symbol is this dark before brightness: at the default it is barely there.
 constexpr float kCalibrationGrey = 0.035f;
 constexpr float kCalibrationBright = 0.8f;
+// The house's MouseLook sensitivity: what "100%" means, and where the slider stands until the player moves it.
+constexpr float kSceneMouseSensitivity = 2;
 
 gh::GameObject* Make(gh::Transform& parent, const std::string& name, gh::Vec2 anchorMin, gh::Vec2 anchorMax,
                      gh::Vec2 pos, gh::Vec2 size, gh::Vec2 pivot = {0.5f, 0.5f})
@@ -127,49 +134,9 @@ std::string ActionLabel(const gh::InputBindings& b, size_t action)
 
 // ---- names on the buttons -------------------------------------------------------------
 
-std::string OptionsMenu::KeyLabel(gh::KeyCode k)
-{
-    using K = gh::KeyCode;
-    switch (k) {
-    case K::None: return "-";
-    case K::Space: return gh::Strings::Get("control.space");
-    case K::Mouse0: return gh::Strings::Get("control.mouse_left");
-    case K::Mouse1: return gh::Strings::Get("control.mouse_right");
-    case K::Mouse2: return gh::Strings::Get("control.mouse_middle");
-    case K::LeftShift: return gh::Strings::Get("control.left_shift");
-    case K::RightShift: return gh::Strings::Get("control.right_shift");
-    case K::LeftControl: return gh::Strings::Get("control.left_ctrl");
-    case K::RightControl: return gh::Strings::Get("control.right_ctrl");
-    case K::LeftAlt: return gh::Strings::Get("control.left_alt");
-    case K::UpArrow: return gh::Strings::Get("control.up");
-    case K::DownArrow: return gh::Strings::Get("control.down");
-    case K::LeftArrow: return gh::Strings::Get("control.left");
-    case K::RightArrow: return gh::Strings::Get("control.right");
-    default: break;
-    }
-    std::string name = gh::KeyCodeName(k);
-    if (name.rfind("Alpha", 0) == 0) return name.substr(5);
-    return name;
-}
+std::string OptionsMenu::KeyLabel(gh::KeyCode k) { return ControlHints::KeyName(k); }
 
-std::string OptionsMenu::PadLabel(gh::GamepadButton b)
-{
-    using P = gh::GamepadButton;
-    switch (b) {
-    case P::None: return "-";
-    case P::LeftShoulder: return "LB";
-    case P::RightShoulder: return "RB";
-    case P::LeftTrigger: return "LT";
-    case P::RightTrigger: return "RT";
-    case P::LeftStick: return "L3";
-    case P::RightStick: return "R3";
-    case P::DPadUp: return gh::Strings::Get("control.dpad_up");
-    case P::DPadDown: return gh::Strings::Get("control.dpad_down");
-    case P::DPadLeft: return gh::Strings::Get("control.dpad_left");
-    case P::DPadRight: return gh::Strings::Get("control.dpad_right");
-    default: return gh::GamepadButtonName(b);
-    }
-}
+std::string OptionsMenu::PadLabel(gh::GamepadButton b) { return ControlHints::PadName(b); }
 
 std::string OptionsMenu::SlotLabel(size_t action, int slot) const
 {
@@ -202,36 +169,72 @@ void OptionsMenu::build()
     if (!GetComponent<gh::Image>()) self.AddComponent<gh::Image>()->color = {0.02f, 0.015f, 0.015f, 1};
 
     Label(At(root, "Options Title", {0, -450}, {900, 90}), "options.title", 64, gh::TextAnchor::MiddleCenter, kTitle);
-    MakeButton(root, self, "General", "options.general", {-380, -360}, {340, 64}, "ShowPage", int(General));
-    MakeButton(root, self, "Controls", "options.controls", {0, -360}, {340, 64}, "ShowPage", int(Controls));
-    MakeButton(root, self, "Sound", "options.sound", {380, -360}, {340, 64}, "ShowPage", int(Sound));
+    const char* tabKeys[] = {"options.general", "options.controls", "options.sound", "options.display"};
+    const char* tabNames[] = {"General", "Controls", "Sound", "Display"};
+    const int tabPages[] = {General, Controls, Sound, Display};
+    for (int t = 0; t < 4; ++t) {
+        gh::Text* tab = MakeButton(root, self, tabNames[t], tabKeys[t], {-555.0f + 370.0f * float(t), -360}, {340, 64}, "ShowPage",
+                                   tabPages[t]);
+        if (gh::Transform* b = tab->transform().parent()) m_tabs[tabPages[t]] = b->gameObject().GetComponent<gh::Image>();
+    }
     MakeButton(root, self, "Restore defaults", "options.restore_defaults", {-230, 440}, {420, 72}, "RestoreDefaults");
     MakeButton(root, self, "Back", "options.back", {230, 440}, {420, 72}, "Close");
-    m_status = Label(At(root, "Options Status", {0, 370}, {1500, 50}), "", 28, gh::TextAnchor::MiddleCenter, kDim);
+    m_status = Label(At(root, "Options Status", {0, 385}, {1500, 44}), "", 28, gh::TextAnchor::MiddleCenter, kDim);
 
-    // General: the look of the game and what it tells the player.
+    // General: the look of the game, what it tells the player, and how the view turns.
     gh::GameObject* general = Make(root, "General Page", {0, 0}, {1, 1}, {0, 0}, {0, 0});
     m_pages[General] = general;
     gh::Transform& g = general->transform();
-    RowLabel(g, "Brightness", "options.brightness", -250);
-    m_brightness = MakeSlider(g, self, {40, -250}, gh::RenderSettings::kMinBrightness, gh::RenderSettings::kMaxBrightness, "SetBrightness");
-    m_brightnessValue = Label(At(g, "Brightness Value", {340, -250}, {120, 50}), "", 30, gh::TextAnchor::MiddleLeft, kDim);
-    MakeButton(g, self, "Calibrate brightness", "options.calibrate", {40, -185}, {460, 56}, "ShowPage", int(Calibration), 30);
-    RowLabel(g, "Field of view", "options.field_of_view", -110);
-    m_fov = MakeSlider(g, self, {40, -110}, PlayerOptions::kMinFieldOfView, PlayerOptions::kMaxFieldOfView, "SetFieldOfView");
+    auto row = [](int i) { return -290.0f + 61.0f * float(i); };
+    RowLabel(g, "Brightness", "options.brightness", row(0));
+    m_brightness = MakeSlider(g, self, {40, row(0)}, gh::RenderSettings::kMinBrightness, gh::RenderSettings::kMaxBrightness, "SetBrightness");
+    m_brightnessValue = Label(At(g, "Brightness Value", {340, row(0)}, {120, 50}), "", 30, gh::TextAnchor::MiddleLeft, kDim);
+    MakeButton(g, self, "Calibrate brightness", "options.calibrate", {40, row(1)}, {460, 52}, "ShowPage", int(Calibration), 30);
+    RowLabel(g, "Field of view", "options.field_of_view", row(2));
+    m_fov = MakeSlider(g, self, {40, row(2)}, PlayerOptions::kMinFieldOfView, PlayerOptions::kMaxFieldOfView, "SetFieldOfView");
     m_fov->wholeNumbers = true;
-    m_fovValue = Label(At(g, "Field of View Value", {400, -110}, {250, 50}), "", 30, gh::TextAnchor::MiddleLeft, kDim);
-    RowLabel(g, "Invert vertical look", "options.invert_look", -30);
-    m_invert = MakeToggle(g, self, {-150, -30}, "SetInvertLook");
-    RowLabel(g, "Captions for sounds", "options.captions", 50);
-    m_captions = MakeToggle(g, self, {-150, 50}, "SetCaptions");
-    RowLabel(g, "Subtitles", "options.subtitles", 130);
-    m_subtitles = MakeToggle(g, self, {-150, 130}, "SetSubtitles");
-    RowLabel(g, "Shapes on the coloured keys", "options.key_shapes", 210);
-    m_symbols = MakeToggle(g, self, {-150, 210}, "SetColourSymbols");
-    Label(At(g, "Symbols Hint", {270, 210}, {720, 50}), "options.key_shapes_hint", 26, gh::TextAnchor::MiddleLeft, kDim);
-    RowLabel(g, "Language", "options.language", 290);
-    m_language = MakeButton(g, self, "Language Choice", "", {40, 290}, {460, 56}, "NextLanguage", {}, 30);
+    m_fovValue = Label(At(g, "Field of View Value", {400, row(2)}, {250, 50}), "", 30, gh::TextAnchor::MiddleLeft, kDim);
+    RowLabel(g, "Invert vertical look", "options.invert_look", row(3));
+    m_invert = MakeToggle(g, self, {-150, row(3)}, "SetInvertLook");
+    RowLabel(g, "Captions for sounds", "options.captions", row(4));
+    m_captions = MakeToggle(g, self, {-150, row(4)}, "SetCaptions");
+    RowLabel(g, "Subtitles", "options.subtitles", row(5));
+    m_subtitles = MakeToggle(g, self, {-150, row(5)}, "SetSubtitles");
+    RowLabel(g, "Shapes on the coloured keys", "options.key_shapes", row(6));
+    m_symbols = MakeToggle(g, self, {-150, row(6)}, "SetColourSymbols");
+    Label(At(g, "Symbols Hint", {270, row(6)}, {720, 50}), "options.key_shapes_hint", 26, gh::TextAnchor::MiddleLeft, kDim);
+    RowLabel(g, "Language", "options.language", row(7));
+    m_language = MakeButton(g, self, "Language Choice", "", {40, row(7)}, {460, 52}, "NextLanguage", {}, 30);
+    RowLabel(g, "Mouse sensitivity", "options.mouse_sensitivity", row(8));
+    m_mouse = MakeSlider(g, self, {40, row(8)}, PlayerOptions::kMinMouseSensitivity, PlayerOptions::kMaxMouseSensitivity,
+                         "SetMouseSensitivity");
+    m_mouseValue = Label(At(g, "Mouse Sensitivity Value", {340, row(8)}, {120, 50}), "", 30, gh::TextAnchor::MiddleLeft, kDim);
+    RowLabel(g, "Stick sensitivity", "options.stick_sensitivity", row(9));
+    m_stick = MakeSlider(g, self, {40, row(9)}, PlayerOptions::kMinStickSensitivity, PlayerOptions::kMaxStickSensitivity,
+                         "SetStickSensitivity");
+    m_stickValue = Label(At(g, "Stick Sensitivity Value", {340, row(9)}, {120, 50}), "", 30, gh::TextAnchor::MiddleLeft, kDim);
+    RowLabel(g, "Ask before leaving a game", "options.confirm_leave", row(10));
+    m_confirmLeave = MakeToggle(g, self, {-150, row(10)}, "SetConfirmLeave");
+
+    // Display: the window and the caption box.
+    gh::GameObject* display = Make(root, "Display Page", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    m_pages[Display] = display;
+    gh::Transform& d = display->transform();
+    auto drow = [](int i) { return -250.0f + 80.0f * float(i); };
+    RowLabel(d, "Full screen", "options.fullscreen", drow(0));
+    m_fullscreen = MakeToggle(d, self, {-150, drow(0)}, "SetFullscreen");
+    RowLabel(d, "Window size", "options.window_size", drow(1));
+    m_windowSize = MakeButton(d, self, "Window Size Choice", "", {40, drow(1)}, {460, 56}, "NextWindowSize", {}, 30);
+    RowLabel(d, "Vertical sync", "options.vsync", drow(2));
+    m_vSync = MakeToggle(d, self, {-150, drow(2)}, "SetVSync");
+    RowLabel(d, "Frame cap", "options.frame_cap", drow(3));
+    m_frameCap = MakeButton(d, self, "Frame Cap Choice", "", {40, drow(3)}, {460, 56}, "NextFrameCap", {}, 30);
+    RowLabel(d, "Caption size", "options.caption_size", drow(4));
+    m_captionSize = MakeSlider(d, self, {40, drow(4)}, PlayerOptions::kMinCaptionSize, PlayerOptions::kMaxCaptionSize, "SetCaptionSize");
+    m_captionSizeValue = Label(At(d, "Caption Size Value", {340, drow(4)}, {120, 50}), "", 30, gh::TextAnchor::MiddleLeft, kDim);
+    RowLabel(d, "Caption background", "options.caption_background", drow(5));
+    m_captionBack = MakeSlider(d, self, {40, drow(5)}, 0, 1, "SetCaptionBackground");
+    m_captionBackValue = Label(At(d, "Caption Background Value", {340, drow(5)}, {120, 50}), "", 30, gh::TextAnchor::MiddleLeft, kDim);
 
     // Controls: every action with its two keys and its pad button.
     gh::GameObject* controls = Make(root, "Controls Page", {0, 0}, {1, 1}, {0, 0}, {0, 0});
@@ -278,7 +281,12 @@ void OptionsMenu::build()
     // While a binding waits for its control the screen takes no clicks.
     m_waitOverlay = Make(root, "Waiting For Control", {0, 0}, {1, 1}, {0, 0}, {0, 0});
     m_waitOverlay->AddComponent<gh::Image>()->color = {0, 0, 0, 0.55f};
-    m_waitText = Label(Make(m_waitOverlay->transform(), "Waiting Text", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1300, 200}), "", 40,
+    // The prompt sits in a box of its own, as the menus' questions do, framed in the title's red.
+    gh::GameObject* frame = Make(m_waitOverlay->transform(), "Waiting Frame", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1386, 266});
+    frame->AddComponent<gh::Image>()->color = kTabOpen;
+    gh::GameObject* box = Make(frame->transform(), "Waiting Box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1380, 260});
+    box->AddComponent<gh::Image>()->color = kPromptBox;
+    m_waitText = Label(Make(box->transform(), "Waiting Text", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1300, 200}), "", 40,
                        gh::TextAnchor::MiddleCenter);
     m_waitOverlay->SetActive(false);
 
@@ -332,17 +340,22 @@ void OptionsMenu::OnDisable()
 
 void OptionsMenu::ShowPage(int page)
 {
-    if (page < General || page > Sound) page = General;
+    if (page < 0 || page >= kPages) page = General;
     if (m_waiting >= 0) gh::Input::bindings().CancelCapture();
     m_waiting = -1;
     m_page = page;
-    for (int p = 0; p < 4; ++p)
+    for (int p = 0; p < kPages; ++p)
         if (gh::GameObject* go = m_pages[p].get()) go->SetActive(p == page);
+    // The open page's tab is lit in the title's red; the calibration belongs to General.
+    int lit = page == Calibration ? General : page;
+    for (int p = 0; p < kPages; ++p)
+        if (gh::Image* tab = m_tabs[p].get()) tab->color = p == lit ? kTabOpen : kButton;
     refresh();
     // The keys and the pad start on the page's first control.
     gh::Component* first = page == General ? static_cast<gh::Component*>(m_brightness.get())
                          : page == Calibration ? static_cast<gh::Component*>(m_calibrationSlider.get())
                          : page == Sound ? static_cast<gh::Component*>(m_volumes[0].get())
+                         : page == Display ? static_cast<gh::Component*>(m_fullscreen.get())
                          : nullptr;
     if (page == Controls && !m_rows.empty())
         if (gh::Text* t = m_rows[0].slots[0].get())
@@ -367,6 +380,21 @@ void OptionsMenu::refresh()
     if (gh::Toggle* t = m_captions.get()) t->SetIsOnWithoutNotify(o.captions);
     if (gh::Toggle* t = m_subtitles.get()) t->SetIsOnWithoutNotify(o.subtitles);
     if (gh::Toggle* t = m_symbols.get()) t->SetIsOnWithoutNotify(o.colourSymbols);
+    auto percent = [](float v) { return gh::Strings::Format("options.percent", {{"n", gh::Strings::Number(std::lround(v * 100))}}); };
+    float mouse = o.mouseSensitivity > 0 ? o.mouseSensitivity : kSceneMouseSensitivity;
+    if (gh::Slider* s = m_mouse.get()) s->SetValueWithoutNotify(mouse);
+    if (gh::Text* t = m_mouseValue.get()) t->text = percent(mouse / kSceneMouseSensitivity);
+    if (gh::Slider* s = m_stick.get()) s->SetValueWithoutNotify(o.stickSensitivity);
+    if (gh::Text* t = m_stickValue.get()) t->text = percent(o.stickSensitivity);
+    if (gh::Toggle* t = m_confirmLeave.get()) t->SetIsOnWithoutNotify(o.confirmLeave);
+    if (gh::Toggle* t = m_fullscreen.get()) t->SetIsOnWithoutNotify(o.fullscreen);
+    if (gh::Text* t = m_windowSize.get()) t->text = WindowSizeLabel(o);
+    if (gh::Toggle* t = m_vSync.get()) t->SetIsOnWithoutNotify(o.vSync);
+    if (gh::Text* t = m_frameCap.get()) t->text = FrameCapLabel(o.frameCap);
+    if (gh::Slider* s = m_captionSize.get()) s->SetValueWithoutNotify(o.captionSize);
+    if (gh::Text* t = m_captionSizeValue.get()) t->text = percent(o.captionSize);
+    if (gh::Slider* s = m_captionBack.get()) s->SetValueWithoutNotify(o.captionBackground);
+    if (gh::Text* t = m_captionBackValue.get()) t->text = percent(o.captionBackground);
     float grey = CalibrationSymbolValue(o.brightness);
     for (auto& img : m_calibrationSymbol)
         if (gh::Image* i = img.get()) i->color = {grey, grey, grey, 1};
@@ -492,6 +520,88 @@ void OptionsMenu::SetInvertLook(bool on) { setFlag(&PlayerOptions::invertLook, o
 void OptionsMenu::SetCaptions(bool on) { setFlag(&PlayerOptions::captions, on); }
 void OptionsMenu::SetSubtitles(bool on) { setFlag(&PlayerOptions::subtitles, on); }
 void OptionsMenu::SetColourSymbols(bool on) { setFlag(&PlayerOptions::colourSymbols, on); }
+void OptionsMenu::SetConfirmLeave(bool on) { setFlag(&PlayerOptions::confirmLeave, on); }
+void OptionsMenu::SetFullscreen(bool on) { setFlag(&PlayerOptions::fullscreen, on); }
+void OptionsMenu::SetVSync(bool on) { setFlag(&PlayerOptions::vSync, on); }
+
+namespace {
+// A slider's value inside its range, or nothing for a value that is not a number.
+void SetRanged(float PlayerOptions::*field, float v, float lo, float hi)
+{
+    if (!std::isfinite(v)) return;
+    if (PlayerOptions* o = Edit()) o->*field = std::clamp(v, lo, hi);
+}
+} // namespace
+
+void OptionsMenu::SetMouseSensitivity(float s)
+{
+    SetRanged(&PlayerOptions::mouseSensitivity, s, PlayerOptions::kMinMouseSensitivity, PlayerOptions::kMaxMouseSensitivity);
+    changed();
+}
+
+void OptionsMenu::SetStickSensitivity(float s)
+{
+    SetRanged(&PlayerOptions::stickSensitivity, s, PlayerOptions::kMinStickSensitivity, PlayerOptions::kMaxStickSensitivity);
+    changed();
+}
+
+void OptionsMenu::SetCaptionSize(float scale)
+{
+    SetRanged(&PlayerOptions::captionSize, scale, PlayerOptions::kMinCaptionSize, PlayerOptions::kMaxCaptionSize);
+    changed();
+}
+
+void OptionsMenu::SetCaptionBackground(float opacity)
+{
+    SetRanged(&PlayerOptions::captionBackground, opacity, 0, 1);
+    changed();
+}
+
+void OptionsMenu::NextWindowSize()
+{
+    std::vector<gh::Platform::Size> sizes = gh::Platform::WindowSizes();
+    if (sizes.empty()) return;
+    const PlayerOptions& now = OptionsManager::Current();
+    gh::Platform::Size current{now.windowWidth, now.windowHeight};
+    if (current.width <= 0) current = {gh::Screen::width(), gh::Screen::height()};
+    // The first size past the current one, by width and then height.
+    size_t next = 0;
+    while (next < sizes.size() && (sizes[next].width < current.width ||
+                                   (sizes[next].width == current.width && sizes[next].height <= current.height)))
+        ++next;
+    const gh::Platform::Size& pick = sizes[next % sizes.size()];
+    if (PlayerOptions* o = Edit()) {
+        o->windowWidth = pick.width;
+        o->windowHeight = pick.height;
+    }
+    changed();
+}
+
+void OptionsMenu::NextFrameCap()
+{
+    // The caps from the lowest, "no cap" (0) last.
+    std::vector<int> caps;
+    for (int c : PlayerOptions::kFrameCaps)
+        if (c > 0) caps.push_back(c);
+    caps.push_back(0);
+    auto it = std::find(caps.begin(), caps.end(), OptionsManager::Current().frameCap);
+    int pick = it == caps.end() || it + 1 == caps.end() ? caps.front() : *(it + 1);
+    if (PlayerOptions* o = Edit()) o->frameCap = pick;
+    changed();
+}
+
+std::string OptionsMenu::WindowSizeLabel(const PlayerOptions& o)
+{
+    int w = o.windowWidth > 0 ? o.windowWidth : gh::Screen::width();
+    int h = o.windowWidth > 0 ? o.windowHeight : gh::Screen::height();
+    return gh::Strings::Format("options.size", {{"width", std::to_string(w)}, {"height", std::to_string(h)}});
+}
+
+std::string OptionsMenu::FrameCapLabel(int cap)
+{
+    if (cap <= 0) return gh::Strings::Get("options.no_cap");
+    return gh::Strings::Format("options.fps", {{"n", std::to_string(cap)}});
+}
 
 std::string OptionsMenu::LanguageName(const std::string& code)
 {
@@ -520,12 +630,40 @@ void OptionsMenu::RestoreDefaults()
         gh::Input::bindings().RestoreDefaults();
         setStatus(gh::Strings::Get("options.controls_restored"), false);
         if (OptionsManager* m = OptionsManager::Instance()) m->Save();
-    } else {
-        if (OptionsManager* m = OptionsManager::Instance()) {
-            m->options = {};
-            m->Changed();
+    } else if (OptionsManager* m = OptionsManager::Instance()) {
+        // Each page restores its own: the window stays as it is when General is restored, and the rest when Display is.
+        PlayerOptions fresh, kept = m->options;
+        if (m_page == Sound) {
+            kept.masterVolume = fresh.masterVolume;
+            kept.musicVolume = fresh.musicVolume;
+            kept.effectsVolume = fresh.effectsVolume;
+            kept.headphones = fresh.headphones;
+            m->options = kept;
+        } else if (m_page == Display) {
+            kept.fullscreen = fresh.fullscreen;
+            kept.windowWidth = fresh.windowWidth;
+            kept.windowHeight = fresh.windowHeight;
+            kept.vSync = fresh.vSync;
+            kept.frameCap = fresh.frameCap;
+            kept.captionSize = fresh.captionSize;
+            kept.captionBackground = fresh.captionBackground;
+            m->options = kept;
+        } else {
+            fresh.fullscreen = kept.fullscreen;
+            fresh.windowWidth = kept.windowWidth;
+            fresh.windowHeight = kept.windowHeight;
+            fresh.vSync = kept.vSync;
+            fresh.frameCap = kept.frameCap;
+            fresh.captionSize = kept.captionSize;
+            fresh.captionBackground = kept.captionBackground;
+            fresh.masterVolume = kept.masterVolume;
+            fresh.musicVolume = kept.musicVolume;
+            fresh.effectsVolume = kept.effectsVolume;
+            fresh.headphones = kept.headphones;
+            m->options = fresh;
         }
-        setStatus(gh::Strings::Get("options.general_restored"), false);
+        m->Changed();
+        setStatus(gh::Strings::Get(m_page == Display ? "options.display_restored" : "options.general_restored"), false);
     }
     refresh();
 }

@@ -1,8 +1,9 @@
 // The options screen, shared by the pause menu and the main menu: brightness
 // (with its calibration picture), field of view, invert look, captions,
-// subtitles and the colour symbols on one page, the bindings of every action
-// (two keys or mouse buttons and a gamepad button each) on another, the sound's
-// volumes and headphones on a third. Every
+// subtitles, the colour symbols, look sensitivity and the confirmations on one page,
+// the bindings of every action (two keys or mouse buttons and a gamepad button each)
+// on another, the sound's volumes and headphones on a third, the window, sync, frame cap
+// and caption box on a fourth. Every
 // change applies at once and is saved (OptionsManager). The component builds
 // its controls under its own object when it wakes, so a scene only places it.
 #pragma once
@@ -23,7 +24,8 @@ namespace game {
 
 class OptionsMenu : public gh::Component {
 public:
-    enum Page { General = 0, Controls = 1, Calibration = 2, Sound = 3 };
+    enum Page { General = 0, Controls = 1, Calibration = 2, Sound = 3, Display = 4 };
+    static constexpr int kPages = 5;
     // Slots of a binding row, as the binding buttons pass them: action * kSlots + slot.
     static constexpr int kSlots = gh::kKeysPerAction + 1; // the keys, then the pad button
 
@@ -43,6 +45,20 @@ public:
     void SetCaptions(bool on);
     void SetSubtitles(bool on);
     void SetColourSymbols(bool on);
+    // The General page's look and leave settings.
+    void SetMouseSensitivity(float s);
+    void SetStickSensitivity(float s);
+    void SetConfirmLeave(bool on);
+    // The Display page: applied to the window at once.
+    void SetFullscreen(bool on);
+    void NextWindowSize(); // the next size the display offers (wrapping round)
+    void SetVSync(bool on);
+    void NextFrameCap();   // 30, 60, 120, 144, 240, no cap, and round again
+    void SetCaptionSize(float scale);
+    void SetCaptionBackground(float opacity);
+    // What the Display page's buttons read ("1280 × 720", "60 FPS", "None").
+    static std::string WindowSizeLabel(const PlayerOptions& o);
+    static std::string FrameCapLabel(int cap);
     // The next language of the tables (wrapping round), shown at once and kept.
     void NextLanguage();
     // A language's own name for itself ("Русский"), from the list of languages.
@@ -89,6 +105,15 @@ public:
         m("SetMusicVolume", &OptionsMenu::SetMusicVolume);
         m("SetEffectsVolume", &OptionsMenu::SetEffectsVolume);
         m("SetHeadphones", &OptionsMenu::SetHeadphones);
+        m("SetMouseSensitivity", &OptionsMenu::SetMouseSensitivity);
+        m("SetStickSensitivity", &OptionsMenu::SetStickSensitivity);
+        m("SetConfirmLeave", &OptionsMenu::SetConfirmLeave);
+        m("SetFullscreen", &OptionsMenu::SetFullscreen);
+        m("NextWindowSize", &OptionsMenu::NextWindowSize);
+        m("SetVSync", &OptionsMenu::SetVSync);
+        m("NextFrameCap", &OptionsMenu::NextFrameCap);
+        m("SetCaptionSize", &OptionsMenu::SetCaptionSize);
+        m("SetCaptionBackground", &OptionsMenu::SetCaptionBackground);
         m("RestoreDefaults", &OptionsMenu::RestoreDefaults);
         m("Rebind", &OptionsMenu::Rebind);
     }
@@ -114,13 +139,17 @@ private:
     int m_waiting = -1; // the slot waiting for a control, or -1
     uint64_t m_bindingsVersion = 0;
     std::string m_statusText;
-    gh::Ref<gh::GameObject> m_pages[4];
+    gh::Ref<gh::GameObject> m_pages[kPages];
+    gh::Ref<gh::Image> m_tabs[kPages]; // the page buttons; the open page's is lit (none for the calibration)
     gh::Ref<gh::Slider> m_volumes[3];  // master, music, effects
     gh::Ref<gh::Text> m_volumeValues[3];
     gh::Ref<gh::Toggle> m_headphones;
     gh::Ref<gh::Slider> m_brightness, m_calibrationSlider, m_fov;
     gh::Ref<gh::Text> m_fovValue, m_brightnessValue, m_status;
     gh::Ref<gh::Toggle> m_invert, m_captions, m_subtitles, m_symbols;
+    gh::Ref<gh::Slider> m_mouse, m_stick, m_captionSize, m_captionBack;
+    gh::Ref<gh::Text> m_mouseValue, m_stickValue, m_captionSizeValue, m_captionBackValue, m_windowSize, m_frameCap;
+    gh::Ref<gh::Toggle> m_confirmLeave, m_fullscreen, m_vSync;
     gh::Ref<gh::Image> m_calibrationSymbol[2], m_calibrationBright;
     gh::Ref<gh::GameObject> m_waitOverlay;
     gh::Ref<gh::Text> m_waitText;

@@ -2,6 +2,7 @@
 #include "UI_GamePlay.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
@@ -12,8 +13,12 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Strings.h"
+#include "engine/ui/Ui.h"
 #include "game/core/InputManager.h"
 #include "game/core/Interfaces.h"
+#include "game/core/OptionsManager.h"
 #include "game/core/SaveManager.h"
 #include "game/core/SceneLoader.h"
 #include "game/services/MonetizationManager.h"
@@ -34,6 +39,8 @@ void UI_GamePlay::GameDefaults()
     if (menuCanvas) menuCanvas->gameObject().SetActive(false);
     if (optionsMenu) optionsMenu->Close();
     if (quitConfirm) quitConfirm->SetActive(false);
+    if (leaveConfirm) leaveConfirm->SetActive(false);
+    showSensitivity();
 #ifdef __ANDROID__
     if (quitButton) quitButton->SetActive(false);
 #endif
@@ -59,6 +66,10 @@ void UI_GamePlay::Update()
     if (isPaused && optionsMenu && optionsMenu->Back()) return;
     if (isPaused && quitConfirm && quitConfirm->activeSelf()) {
         QuitCancelled();
+        return;
+    }
+    if (isPaused && m_pendingLeave != Leave::None) {
+        LeaveCancelled();
         return;
     }
     PauseGame();
@@ -109,6 +120,9 @@ void UI_GamePlay::SetPaused(bool paused)
     if (!isPaused) {
         if (optionsMenu) optionsMenu->Close();
         QuitCancelled();
+        LeaveCancelled();
+    } else {
+        showSensitivity();
     }
     // Resuming gives back the input as the pause found it: a pause opened over the eye view
     // resumes into the eye view, still without the player's look and walk.
@@ -121,14 +135,53 @@ void UI_GamePlay::SetPaused(bool paused)
     gh::Log::Info(isPaused ? "Game paused" : "Game resumed");
 }
 
+bool UI_GamePlay::askToLeave(Leave way)
+{
+    if (!OptionsManager::Current().confirmLeave || !leaveConfirm) return false;
+    m_pendingLeave = way;
+    bool retry = way == Leave::Retry;
+    if (gh::Text* t = leaveQuestion.get()) t->SetKey(retry ? "pause.retry_question" : "pause.menu_question");
+    if (gh::Text* t = leaveYesLabel.get()) t->SetKey(retry ? "pause.retry_yes" : "pause.menu_yes");
+    leaveConfirm->SetActive(true);
+    // The keys and the pad start on "Keep playing": a second Return does not throw the game away.
+    std::vector<gh::Button*> buttons;
+    leaveConfirm->GetComponentsInChildren<gh::Button>(buttons, true);
+    if (gh::UiSystem* ui = gh::UiSystem::Current(); ui && !buttons.empty()) ui->SetFocus(buttons.back());
+    return true;
+}
+
+void UI_GamePlay::LeaveConfirmed()
+{
+    Leave way = m_pendingLeave;
+    LeaveCancelled();
+    if (way == Leave::Retry) RetryNow();
+    else if (way == Leave::MainMenu) MainMenuNow();
+}
+
+void UI_GamePlay::LeaveCancelled()
+{
+    m_pendingLeave = Leave::None;
+    if (gh::GameObject* c = leaveConfirm.get()) c->SetActive(false);
+}
+
 void UI_GamePlay::MainMenu()
+{
+    if (!askToLeave(Leave::MainMenu)) MainMenuNow();
+}
+
+void UI_GamePlay::Retry()
+{
+    if (!askToLeave(Leave::Retry)) RetryNow();
+}
+
+void UI_GamePlay::MainMenuNow()
 {
     if (MonetizationManager* m = MonetizationManager::Instance()) m->HideBanner();
     ReclaimMemory();
     SceneLoader::LoadAsyncLevel(0, nullptr, nullptr);
 }
 
-void UI_GamePlay::Retry()
+void UI_GamePlay::RetryNow()
 {
     if (MonetizationManager* m = MonetizationManager::Instance()) {
         m->HideBanner();
@@ -140,7 +193,25 @@ void UI_GamePlay::Retry()
 
 void UI_GamePlay::setSensitivity(float sens)
 {
+    if (!std::isfinite(sens)) return;
+    sens = std::clamp(sens, PlayerOptions::kMinMouseSensitivity, PlayerOptions::kMaxMouseSensitivity);
+    // Kept in the player's options: the next game, and the next start, look at this rate.
+    if (OptionsManager* o = OptionsManager::Instance(); o && o->options.mouseSensitivity != sens) {
+        o->options.mouseSensitivity = sens;
+        o->Changed();
+    }
     if (IPlayerControls* p = Seam<IPlayerControls>::Get()) p->SetSensitivity(sens);
+    showSensitivity();
+}
+
+void UI_GamePlay::showSensitivity()
+{
+    // The house's own sensitivity (2) is 100%, as the options screen says it.
+    float s = OptionsManager::Current().mouseSensitivity;
+    if (s <= 0) s = 2;
+    if (gh::Slider* slider = sensitivitySlider.get()) slider->SetValueWithoutNotify(s);
+    if (gh::Text* t = sensitivityValue.get())
+        t->text = gh::Strings::Format("options.percent", {{"n", gh::Strings::Number(std::lround(s / 2 * 100))}});
 }
 
 void UI_GamePlay::setVolume(float volume)

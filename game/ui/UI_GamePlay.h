@@ -9,6 +9,7 @@
 #include "engine/scene/Fields.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "game/core/Interfaces.h"
 #include "game/ui/OptionsMenu.h"
 
@@ -28,6 +29,13 @@ public:
     gh::Ref<gh::GameObject> quitConfirm;     // "Quit the game?" with its two buttons
     gh::Ref<gh::GameObject> quitButton;      // hidden where an app does not quit itself (phones)
     gh::Ref<gh::Slider> volumeSlider;        // the volume slider: shows the mixer's value in force whenever the menu opens
+    // Asks before Retry or Main Menu throws the game away (when the player's options want it):
+    // the panel, its question and its yes button's words, set for the way out asked for.
+    gh::Ref<gh::GameObject> leaveConfirm;
+    gh::Ref<gh::Text> leaveQuestion;
+    gh::Ref<gh::Text> leaveYesLabel;
+    gh::Ref<gh::Slider> sensitivitySlider;  // shows the stored sensitivity when the menu opens
+    gh::Ref<gh::Text> sensitivityValue;     // the slider's value in words ("100%")
 
     void Awake()
     {
@@ -52,6 +60,11 @@ public:
     void Quit();          // asks first
     void QuitConfirmed();
     void QuitCancelled();
+    // The asked-for way out, once the player said yes; or back to the pause menu.
+    void LeaveConfirmed();
+    void LeaveCancelled();
+    enum class Leave { None, Retry, MainMenu };
+    Leave pendingLeave() const { return m_pendingLeave; }
 
     static void Fields(auto& f)
     {
@@ -63,6 +76,11 @@ public:
         f("quitConfirm", &UI_GamePlay::quitConfirm);
         f("quitButton", &UI_GamePlay::quitButton);
         f("volumeSlider", &UI_GamePlay::volumeSlider);
+        f("leaveConfirm", &UI_GamePlay::leaveConfirm);
+        f("leaveQuestion", &UI_GamePlay::leaveQuestion);
+        f("leaveYesLabel", &UI_GamePlay::leaveYesLabel);
+        f("sensitivitySlider", &UI_GamePlay::sensitivitySlider);
+        f("sensitivityValue", &UI_GamePlay::sensitivityValue);
     }
     static void Methods(auto& m)
     {
@@ -77,11 +95,20 @@ public:
         m("Quit", &UI_GamePlay::Quit);
         m("QuitConfirmed", &UI_GamePlay::QuitConfirmed);
         m("QuitCancelled", &UI_GamePlay::QuitCancelled);
+        m("LeaveConfirmed", &UI_GamePlay::LeaveConfirmed);
+        m("LeaveCancelled", &UI_GamePlay::LeaveCancelled);
     }
 
 private:
     void GameDefaults();
     void SetPaused(bool paused);
+    // Asks first when the options want it and the scene has the panel; true when it asked.
+    bool askToLeave(Leave way);
+    void RetryNow();
+    void MainMenuNow();
+    void showSensitivity();
+
+    Leave m_pendingLeave = Leave::None;
 
     bool m_inputDisabledBeforePause = false; // the eye view holds the controller's input too
 

@@ -642,7 +642,7 @@ COLOURED_KEYS = [
 LOOSE_ITEMS = [
     ("box", "Box", BOX_SIZE, "Cube", "Furniture", 2.0, "Drop3",
      [on("floor", 6.0, 2.0, BOX_SIZE), on("floor", 1.0, 1.0, BOX_SIZE), on("floor", 7.5, 6.8, BOX_SIZE)],
-     (0.0, -0.08, 0.2), "An old wooden box. \nThrow it (G) to make a noise."),
+     (0.0, -0.08, 0.2), "An old wooden box. \nThrow it ({Grab}) to make a noise."),
     ("bottle", "Bottle", BOTTLE_SIZE, "Cylinder", "Metal", 0.4, "Drop2",
      [on("kitchen table", 5.0, 12.3, BOTTLE_SIZE), on("kitchen counter", 1.0, 13.5, BOTTLE_SIZE)],
      (0.0, -0.02, 0.0), ""),
@@ -917,7 +917,7 @@ def dispenser():
     """The drink dispenser; each coin puts a drink in its tray."""
     w, h, d = 0.7, 1.8, 0.8
     drink = item("drinkTemplate", "Drink", (0, 0, 0), DRINK_SIZE, "Metal", mesh="Cylinder", mass=0.3, drop="Drop2", local=True,
-                 message="A can of something strong. \nDrink it (F, pointing at nothing) to run for a while.",
+                 message="A can of something strong. \nDrink it ({Interact}, pointing at nothing) to run for a while.",
                  extra=[{"type": "Soda", "drinkClip": "Drinking", "breathClip": "Breathing", "normalSpeedTime": 10}],
                  offset=(0.0, -0.03, 0.0))
     drink["active"] = False
@@ -971,7 +971,7 @@ def puzzles():
     objs.append(dispenser())
     objs += wardrobe_door()
     objs.append(item("hammer", "Hammer", HAMMER_PLACES[0], HAMMER_SIZE, "Metal", mass=0.8, drop="Drop3", candidates=HAMMER_PLACES,
-                     message="A hammer. \nSwing it (left mouse button) at glass.",
+                     message="A hammer. \nSwing it ({Swing}) at glass.",
                      extra=[{"type": "Hammer", "hammerButton": "touchSwing", "swingClip": "Swing", "hitClip": "PanHit"}], offset=(0.0, -0.05, 0.12), rot=(0, 0, 0)))
     return objs
 
@@ -1033,7 +1033,7 @@ def eye_pickup(i, pos, local=False):
             "position": vec(*(pos if local else at(*pos))), "scale": [0.07, 0.07, 0.07],
             "components": [{"type": "MeshFilter", "mesh": "Sphere"}, {"type": "MeshRenderer", "material": "EyeBall"},
                            {"type": "SphereCollider", "radius": 0.9},
-                           {"type": "Interacting", "displayString": K("An eye. \nPress the eye button (E) to see what he sees.")},
+                           {"type": "Interacting", "displayString": K("An eye. \nPress the eye button ({Eye}) to see what he sees.")},
                            {"type": "CollectEye"}],
             "children": [glint("Eye Glow", 3, 1.2, 0.08, 0.05, 6, [0.9, 0.2, 0.15, 0.7], [0.9, 0.2, 0.1, 0])]}
 
@@ -1147,22 +1147,45 @@ def options_screen(handle_menu_key=False):
             "components": [rect((0, 0), (1, 1)), {"type": "OptionsMenu", "handleMenuKey": handle_menu_key}]}
 
 
+def confirm_panel(id_, name, question, yes, yes_method, no_method, question_id=None, yes_label_id=None, question_box=(800, 90), question_size=52):
+    """A question over the pause menu with a yes and a no button (the no button keeps playing)."""
+    q = {"name": name + " Question", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -80), question_box), label(question, question_size)]}
+    if question_id:
+        q["id"] = question_id
+    yes_label = {"name": name + " Yes Label", "components": [rect((0, 0), (1, 1)), label(yes, 38)]}
+    if yes_label_id:
+        yes_label["id"] = yes_label_id
+    return {"id": id_ + "Confirm", "name": name + " Confirmation", "active": False,
+            "components": [rect((0, 0), (1, 1)), {"type": "Image", "color": [0, 0, 0, 0.7]}], "children": [
+                {"name": name + " Box", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (900, 360)),
+                                                       {"type": "Image", "color": [0.08, 0.05, 0.05, 0.98]}], "children": [
+                    q,
+                    {"id": id_ + "Yes", "name": name + " Yes Button", "components": [
+                        rect((0.5, 0.5), (0.5, 0.5), (-200, 80), (340, 84)), {"type": "Image", "color": [0.3, 0.06, 0.05, 0.95]},
+                        {"type": "Button", "onClick": [{"target": "gameplay", "component": "UI_GamePlay", "method": yes_method}]}],
+                     "children": [yes_label]},
+                    {"id": id_ + "No", "name": name + " No Button", "components": [
+                        rect((0.5, 0.5), (0.5, 0.5), (200, 80), (340, 84)), {"type": "Image", "color": [0.12, 0.1, 0.1, 0.95]},
+                        {"type": "Button", "onClick": [{"target": "gameplay", "component": "UI_GamePlay", "method": no_method}]}],
+                     "children": [{"name": name + " No Label", "components": [rect((0, 0), (1, 1)), label("Keep playing", 38)]}]}]}]}
+
+
+# The options screen's look (game/ui/OptionsMenu.cpp), shared by the pause menu's own controls:
+# a dark well, the title's dried-blood red as the fill and the tick, the text's ink as the handle.
+OPTIONS_SLIDER = {"backgroundColor": [0.2, 0.16, 0.14, 0.95], "fillColor": [0.55, 0.08, 0.06, 1], "handleColor": [0.9, 0.86, 0.8, 1]}
+OPTIONS_TOGGLE = {"boxColor": [0.2, 0.16, 0.14, 0.95], "checkColor": [0.75, 0.1, 0.08, 1]}
+OPTIONS_DIM = (0.62, 0.58, 0.54, 1)
+
+
 def quit_confirm():
     """Asks before the pause menu's Quit leaves the game."""
-    return {"id": "quitConfirm", "name": "Quit Confirmation", "active": False,
-            "components": [rect((0, 0), (1, 1)), {"type": "Image", "color": [0, 0, 0, 0.7]}], "children": [
-                {"name": "Quit Box", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (900, 360)),
-                                                    {"type": "Image", "color": [0.08, 0.05, 0.05, 0.98]}], "children": [
-                    {"name": "Quit Question", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, -80), (800, 90)),
-                                                             label("Quit the game?", 52)]},
-                    {"id": "quitYes", "name": "Quit Yes Button", "components": [
-                        rect((0.5, 0.5), (0.5, 0.5), (-200, 80), (340, 84)), {"type": "Image", "color": [0.3, 0.06, 0.05, 0.95]},
-                        {"type": "Button", "onClick": [{"target": "gameplay", "component": "UI_GamePlay", "method": "QuitConfirmed"}]}],
-                     "children": [{"name": "Quit Yes Label", "components": [rect((0, 0), (1, 1)), label("Quit", 38)]}]},
-                    {"id": "quitNo", "name": "Quit No Button", "components": [
-                        rect((0.5, 0.5), (0.5, 0.5), (200, 80), (340, 84)), {"type": "Image", "color": [0.12, 0.1, 0.1, 0.95]},
-                        {"type": "Button", "onClick": [{"target": "gameplay", "component": "UI_GamePlay", "method": "QuitCancelled"}]}],
-                     "children": [{"name": "Quit No Label", "components": [rect((0, 0), (1, 1)), label("Keep playing", 38)]}]}]}]}
+    return confirm_panel("quit", "Quit", "Quit the game?", "Quit", "QuitConfirmed", "QuitCancelled")
+
+
+def leave_confirm():
+    """Asks before Retry or Main Menu throws the game away; UI_GamePlay words it for the one asked for."""
+    return confirm_panel("leave", "Leave", "Start this game over from the beginning?", "Start over", "LeaveConfirmed",
+                         "LeaveCancelled", question_id="leaveQuestion", yes_label_id="leaveYesLabel", question_box=(820, 130), question_size=46)
 
 
 def captions():
@@ -1188,19 +1211,22 @@ def game_ui():
         {"name": "Sensitivity Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-330, 200), (300, 60)), label("Sensitivity", 32, align="MiddleRight")]},
         {"id": "sensitivity", "name": "Sensitivity Slider", "components": [
             rect((0.5, 0.5), (0.5, 0.5), (60, 200), (420, 40)),
-            {"type": "Slider", "minValue": 0.5, "maxValue": 6, "value": 2,
+            {"type": "Slider", "minValue": 0.5, "maxValue": 6, "value": 2, **OPTIONS_SLIDER,
              "onValueChanged": [{"target": "gameplay", "component": "UI_GamePlay", "method": "setSensitivity"}]}]},
+        {"id": "sensitivityValue", "name": "Sensitivity Value", "components": [
+            rect((0.5, 0.5), (0.5, 0.5), (350, 200), (140, 50)), label("100%", 30, OPTIONS_DIM, "MiddleLeft")]},
         {"name": "Volume Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-330, 280), (300, 60)), label("Volume", 32, align="MiddleRight")]},
         {"id": "volume", "name": "Volume Slider", "components": [
             rect((0.5, 0.5), (0.5, 0.5), (60, 280), (420, 40)),
-            {"type": "Slider", "minValue": -40, "maxValue": 0, "value": 0,
+            {"type": "Slider", "minValue": -40, "maxValue": 0, "value": 0, **OPTIONS_SLIDER,
              "onValueChanged": [{"target": "gameplay", "component": "UI_GamePlay", "method": "setVolume"}]}]},
         {"name": "Music Label", "components": [rect((0.5, 0.5), (0.5, 0.5), (-330, 360), (300, 60)), label("Music", 32, align="MiddleRight")]},
         {"id": "music", "name": "Music Toggle", "components": [
             rect((0.5, 0.5), (0.5, 0.5), (-130, 360), (56, 56)),
-            {"type": "Toggle", "isOn": True,
+            {"type": "Toggle", "isOn": True, **OPTIONS_TOGGLE,
              "onValueChanged": [{"target": "gameplay", "component": "UI_GamePlay", "method": "BG_Music"}]}]},
         quit_confirm(),
+        leave_confirm(),
         options_screen()]}
     touch_buttons = [("Use", "F", (-130, 330)), ("Throw", "G", (-130, 200)), ("Eye", "E", (-260, 330)),
                      ("Reload", "R", (-260, 200)), ("Shoot", "Mouse0", (-130, 460)), ("Swing", "Mouse0", (-130, 460)),
@@ -1269,7 +1295,9 @@ def game_scene(fpc, test_mode=False):
     objs.append({"id": "gameplay", "name": "Gameplay", "components": [
         {"type": "AudioSource", "playOnAwake": False, "outputAudioMixerGroup": "Interface"},
         {"type": "UI_GamePlay", "menuCanvas": "pauseMenu", "androidControls": "touch", "optionsMenu": "optionsMenu",
-         "quitConfirm": "quitConfirm", "quitButton": "quitButton", "volumeSlider": "volume"}]})
+         "quitConfirm": "quitConfirm", "quitButton": "quitButton", "volumeSlider": "volume", "leaveConfirm": "leaveConfirm",
+         "leaveQuestion": "leaveQuestion", "leaveYesLabel": "leaveYesLabel", "sensitivitySlider": "sensitivity",
+         "sensitivityValue": "sensitivityValue"}]})
     # The player's dread and the music around it; and the house settling all about.
     objs.append({"id": "dread", "name": "Dread", "components": [
         {"type": "StressLayers", "heartbeatClip": "Heartbeat", "breathingClip": "Breathing"}]})
@@ -1314,9 +1342,10 @@ def panel(id_, name, anchor_min, anchor_max, children, active=False, alpha=1.0, 
         {"type": "Image", "color": list(color)}], "children": children}
 
 
+# One name list per line, short enough that no line wraps in any language (a test measures them).
 CREDITS = ("GRIMHOLD\n\nDesign, code and sound\nThe Grimhold team\n\n"
-           "Built with SDL, OpenGL, Bullet, Recast & Detour, Dear ImGui,\n"
-           "OpenAL Soft, pugixml, nlohmann-json, libcurl and tinygltf\n\nThank you for playing.")
+           "Built with\nSDL, OpenGL, Bullet, Recast & Detour,\nDear ImGui, OpenAL Soft, pugixml,\n"
+           "nlohmann-json, libcurl and tinygltf\n\nThank you for playing.")
 
 
 def menu_set():
@@ -1360,9 +1389,10 @@ def menu_scene():
              "onValueChanged": [{"target": "settings", "component": "Settings", "method": "SetDifficulty"}]}]},
         {"id": "difficultyMessage", "name": "Difficulty Message", "components": [
             rect((0, 0), (0, 0), (380, 340), (640, 230)), label("", 28, (0.8, 0.74, 0.66, 1), "UpperLeft")]},
-        {"name": "Quality Label", "components": [rect((0, 0), (0, 0), (150, 490), (240, 50)), label("Quality", 30, MENU_TEXT, "MiddleRight")]},
+        # Below where the open difficulty list reaches (five rows of 56 under the list at 170: 478).
+        {"name": "Quality Label", "components": [rect((0, 0), (0, 0), (150, 525), (240, 50)), label("Quality", 30, MENU_TEXT, "MiddleRight")]},
         {"id": "quality", "name": "Quality List", "components": [
-            rect((0, 0), (0, 0), (460, 490), (340, 56)),
+            rect((0, 0), (0, 0), (460, 525), (340, 56)),
             {"type": "Dropdown", "color": list(MENU_BUTTON), "textColor": list(MENU_TEXT), "highlightColor": [0.4, 0.1, 0.08, 1],
              "onValueChanged": [{"target": "settings", "component": "Settings", "method": "SetQuality"}]}]},
         menu_button("startButton", "Start", (0, -150), "PlayGame", anchor=(0.5, 1)),

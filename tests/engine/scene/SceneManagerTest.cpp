@@ -54,6 +54,10 @@ TEST(SceneManager, AnAsyncLoadReadsTo90PercentAndWaitsForActivation)
     EXPECT_NE(w.Find("Keeper"), nullptr);
     EXPECT_EQ(gh::SceneManager::GetActiveScene()->buildIndex, 1);
     EXPECT_EQ(gh::SceneManager::GetActiveScene()->name, "Game");
+    // Each stage was measured as it ran.
+    EXPECT_GT(op->readSeconds, 0);
+    EXPECT_GT(op->parseSeconds, 0);
+    EXPECT_GT(op->buildSeconds, 0);
 }
 
 TEST(SceneManager, ABrokenSceneKeepsTheOldOneAndReportsTheError)

@@ -1,7 +1,14 @@
 // The player's options: stored under a key of their own, applied, and robust to damaged text.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/input/Gamepad.h"
 #include "engine/input/InputBindings.h"
+#include "engine/input/Screen.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "game/core/OptionsManager.h"
 #include "game/core/SaveManager.h"
@@ -19,6 +26,11 @@ struct Options : ::testing::Test {
     {
         gh::Input::bindings().RestoreDefaults();
         gh::RenderSettings::Get().brightness = 1;
+        gh::Platform::SetFullscreen(false);
+        gh::Platform::SetHeadlessScreenSize(1280, 720);
+        gh::Gamepad::lookSpeed = 8;
+        gh::QualitySettings::vSyncCount = 1;
+        gh::Application::targetFrameRate = -1;
     }
 };
 } // namespace
@@ -63,6 +75,13 @@ TEST_F(Options, AGarbageValueFallsBackToItsDefaultAndTheRestAreKept)
         {R"({"brightness": 1.5, "fieldOfView": 20, "subtitles": 1})", {.brightness = 1.5f}},
         {R"({"fieldOfView": -5, "colourSymbols": false})", {.colourSymbols = false}},
         {R"({"brightness": 0.7, "bindings": {"Interact": {"keys": ["Nope"]}}, "invertLook": "yes"})", {.brightness = 0.7f}},
+        // The display, the caption box and the look: each bad value alone falls back.
+        {R"({"frameCap": 57, "vSync": true})", {.vSync = true}},
+        {R"({"frameCap": 60.5, "windowWidth": 100, "windowHeight": 50, "confirmLeave": false})", {.confirmLeave = false}},
+        {R"({"windowWidth": 1600, "captionSize": 9, "stickSensitivity": 2})", {.stickSensitivity = 2}},
+        {R"({"mouseSensitivity": 0.1, "stickSensitivity": "fast", "captionBackground": 0.3})", {.captionBackground = 0.3f}},
+        {R"({"vSync": 1, "captionBackground": -1, "mouseSensitivity": 4, "windowWidth": 1600, "windowHeight": 99999})",
+         {.mouseSensitivity = 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -93,4 +112,60 @@ TEST_F(Options, UnreadableTextIsKeptAsideAndReplaced)
         EXPECT_EQ(w.engine().prefs().GetString(std::string(OptionsManager::kKey) + ".damaged"), text);
         EXPECT_EQ(w.log().countContaining("cannot be read"), 1);
     }
+}
+
+TEST_F(Options, EachDisplayAndLookOptionIsAppliedAtOnceAndAgainAfterARestart)
+{
+    struct Row {
+        const char* name;
+        std::function<void(PlayerOptions&)> change;
+        std::function<void()> expectApplied;
+    };
+    const Row rows[] = {
+        {"vertical sync", [](PlayerOptions& o) { o.vSync = true; }, [] { EXPECT_EQ(gh::QualitySettings::vSyncCount, 1); }},
+        {"a frame cap", [](PlayerOptions& o) { o.frameCap = 144; }, [] { EXPECT_EQ(gh::Application::targetFrameRate, 144); }},
+        {"no frame cap", [](PlayerOptions& o) { o.frameCap = 0; }, [] { EXPECT_LE(gh::Application::targetFrameRate, 0); }},
+        {"full screen", [](PlayerOptions& o) { o.fullscreen = true; }, [] { EXPECT_TRUE(gh::Platform::fullscreen()); }},
+        {"a window size", [](PlayerOptions& o) { o.windowWidth = 1600, o.windowHeight = 900; },
+         [] {
+             EXPECT_EQ(gh::Screen::width(), 1600);
+             EXPECT_EQ(gh::Screen::height(), 900);
+         }},
+        {"the stick's sensitivity", [](PlayerOptions& o) { o.stickSensitivity = 2; }, [] { EXPECT_FLOAT_EQ(gh::Gamepad::lookSpeed, 16); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string stored;
+        {
+            TestWorld w;
+            ASSERT_TRUE(w.LoadSceneText(kScene).ok());
+            // A new player's pacing is the game's own: 60 frames a second, no sync, in a window.
+            EXPECT_EQ(gh::QualitySettings::vSyncCount, 0);
+            EXPECT_EQ(gh::Application::targetFrameRate, 60);
+            EXPECT_FALSE(gh::Platform::fullscreen());
+            OptionsManager* m = OptionsManager::Instance();
+            row.change(m->options);
+            m->Changed();
+            row.expectApplied();
+            stored = w.engine().prefs().GetString(OptionsManager::kKey);
+        }
+        TearDown();
+        TestWorld w;
+        w.engine().prefs().SetString(OptionsManager::kKey, stored);
+        ASSERT_TRUE(w.LoadSceneText(kScene).ok());
+        row.expectApplied();
+        EXPECT_EQ(w.log().countContaining("Stored options:"), 0);
+        TearDown();
+    }
+}
+
+TEST_F(Options, TheMenusFramePacingGivesWayToThePlayersOwn)
+{
+    TestWorld w;
+    w.engine().prefs().SetString(OptionsManager::kKey, R"({"vSync": true, "frameCap": 120})");
+    ASSERT_TRUE(w.LoadSceneText(R"({"objects":[{"name": "Services", "components": [{"type": "SaveManager"}, {"type": "OptionsManager"}]},
+        {"name": "Settings", "components": [{"type": "Settings", "applyDifficulty": false}]}]})").ok());
+    w.StepFrames(2);
+    EXPECT_EQ(gh::QualitySettings::vSyncCount, 1);
+    EXPECT_EQ(gh::Application::targetFrameRate, 120);
 }

@@ -19,6 +19,7 @@
 #include "engine/ui/Ui.h"
 #include "game/core/OptionsManager.h"
 #include "game/props/SimpleDoorTrigger.h"
+#include "game/ui/ControlHints.h"
 #include "game/ui/OptionsMenu.h"
 #include "support/HouseWorld.h"
 #include "support/TestWorld.h"
@@ -209,7 +210,9 @@ TEST_F(Fits, EveryTextOfTheGameScreenMessagesHintsAndCaptionsFitsInEveryLanguage
             for (const char* k : {"item.box", "item.hall_key", "item.key_red", "item.key_green", "item.key_blue", "item.key_white",
                                   "item.handle", "item.rod", "item.soda", "item.coin", "item.hammer", "item.pistol", "item.bullet",
                                   "item.eye", "msg.enemy_wakes", "msg.escaped"})
-                Check(*message, gh::Strings::Get(k), screen, k);
+                // With the control each device names in it (a key's name, a pad's button, a touch label).
+                for (gh::InputDevice device : {gh::InputDevice::KeyboardMouse, gh::InputDevice::Gamepad, gh::InputDevice::Touch})
+                    Check(*message, game::ControlHints::Text(k, device), screen, k);
             Check(*message, gh::Strings::Format("msg.password", {{"code", "8888"}}), screen, "msg.password");
             gh::Text* captions = Label("Caption Text");
             std::string where = Longest({"caption.where.right", "caption.where.left", "caption.where.behind", "caption.where.above"});
@@ -218,13 +221,44 @@ TEST_F(Fits, EveryTextOfTheGameScreenMessagesHintsAndCaptionsFitsInEveryLanguage
             // The door's hint is drawn as wide as its words, centred at the bottom: it stays on the screen.
             gh::Screen::SetSize(screen.width, screen.height);
             gh::GUIStyle style = hint->InteractTextStyle;
-            gh::Vec2 size = gh::GUI::CalcSize(gh::Strings::Get("hint.interact"), style);
-            ++checked;
-            if (size.x > float(screen.width))
-                failures.push_back(l.code + " the door's hint is wider than the screen");
+            for (gh::InputDevice device : {gh::InputDevice::KeyboardMouse, gh::InputDevice::Gamepad, gh::InputDevice::Touch}) {
+                gh::Vec2 size = gh::GUI::CalcSize(game::ControlHints::Text("hint.interact", device), style);
+                ++checked;
+                if (size.x > float(screen.width))
+                    failures.push_back(l.code + " the door's hint is wider than the screen");
+            }
         }
     }
     EXPECT_GT(checked, 9 * 2 * 40);
+}
+
+TEST_F(Fits, NoLineOfTheCreditsWrapsInAnyLanguage)
+{
+    ASSERT_TRUE(w.LoadSceneFile(grimhold::DefaultAssetsDir() + "/scenes/Menu.json").ok());
+    w.Step();
+    gh::Text* credits = Label("Credits Text");
+    ASSERT_NE(credits, nullptr);
+    for (const gh::LanguageInfo& l : gh::Strings::Languages()) {
+        SetLanguage(l.code);
+        credits->Localize();
+        for (const ScreenSize& screen : kScreens) {
+            float scale = 1;
+            gh::Rect r = LaidOut(credits->gameObject(), float(screen.width), float(screen.height), scale);
+            gh::GUIStyle style;
+            style.fontSize = int(credits->FittedSize(r, scale));
+            // Each line of the table is one line on the screen: a name list never breaks in the middle.
+            std::string text = credits->text;
+            for (size_t at = 0; at <= text.size();) {
+                size_t end = std::min(text.find('\n', at), text.size());
+                std::string line = text.substr(at, end - at);
+                at = end + 1;
+                ++checked;
+                if (!line.empty() && gh::GUI::CalcSize(line, style).x > r.width)
+                    failures.push_back(gh::Str(l.code, " ", screen.width, "x", screen.height, " credits line \"", line, "\" wraps"));
+            }
+        }
+    }
+    EXPECT_GT(checked, 9 * 2 * 8);
 }
 
 TEST(Languages, ASwitchAtRunTimeRedrawsTheMenusAndIsKeptAcrossRestarts)
