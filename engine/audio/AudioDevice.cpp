@@ -3,11 +3,12 @@
 
 #include <future>
 
-// OpenAL Soft's extensions; the browser's OpenAL (on Web Audio) has no loopback device.
+// OpenAL Soft's extensions (the loopback device, EFX filters, HRTF); the browser's OpenAL (on
+// Web Audio) has none of them: there sounds through walls are only quieter, and HRTF is off.
 #if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
 #include <AL/efx.h>
-#define GH_AL_LOOPBACK 1
+#define GH_AL_SOFT_EXTENSIONS 1
 #endif
 
 #include "engine/core/Log.h"
@@ -27,16 +28,21 @@ bool AudioDevice::makeContext(const ALCint* attrs)
 
 void AudioDevice::loadExtensions()
 {
+#ifdef GH_AL_SOFT_EXTENSIONS
     if (!alcIsExtensionPresent(m_device, "ALC_EXT_EFX")) return;
     m_genFilters = reinterpret_cast<LPALGENFILTERS>(alGetProcAddress("alGenFilters"));
     m_deleteFilters = reinterpret_cast<LPALDELETEFILTERS>(alGetProcAddress("alDeleteFilters"));
     m_filteri = reinterpret_cast<LPALFILTERI>(alGetProcAddress("alFilteri"));
     m_filterf = reinterpret_cast<LPALFILTERF>(alGetProcAddress("alFilterf"));
     if (!m_genFilters || !m_deleteFilters || !m_filteri || !m_filterf) m_genFilters = nullptr;
+#endif
 }
 
 bool AudioDevice::SetHrtf(bool on)
 {
+#ifndef GH_AL_SOFT_EXTENSIONS
+    return !on;
+#else
     if (!alcIsExtensionPresent(m_device, "ALC_SOFT_HRTF")) return false;
     auto reset = reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(m_device, "alcResetDeviceSOFT"));
     if (!reset) return false;
@@ -48,14 +54,19 @@ bool AudioDevice::SetHrtf(bool on)
     attrs.pop_back();
     m_attrs = attrs;
     return hrtf() == on;
+#endif
 }
 
 bool AudioDevice::hrtf() const
 {
+#ifndef GH_AL_SOFT_EXTENSIONS
+    return false;
+#else
     if (!alcIsExtensionPresent(m_device, "ALC_SOFT_HRTF")) return false;
     ALCint on = 0;
     alcGetIntegerv(m_device, ALC_HRTF_SOFT, 1, &on);
     return on == ALC_TRUE;
+#endif
 }
 
 namespace {
@@ -91,7 +102,7 @@ std::shared_ptr<AudioDevice> AudioDevice::OpenDefaultNow()
 
 std::shared_ptr<AudioDevice> AudioDevice::OpenLoopback(int frequency, int channels)
 {
-#ifndef GH_AL_LOOPBACK
+#ifndef GH_AL_SOFT_EXTENSIONS
     (void)frequency;
     (void)channels;
     return nullptr;
@@ -164,11 +175,13 @@ AlSource::AlSource(std::shared_ptr<AudioDevice> device) : m_device(std::move(dev
 {
     alGenSources(1, &m_id);
     if (alGetError() != AL_NO_ERROR) m_id = 0;
+#ifdef GH_AL_SOFT_EXTENSIONS
     if (m_id && m_device && m_device->filters()) {
         m_device->m_genFilters(1, &m_filter);
         if (alGetError() != AL_NO_ERROR) m_filter = 0;
         else m_device->m_filteri(m_filter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
     }
+#endif
 }
 
 void AlSource::SetLowpass(float gain, float gainHf)
@@ -176,9 +189,11 @@ void AlSource::SetLowpass(float gain, float gainHf)
     if (!m_filter || (gain == m_lowpass[0] && gainHf == m_lowpass[1])) return;
     m_lowpass[0] = gain;
     m_lowpass[1] = gainHf;
+#ifdef GH_AL_SOFT_EXTENSIONS
     m_device->m_filterf(m_filter, AL_LOWPASS_GAIN, gain);
     m_device->m_filterf(m_filter, AL_LOWPASS_GAINHF, gainHf);
     alSourcei(m_id, AL_DIRECT_FILTER, ALint(m_filter)); // a filter's values are copied when it is set
+#endif
 }
 
 AlSource::~AlSource() { release(); }
@@ -210,7 +225,9 @@ void AlSource::release()
     if (m_id) {
         alSourceStop(m_id);
         alSourcei(m_id, AL_BUFFER, 0);
-        alSourcei(m_id, AL_DIRECT_FILTER, AL_FILTER_NULL);
+#ifdef GH_AL_SOFT_EXTENSIONS
+        if (m_filter) alSourcei(m_id, AL_DIRECT_FILTER, AL_FILTER_NULL);
+#endif
         alDeleteSources(1, &m_id);
     }
     if (m_filter && m_device) m_device->m_deleteFilters(1, &m_filter);

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include <AL/alext.h>
+#if __has_include(<AL/alext.h>)
+#include <AL/alext.h> // AL_SOURCE_RADIUS: OpenAL Soft's, not the browser's
+#endif
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
@@ -92,8 +94,10 @@ void AudioSource::startVoice(Voice& v)
             alSourcei(v.al.id(), AL_SOURCE_RELATIVE, AL_TRUE);
             alSourcei(v.al.id(), AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
             // A soft panning law: the sound covers an arc instead of a point (AL_EXT_SOURCE_RADIUS).
+#ifdef AL_SOURCE_RADIUS
             float radius = s->hrtf() ? kHrtfSpreadRadius : kSpreadRadius;
             alSourcef(v.al.id(), AL_SOURCE_RADIUS, spatialBlend > 0 ? radius : 0.0f);
+#endif
             alGetError(); // without the extension the radius is just not there
             alSourcef(v.al.id(), AL_GAIN, 0); // the next audio update sets the real gain and starts it
         }
