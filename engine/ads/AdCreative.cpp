@@ -12,6 +12,7 @@
 
 #include "engine/net/BoundedJson.h"
 #include "engine/net/Http.h"
+#include "engine/platform/PlatformBridge.h"
 #include "engine/render/Texture.h"
 
 namespace gh::ads {
@@ -71,7 +72,7 @@ Result<AdCreative> LoadCreative(const CreativeRequest& r, const std::atomic<bool
     }
     if (r.server.empty()) return Fail::Fail("no ad server set");
     std::string base = r.server.back() == '/' ? r.server : r.server + "/";
-    std::string url = net::ResolveUrl(base, r.network + "/" + r.kind + ".json?unit=" + net::EscapeUrlPart(r.unitId));
+    std::string url = net::ResolveUrl(base, r.network + "/" + r.kind + ".json?unit=" + UrlEncode(r.unitId));
     if (url.empty()) return Fail::Fail("the ad server address " + r.server + " is not a URL");
 
     net::HttpRequest req;

@@ -115,15 +115,6 @@ std::string ResolveUrl(const std::string& base, const std::string& ref)
     return out;
 }
 
-std::string EscapeUrlPart(const std::string& s)
-{
-    const CurlApi* curl = Curl();
-    char* e = curl ? curl->easy_escape(nullptr, s.c_str(), int(s.size())) : nullptr;
-    std::string out = e ? e : "";
-    if (e) curl->free(e);
-    return out;
-}
-
 HttpResponse HttpGet(const HttpRequest& request, const std::atomic<bool>* cancel)
 {
     HttpResponse out;

@@ -33,8 +33,6 @@ std::string CheckUrl(const std::string& url);
 
 // A link relative to `base` made absolute; empty when either is not a URL.
 std::string ResolveUrl(const std::string& base, const std::string& ref);
-// `s` percent-encoded for a query value or path part (all but A-Z a-z 0-9 - . _ ~).
-std::string EscapeUrlPart(const std::string& s);
 
 // Fetches the URL. `cancel`, when given and set, ends the transfer early with an error.
 HttpResponse HttpGet(const HttpRequest& request, const std::atomic<bool>* cancel = nullptr);

@@ -105,22 +105,6 @@ std::string ResolveUrl(const std::string& base, const std::string& ref)
     return Take(gh_url_resolve(base.c_str(), ref.c_str()));
 }
 
-std::string EscapeUrlPart(const std::string& s)
-{
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 HttpResponse HttpGet(const HttpRequest& request, const std::atomic<bool>* cancel)
 {
     HttpResponse out;

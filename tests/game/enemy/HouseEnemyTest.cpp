@@ -10,6 +10,7 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/Physics.h"
 #include "game/player/PlayerManager.h"
+#include "support/Records.h"
 
 using namespace grimhold::test;
 using game::Enemy;
@@ -18,23 +19,6 @@ namespace {
 // The house's own (0, 0, 0) in the world: the enemy's home, (-40, -10.2, 31), is (18.5, 0, 12.5) in it.
 constexpr gh::Vec3 kHouse{-58.5f, -10.2f, 18.5f};
 gh::Vec3 H(float x, float y, float z) { return kHouse + gh::Vec3{x, y, z}; }
-
-// The stored settings of a difficulty level, as the menu writes them.
-std::string Difficulty(int level)
-{
-    struct Row {
-        bool cameras, hear, walkSound;
-        float speed, dark;
-    };
-    const Row rows[] = {{false, false, true, 1, 13}, {false, false, true, 0.5f, 13}, {false, true, true, 0.7f, 11},
-                        {true, true, true, 1.1f, 9}, {true, true, false, 1.5f, 7}};
-    const Row& r = rows[level];
-    auto b = [](bool v) { return v ? "true" : "false"; };
-    return gh::Str("<PlayerData><difficultyIndex>", level, "</difficultyIndex><disableEnemy>false</disableEnemy>",
-                   "<cameraWillWork>", b(r.cameras), "</cameraWillWork><enemyCanHear>", b(r.hear),
-                   "</enemyCanHear><enemyWalkSound>", b(r.walkSound), "</enemyWalkSound><enemySpeedModifier>", r.speed,
-                   "</enemySpeedModifier><sceneDarkness>", r.dark, "</sceneDarkness></PlayerData>");
-}
 
 struct House : ::testing::Test {
     TestWorld w;

@@ -12,6 +12,7 @@
 #include "game/core/Stealth.h"
 #include "game/player/FirstPersonController.h"
 #include "game/player/PlayerManager.h"
+#include "support/Records.h"
 #include "game/props/Door.h"
 
 using namespace grimhold::test;
@@ -20,23 +21,6 @@ using game::Enemy;
 namespace {
 constexpr gh::Vec3 kHouse{-58.5f, -10.2f, 18.5f};
 gh::Vec3 H(float x, float y, float z) { return kHouse + gh::Vec3{x, y, z}; }
-
-// The stored settings of a difficulty level, as the menu writes them.
-std::string Difficulty(int level)
-{
-    struct Row {
-        bool cameras, hear, walkSound;
-        float speed, dark;
-    };
-    const Row rows[] = {{false, false, true, 1, 13}, {false, false, true, 0.5f, 13}, {false, true, true, 0.7f, 11},
-                        {true, true, true, 1.1f, 9}, {true, true, false, 1.5f, 7}};
-    const Row& r = rows[level];
-    auto b = [](bool v) { return v ? "true" : "false"; };
-    return gh::Str("<PlayerData><difficultyIndex>", level, "</difficultyIndex><disableEnemy>false</disableEnemy>",
-                   "<cameraWillWork>", b(r.cameras), "</cameraWillWork><enemyCanHear>", b(r.hear),
-                   "</enemyCanHear><enemyWalkSound>", b(r.walkSound), "</enemyWalkSound><enemySpeedModifier>", r.speed,
-                   "</enemySpeedModifier><sceneDarkness>", r.dark, "</sceneDarkness></PlayerData>");
-}
 
 // The run as the enemy made it before searching, hearing and turning were his (difficulty 3), in
 // today's house: recorded with the code from before them, on the same house without its hiding places.
