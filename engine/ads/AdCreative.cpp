@@ -3,14 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 #include <stb_image.h>
 
-#include "engine/net/BoundedJson.h"
+#include "engine/core/Json.h"
 #include "engine/net/Http.h"
 #include "engine/platform/PlatformBridge.h"
 #include "engine/render/Texture.h"
@@ -58,13 +55,9 @@ Result<AdCreative> LoadCreative(const CreativeRequest& r, const std::atomic<bool
     AdCreative c;
     if (r.testMode) {
         if (r.testImagePath.empty()) return Fail::Fail("no test picture for " + r.network + " " + r.kind);
-        std::error_code ec;
-        auto size = std::filesystem::file_size(r.testImagePath, ec);
-        if (ec || size > r.maxImageBytes) return Fail::Fail("test picture " + r.testImagePath + " is missing or too large");
-        std::ifstream in(r.testImagePath, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        auto image = DecodeImage(ss.str(), r.maxImageSide, r.testImagePath);
+        auto bytes = ReadTextFile(r.testImagePath, r.maxImageBytes);
+        if (!bytes) return Fail::Fail("test picture " + bytes.error());
+        auto image = DecodeImage(bytes.value(), r.maxImageSide, r.testImagePath);
         if (!image) return Fail::Fail(image.error());
         c.image = image.value();
         c.durationSeconds = 5;
@@ -85,8 +78,9 @@ Result<AdCreative> LoadCreative(const CreativeRequest& r, const std::atomic<bool
     if (!res.ok) return Fail::Fail(url + ": " + res.error);
     if (res.status == 204) return Fail::Fail(url + ": no ad to show");
 
-    nlohmann::json j = net::ParseBoundedJson(res.body, 4);
-    if (!j.is_object()) return Fail::Fail(url + ": the answer is not a JSON object");
+    auto parsed = ParseJson(res.body, url, 4); // an ad's answer is one flat object
+    if (!parsed || !parsed.value().is_object()) return Fail::Fail(url + ": the answer is not a JSON object");
+    const nlohmann::json& j = parsed.value();
     auto image = j.find("image");
     if (image == j.end() || !image->is_string() || image->get<std::string>().empty())
         return Fail::Fail(url + ": the answer names no \"image\"");

@@ -3,15 +3,12 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Files.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
-#include "engine/net/BoundedJson.h"
 #include "engine/net/Http.h"
 #include "engine/net/Worker.h"
 #include "engine/scene/ProjectSettings.h"
@@ -28,7 +25,12 @@ double NowSeconds()
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-nlohmann::json ParseBounded(const std::string& text) { return ParseBoundedJson(text, kMaxDepth); }
+// The remote values and their cache: one record of strings, never deep; deeper is refused whole.
+nlohmann::json ParseBounded(const std::string& text, const std::string& source)
+{
+    auto parsed = ParseJson(text, source, kMaxDepth);
+    return parsed ? std::move(parsed.value()) : nlohmann::json(nlohmann::json::value_t::discarded);
+}
 
 } // namespace
 
@@ -78,7 +80,7 @@ bool ReadRemoteValues(const nlohmann::json& j, std::map<std::string, std::string
 bool ParseRemoteValues(const std::string& text, std::map<std::string, std::string>& values, std::string& error,
                        std::string* skipped)
 {
-    nlohmann::json j = ParseBounded(text);
+    nlohmann::json j = ParseBounded(text, "the remote values");
     if (j.is_discarded()) {
         error = "not JSON (or nested deeper than " + std::to_string(kMaxDepth) + ")";
         return false;
@@ -183,7 +185,7 @@ bool RemoteConfig::readCache(double cacheExpirySeconds, std::map<std::string, st
         logLater("Remote configuration: the cache is unusable (" + text.error() + "); ignored");
         return false;
     }
-    nlohmann::json j = ParseBounded(text.value());
+    nlohmann::json j = ParseBounded(text.value(), m_settings.cacheFile);
     auto bad = [&](const std::string& why) {
         logLater("Remote configuration: the cache " + m_settings.cacheFile + " is unusable (" + why + "); fetching anew");
         return false;
