@@ -17,7 +17,7 @@ import sys
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 # House coordinates: where the player stands (in front of the place, facing it), and the enemy's
 # start and his walk across the bedroom.
-PLACES = {"wardrobe": ((8.5, 0.95, 2.4), 180), "bed": ((3.0, 0.95, 5.6), 0)}
+PLACES = {"wardrobe": ((8.65, 0.95, 1.9), 180), "bed": ((3.0, 0.95, 5.6), 0)}
 ENEMY_START = (11.5, 0.0, 6.2)
 ENEMY_WALK = [(9.6, 0.0, 2.2), (2.0, 0.0, 4.2), (11.5, 0.0, 6.2)]
 
