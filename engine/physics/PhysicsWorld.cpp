@@ -500,6 +500,25 @@ void PhysicsWorld::FlushStructure()
 // ---------------------------------------------------------------------------------------------
 // Shapes and poses
 
+namespace {
+// Makes a collider's shape at its scale and keeps it in the unit with its mesh and the values it
+// was built from; gives back the shape and, in `offset`, its centre in the collider's frame.
+btCollisionShape* KeepShape(PhysicsUnit& u, const Collider& c, Vec3& offset)
+{
+    Vec3 scale = c.transform().lossyScale();
+    std::unique_ptr<btTriangleMesh> mesh;
+    float minExtent = 0.1f;
+    auto shape = MakeShape(c, scale, offset, mesh, minExtent);
+    u.minExtent = std::min(u.minExtent, minExtent);
+    u.params.push_back(ParamsOf(c));
+    u.scales.push_back(scale);
+    btCollisionShape* kept = shape.get();
+    u.shapes.push_back(std::move(shape));
+    if (mesh) u.meshes.push_back(std::move(mesh));
+    return kept;
+}
+} // namespace
+
 void PhysicsWorld::rebuildUnit(PhysicsUnit& u)
 {
     using Kind = PhysicsUnit::Kind;
@@ -524,23 +543,15 @@ void PhysicsWorld::rebuildUnit(PhysicsUnit& u)
         auto compound = std::make_unique<btCompoundShape>(true, int(u.colliders.size()));
         u.minExtent = 1e9f;
         for (Collider* c : u.colliders) {
-            Vec3 scale = c->transform().lossyScale();
             Vec3 offset;
-            std::unique_ptr<btTriangleMesh> mesh;
-            float minExtent = 0.1f;
-            auto shape = MakeShape(*c, scale, offset, mesh, minExtent);
+            btCollisionShape* shape = KeepShape(u, *c, offset);
             if (c->shape() == ColliderShape::Mesh && !rb.isKinematic)
                 Log::Warning(Where(*c) + ": a MeshCollider on a moving body collides poorly; use boxes, spheres or capsules");
             Quat rot = c->transform().rotation();
             Vec3 pos = c->transform().position() + rot * offset;
             btTransform rel = Bt(inv * (pos - bodyPos), inv * rot);
-            compound->addChildShape(rel, shape.get());
+            compound->addChildShape(rel, shape);
             u.childRel.push_back(rel);
-            u.minExtent = std::min(u.minExtent, minExtent);
-            u.params.push_back(ParamsOf(*c));
-            u.scales.push_back(scale);
-            u.shapes.push_back(std::move(shape));
-            if (mesh) u.meshes.push_back(std::move(mesh));
         }
         if (u.colliders.empty()) u.minExtent = 0.1f;
         // One convex collider at the body's own pose needs no compound around it.
@@ -581,34 +592,18 @@ void PhysicsWorld::rebuildUnit(PhysicsUnit& u)
         auto compound = std::make_unique<btCompoundShape>(true, int(u.colliders.size()));
         u.minExtent = 1e9f;
         for (Collider* part : u.colliders) {
-            Vec3 scale = part->transform().lossyScale();
             Vec3 offset;
-            std::unique_ptr<btTriangleMesh> mesh;
-            float minExtent = 0.1f;
-            auto shape = MakeShape(*part, scale, offset, mesh, minExtent);
+            btCollisionShape* shape = KeepShape(u, *part, offset);
             btTransform rel = Bt(offset, Quat::identity());
-            compound->addChildShape(rel, shape.get());
+            compound->addChildShape(rel, shape);
             u.childRel.push_back(rel);
-            u.minExtent = std::min(u.minExtent, minExtent);
-            u.params.push_back(ParamsOf(*part));
-            u.scales.push_back(scale);
-            u.shapes.push_back(std::move(shape));
-            if (mesh) u.meshes.push_back(std::move(mesh));
         }
         u.rootShape = compound.get();
         u.shapes.push_back(std::move(compound));
     } else {
-        Vec3 scale = c->transform().lossyScale();
         Vec3 offset;
-        std::unique_ptr<btTriangleMesh> mesh;
-        float minExtent = 0.1f;
-        auto shape = MakeShape(*c, scale, offset, mesh, minExtent);
-        u.minExtent = minExtent;
-        u.rootShape = shape.get();
-        u.params.push_back(ParamsOf(*c));
-        u.scales.push_back(scale);
-        u.shapes.push_back(std::move(shape));
-        if (mesh) u.meshes.push_back(std::move(mesh));
+        u.minExtent = 1e9f;
+        u.rootShape = KeepShape(u, *c, offset);
     }
     if (!u.object.get()) {
         auto obj = std::make_unique<btCollisionObject>();

@@ -631,37 +631,24 @@ void OptionsMenu::RestoreDefaults()
         setStatus(gh::Strings::Get("options.controls_restored"), false);
         if (OptionsManager* m = OptionsManager::Instance()) m->Save();
     } else if (OptionsManager* m = OptionsManager::Instance()) {
-        // Each page restores its own: the window stays as it is when General is restored, and the rest when Display is.
-        PlayerOptions fresh, kept = m->options;
-        if (m_page == Sound) {
-            kept.masterVolume = fresh.masterVolume;
-            kept.musicVolume = fresh.musicVolume;
-            kept.effectsVolume = fresh.effectsVolume;
-            kept.headphones = fresh.headphones;
-            m->options = kept;
-        } else if (m_page == Display) {
-            kept.fullscreen = fresh.fullscreen;
-            kept.windowWidth = fresh.windowWidth;
-            kept.windowHeight = fresh.windowHeight;
-            kept.vSync = fresh.vSync;
-            kept.frameCap = fresh.frameCap;
-            kept.captionSize = fresh.captionSize;
-            kept.captionBackground = fresh.captionBackground;
-            m->options = kept;
-        } else {
-            fresh.fullscreen = kept.fullscreen;
-            fresh.windowWidth = kept.windowWidth;
-            fresh.windowHeight = kept.windowHeight;
-            fresh.vSync = kept.vSync;
-            fresh.frameCap = kept.frameCap;
-            fresh.captionSize = kept.captionSize;
-            fresh.captionBackground = kept.captionBackground;
-            fresh.masterVolume = kept.masterVolume;
-            fresh.musicVolume = kept.musicVolume;
-            fresh.effectsVolume = kept.effectsVolume;
-            fresh.headphones = kept.headphones;
-            m->options = fresh;
-        }
+        // Each page restores its own: the window and the sound stay as they are when General is
+        // restored, and everything else when Display or Sound is.
+        const PlayerOptions fresh;
+        PlayerOptions restored = m_page == Display || m_page == Sound ? m->options : fresh;
+        const PlayerOptions& display = m_page == Display ? fresh : m->options;
+        const PlayerOptions& sound = m_page == Sound ? fresh : m->options;
+        restored.fullscreen = display.fullscreen;
+        restored.windowWidth = display.windowWidth;
+        restored.windowHeight = display.windowHeight;
+        restored.vSync = display.vSync;
+        restored.frameCap = display.frameCap;
+        restored.captionSize = display.captionSize;
+        restored.captionBackground = display.captionBackground;
+        restored.masterVolume = sound.masterVolume;
+        restored.musicVolume = sound.musicVolume;
+        restored.effectsVolume = sound.effectsVolume;
+        restored.headphones = sound.headphones;
+        m->options = restored;
         m->Changed();
         setStatus(gh::Strings::Get(m_page == Display ? "options.display_restored" : "options.general_restored"), false);
     }
