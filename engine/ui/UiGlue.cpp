@@ -106,6 +106,8 @@ void DisconnectUiSystem(int contextHook)
 // The GL back end uploads the font atlas as RGBA, white with the glyphs in alpha. The same
 // texture object takes the atlas's one channel instead, read back as white and alpha by a
 // swizzle, so every draw samples the same values from a quarter of the memory.
+bool FontTextureCanKeepOneChannel() { return kGlTextureSwizzle; }
+
 void KeepFontTextureOneChannel(ImFontAtlas& atlas)
 {
     if (!kGlTextureSwizzle || !atlas.TexPixelsAlpha8 || atlas.TexPixelsUseColors || !atlas.TexID) return;

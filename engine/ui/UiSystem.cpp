@@ -32,6 +32,7 @@ void ConnectUiSystem(UiSystem& ui, int& contextHook);
 void DisconnectUiSystem(int contextHook);
 void SyncScreenSize();
 void KeepFontTextureOneChannel(ImFontAtlas& atlas);
+bool FontTextureCanKeepOneChannel();
 } // namespace ui
 
 namespace {
@@ -605,8 +606,9 @@ void UiSystem::OnGUIBegin()
     if (m_gl) {
         // The GL back end makes its font texture in RGBA from an RGBA copy of the atlas (8 MB
         // for a moment, on the first frame): it makes its objects with a small stand-in atlas
-        // instead, and the real one goes into that texture below, as its one channel.
-        if (!io.Fonts->TexID && !io.Fonts->TexPixelsRGBA32) {
+        // instead, and the real one goes into that texture below, as its one channel. Where a
+        // texture cannot be read as white and alpha (WebGL), the back end's own RGBA stands.
+        if (ui::FontTextureCanKeepOneChannel() && !io.Fonts->TexID && !io.Fonts->TexPixelsRGBA32) {
             ImFontAtlas* atlas = io.Fonts;
             ImFontAtlas standIn;
             standIn.AddFontDefault();
